@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Application.h"
+
+#include "MainComponent.h"
+
+const juce::String orbinApplication::getApplicationName() { return "Trelin"; }
+const juce::String orbinApplication::getApplicationVersion() { return "1.0.1"; }
+bool orbinApplication::moreThanOneInstanceAllowed() { return true; }
+
+void orbinApplication::initialise (const juce::String&)
+{
+    mainWindow.reset();
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void orbinApplication::shutdown() { mainWindow.reset(); }
+
+void orbinApplication::systemRequestedQuit() { quit(); }
+
+void orbinApplication::anotherInstanceStarted (const juce::String&) {}
+
+orbinApplication::MainWindow::MainWindow (const juce::String& name)
+    : DocumentWindow (name,
+                      juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent(), true);
+    setResizable (true, true);
+    centreWithSize (getWidth(), getHeight());
+
+    // The frame size may not be known yet (some window managers report it only once the
+    // window is mapped); the content then stays constrained by the unbordered bounds.
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            constrainer.setAdditionalBorder (*frame);
+    setConstrainer (&constrainer);
+
+    setVisible (true);
+}
+
+orbinApplication::MainWindow::~MainWindow()
+{
+    // The content goes first, while the window and its constrainer are still whole.
+    clearContentComponent();
+    setConstrainer (nullptr);
+}
+
+void orbinApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}

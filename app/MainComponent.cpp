@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainComponent.h"
+
+#include "editor/RootEditor.h"
+#include "engine/RootProcessor.h"
+#include "model/Constants.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+#include "model/ProjectCheck.h"
+#include "model/SpecialFolders.h"
+#include "surface/Remote.h"
+
+namespace
+{
+juce::File settingsFolderCreated()
+{
+    auto folder = SpecialFolders::settingsFolder();
+    if (! folder.isDirectory())
+        folder.createDirectory(); // failure is ignored: the set-up is then simply not saved
+    return folder;
+}
+} // namespace
+
+juce::File MainComponent::deviceStateFile() { return SpecialFolders::settingsFolder().getChildFile ("deviceManagerState.xml"); }
+
+MainComponent::MainComponent()
+    : root (ModelDefaults::createRoot())
+{
+    soundList = std::make_unique<SoundList> (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager);
+    rootProcessor = std::make_unique<RootProcessor> (root, undoManager, deviceManager, *soundList);
+    remote = std::make_unique<Remote> (root, undoManager, deviceManager);
+
+    const auto savedState = juce::parseXML (settingsFolderCreated().getChildFile ("deviceManagerState.xml"));
+    // The framework ignores a saved state whose root element is not DEVICESETUP and opens
+    // the default device instead.
+    deviceManager.initialise (0, 2, savedState.get(), true, {}, nullptr);
+    deviceManager.addChangeListener (this);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this);
+    addAndMakeVisible (*rootEditor);
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto userArea = display != nullptr ? display->userArea : juce::Rectangle<int>();
+    const float scale = (float) (userArea.getHeight() - 40) / (float) editorHeight;
+    setSize (juce::jmax (0, (int) (scale * (double) editorWidth)), juce::jmax (0, (int) (scale * (float) editorHeight)));
+}
+
+MainComponent::~MainComponent()
+{
+    deviceManager.removeChangeListener (this);
+    // The look-and-feel must not be the default while it is destroyed.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void MainComponent::resized()
+{
+    if (rootEditor == nullptr)
+        return;
+
+    const float scale = (float) getHeight() / (float) editorHeight;
+    rootEditor->setBounds (0, 0, (int) editorWidth, editorHeight);
+    rootEditor->setTransform (juce::AffineTransform::scale (scale));
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &deviceManager)
+        return;
+
+    if (const auto state = deviceManager.createStateXml())
+        state->writeTo (settingsFolderCreated().getChildFile ("deviceManagerState.xml")); // written atomically; failure ignored
+}
+
+juce::String MainComponent::missingPluginsText (const juce::StringArray& lines)
+{
+    juce::String text ("Some plugins could not be located");
+    for (const auto& line : lines)
+        text << "\n" << line.substring (0, 100);
+    return text;
+}
+
+juce::String MainComponent::incompleteProjectText()
+{
+    return "This file does not hold a complete project";
+}
+
+void MainComponent::launchRefusalDialog (const juce::String& text)
+{
+    auto label = std::make_unique<juce::Label>();
+    label->setSize (600, 300);
+    label->setJustificationType (juce::Justification::centred);
+    label->setText (text, juce::dontSendNotification);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = {};
+    options.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+    options.componentToCentreAround = nullptr;
+    options.content.setOwned (label.release());
+    options.launchAsync();
+}
+
+void MainComponent::loadProject (juce::ValueTree newRoot)
+{
+    const auto refuse = [this] (const juce::String& text)
+    {
+        if (showRefusal)
+            showRefusal (text);
+        else
+            launchRefusalDialog (text);
+    };
+
+    if (! ProjectCheck::isCompleteRoot (newRoot))
+    {
+        refuse (incompleteProjectText());
+        return;
+    }
+
+    juce::StringArray missing;
+    {
+        // getTypes copies the descriptions under the list's lock.
+        const auto known = soundList->getKnownPluginList().getTypes();
+        for (const auto& track : newRoot.getChildWithName (ModelIds::TRACK_LIST))
+        {
+            const auto name = track[ModelIds::pluginName].toString();
+            const auto format = track[ModelIds::pluginFormat].toString();
+            const auto found = std::any_of (known.begin(), known.end(), [&] (const juce::PluginDescription& d)
+                                            { return d.name == name && d.pluginFormatName == format; });
+            if (! found)
+                missing.add (name + "." + format);
+        }
+    }
+
+    if (! missing.isEmpty())
+    {
+        refuse (missingPluginsText (missing));
+        return;
+    }
+
+    // The next library takes the known plugins from memory, so a failed write of the file
+    // cannot make the accepted project's plugins unknown.
+    const auto knownPlugins = soundList->getKnownPluginList().createXml();
+    const auto presetRoots = soundList->getPresetRoots();
+
+    removeChildComponent (rootEditor.get());
+    rootEditor.reset();
+    rootProcessor.reset();
+    soundList.reset();
+
+    root = newRoot;
+    for (int i = root.getNumChildren(); --i >= 0;)
+        if (root.getChild (i).hasType (ModelIds::SOUND_LIST))
+            root.removeChild (i, nullptr);
+    root.appendChild (ModelDefaults::createSoundList(), nullptr);
+
+    soundList = std::make_unique<SoundList> (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, presetRoots, knownPlugins.get());
+    rootProcessor = std::make_unique<RootProcessor> (root, undoManager, deviceManager, *soundList);
+    rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this);
+    auto newRemote = std::make_unique<Remote> (root, undoManager, deviceManager);
+    std::swap (remote, newRemote);
+    newRemote.reset();
+
+    // Undo would otherwise edit the discarded tree and keep its plugins alive.
+    undoManager.clearUndoHistory();
+
+    addAndMakeVisible (*rootEditor);
+    resized();
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "editor/LookAndFeel.h"
+#include "model/SoundList.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class RootProcessor;
+class RootEditor;
+class Remote;
+
+// The main window's content. It owns the project tree, the device and undo managers for
+// the whole run, and the sound library, engine, editor and controller surface of the
+// current project, which it rebuilds when the project changes.
+class MainComponent : public juce::Component,
+                      public juce::ChangeListener
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // Switches to another project tree, or refuses it with a dialog and keeps the current
+    // one. The root editor (and with it the caller's toolbar) is destroyed on success.
+    void loadProject (juce::ValueTree newRoot);
+
+    // The text of the refusal dialog for the given "pluginName.pluginFormat" lines.
+    static juce::String missingPluginsText (const juce::StringArray& lines);
+    static juce::String incompleteProjectText();
+
+    // Shows a refusal; by default the asynchronous dialog. Tests may observe it instead.
+    std::function<void (const juce::String& text)> showRefusal;
+
+    // "deviceManagerState.xml" in the settings folder.
+    static juce::File deviceStateFile();
+
+    juce::ValueTree& getRoot() { return root; }
+    juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
+    juce::UndoManager& getUndoManager() { return undoManager; }
+    SoundList& getSoundList() { return *soundList; }
+    RootProcessor* getRootProcessor() { return rootProcessor.get(); }
+    RootEditor* getRootEditor() { return rootEditor.get(); }
+    Remote* getRemote() { return remote.get(); }
+
+private:
+    void launchRefusalDialog (const juce::String& text);
+
+    juce::ValueTree root;
+    juce::AudioDeviceManager deviceManager;
+    juce::UndoManager undoManager;
+    std::unique_ptr<SoundList> soundList;
+    std::unique_ptr<RootProcessor> rootProcessor;
+    std::unique_ptr<RootEditor> rootEditor;
+    std::unique_ptr<Remote> remote;
+    LookAndFeel lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

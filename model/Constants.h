@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+
+// Colours shared by the editor and the controller. Derived colours are their base made
+// brighter or darker by the framework's default amount (0.4).
+namespace colourPalette
+{
+inline const juce::Colour blue { 0xff00a4da };
+inline const juce::Colour blueLight { 0xff48bee4 };
+inline const juce::Colour navy { 0xff355eab };
+inline const juce::Colour navyLight { 0xff6e8cc3 };
+inline const juce::Colour green { 0xff009949 };
+inline const juce::Colour greenLight { 0xff48b67d };
+inline const juce::Colour greenDark { 0xff006d34 };
+inline const juce::Colour orange { 0xffe15d29 };
+inline const juce::Colour orangeLight { 0xffe98b66 };
+inline const juce::Colour orangeDark { 0xffa0421d };
+inline const juce::Colour red { 0xffd9232a };
+inline const juce::Colour redLight { 0xffe36166 };
+inline const juce::Colour yellow { 0xffd2db2f };
+inline const juce::Colour yellowLight { 0xffdee56a };
+inline const juce::Colour purple { 0xff713a82 };
+inline const juce::Colour peach { 0xffffbf7f };
+inline const juce::Colour darkGrey { 0xff343534 };
+inline const juce::Colour grey { 0xff6e6e6e };
+inline const juce::Colour background { 0xff1a1a18 };
+inline const juce::Colour offWhite { 0xfffffffe };
+inline const juce::Colour iconInk { 0xff221f20 };
+inline const juce::Colour transparent { 0x00000000 };
+} // namespace colourPalette
+
+// Logical geometry of the editor; the main component scales the whole editor.
+// A row of six pointy-top hexagons of radius 40.
+inline const double hexWidth = 6.0 * 40.0 * std::sqrt (3.0);
+inline const double editorWidth = hexWidth + 720.0;
+constexpr int editorHeight = 830;
+
+// Pitch classes, sharps only; index = KEYBOARD root.
+inline const juce::StringArray noteNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+// Index = KEYBOARD scale; five families of seven (index / 7).
+inline const juce::StringArray scaleNames {
+    "Major", "Dorian", "Phrygian", "Lydian", "Mixolydian", "Natural Minor", "Locrian",
+    "Melodic Minor", "Dorian b2", "Lydian Augmented", "Lydian Dominant", "Mixolydian b6", "Semi Locrian", "Super Locrian",
+    "Harmonic Minor", "Locrian #6", "Ionian Augmented", "Romanian", "Phrygian Dominant", "Lydian #2", "Ultra Locrian",
+    "Harmonic Major", "Dorian b5", "Phrygian b4", "Lydian b3", "Mixolydian b9", "Lydian Augmented #2", "Locrian bb7",
+    "Major Pentatonic", "Suspended Pentatonic", "Man Gong", "Ritusen", "Minor Pentatonic", "Major Blues", "Minor Blues"
+};

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// Whether a tree read from a file or built by New can become the live project: a ROOT with
+// every child the engine, the editor and the controller index (SOUND_LIST aside, which the
+// switch adds), with the fixed-size lists at their sizes. The element lists index those
+// children without checking, so anything less would be read out of range later.
+namespace ProjectCheck
+{
+bool isCompleteRoot (const juce::ValueTree& root);
+} // namespace ProjectCheck

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace TestSupport
+{
+// Runs the message loop until the condition holds or the timeout passes; returns the condition.
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Runs the message loop for the given time, delivering timers and async calls.
+void pump (int milliseconds);
+
+// The temporary HOME that the test main created for this process.
+juce::File temporaryHome();
+
+// Path of a built fixture plugin (e.g. "PlainSynth" gives .../PlainSynth.vst3).
+juce::File fixturePlugin (const juce::String& pluginFileName);
+} // namespace TestSupport
