@@ -34,6 +34,10 @@ MainComponent::MainComponent()
     // The framework ignores a saved state whose root element is not DEVICESETUP and opens
     // the default device instead.
     deviceManager.initialise (0, 2, savedState.get(), true, {}, nullptr);
+    // A saved state naming no usable device can leave no device open without reporting an
+    // error; such a state is as good as none.
+    if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
+        deviceManager.initialise (0, 2, nullptr, true, {}, nullptr);
     deviceManager.addChangeListener (this);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);

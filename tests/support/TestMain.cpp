@@ -2,6 +2,7 @@
 // Test entry: every test process runs with a HOME of its own, so that settings files,
 // plugin caches and preset folders never touch the real user's folders.
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,11 @@ int main (int argc, char** argv)
     // XDG folders would otherwise point back into the real home.
     unsetenv ("XDG_CONFIG_HOME");
     unsetenv ("XDG_DATA_HOME");
+
+    // Behave as the application does towards the window system: JUCE then initialises Xlib
+    // for threads and installs its X error handlers, where a plain process would be ended
+    // by Xlib at the first error the window manager's absent atoms cause.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
 
     int result = 0;
     {

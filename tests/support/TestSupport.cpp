@@ -32,3 +32,11 @@ juce::File fixturePlugin (const juce::String& pluginFileName)
     return juce::File (TRELIN_FIXTURE_DIR).getChildFile (pluginFileName + ".vst3");
 }
 } // namespace TestSupport
+
+namespace TestSupport
+{
+bool devicesRequired()
+{
+    return juce::SystemStats::getEnvironmentVariable ("TRELIN_REQUIRE_DEVICES", {}) == "1";
+}
+} // namespace TestSupport

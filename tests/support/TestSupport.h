@@ -19,3 +19,21 @@ juce::File temporaryHome();
 // Path of a built fixture plugin (e.g. "PlainSynth" gives .../PlainSynth.vst3).
 juce::File fixturePlugin (const juce::String& pluginFileName);
 } // namespace TestSupport
+
+namespace TestSupport
+{
+// True when the test script provides the virtual display and the JACK server; tests that
+// need them fail without them there, and are skipped when run by hand without them.
+bool devicesRequired();
+} // namespace TestSupport
+
+// Skips the current test when no display is available and the script did not promise one.
+#define TRELIN_REQUIRE_DISPLAY()                                                        \
+    do {                                                                                \
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())       \
+        {                                                                               \
+            if (TestSupport::devicesRequired())                                         \
+                FAIL() << "no DISPLAY although the test script should provide one";     \
+            GTEST_SKIP() << "needs a display";                                          \
+        }                                                                               \
+    } while (false)

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs against the JACK server with the dummy backend that the test script starts.
+#include "app/MainComponent.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#define TRELIN_REQUIRE_AUDIO_DEVICE(deviceManager)                                          \
+    do {                                                                                    \
+        if ((deviceManager).getCurrentAudioDevice() == nullptr)                             \
+        {                                                                                   \
+            if (TestSupport::devicesRequired())                                             \
+                FAIL() << "no audio device although the test script starts a JACK server";  \
+            GTEST_SKIP() << "needs an audio device (a JACK server)";                        \
+        }                                                                                   \
+    } while (false)
+
+namespace
+{
+juce::BigInteger activeOutputs (juce::AudioDeviceManager& dm)
+{
+    return dm.getCurrentAudioDevice()->getActiveOutputChannels();
+}
+} // namespace
+
+TEST (DeviceSetup, FirstStartOpensTheDefaultDeviceAndWritesNoStateUntilAChange)
+{
+    const auto file = MainComponent::deviceStateFile();
+    ASSERT_FALSE (file.getParentDirectory().exists());
+
+    MainComponent main;
+    auto& dm = main.getDeviceManager();
+    TRELIN_REQUIRE_AUDIO_DEVICE (dm);
+
+    EXPECT_TRUE (file.getParentDirectory().isDirectory());
+    EXPECT_EQ (dm.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 2);
+    EXPECT_EQ (dm.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 0);
+
+    TestSupport::pump (50);
+    EXPECT_FALSE (file.existsAsFile());
+}
+
+TEST (DeviceSetup, AChangeIsWrittenAndRestoredAtTheNextStart)
+{
+    const auto file = MainComponent::deviceStateFile();
+    {
+        MainComponent main;
+        auto& dm = main.getDeviceManager();
+        TRELIN_REQUIRE_AUDIO_DEVICE (dm);
+
+        auto setup = dm.getAudioDeviceSetup();
+        setup.useDefaultOutputChannels = false;
+        setup.outputChannels.clear();
+        setup.outputChannels.setBit (0);
+        ASSERT_TRUE (dm.setAudioDeviceSetup (setup, true).isEmpty());
+
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return file.existsAsFile(); }));
+        const auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->hasTagName ("DEVICESETUP"));
+        // The framework's default text format: CR LF line ends.
+        EXPECT_TRUE (file.loadFileAsString().contains ("\r\n"));
+    }
+
+    MainComponent restarted;
+    auto& dm = restarted.getDeviceManager();
+    TRELIN_REQUIRE_AUDIO_DEVICE (dm);
+    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 1);
+}
+
+TEST (DeviceSetup, AForeignRootElementFallsBackToTheDefaultDevice)
+{
+    const auto file = MainComponent::deviceStateFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    // The same content under another root name must be ignored.
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<OTHERSETUP deviceType=\"JACK\" audioOutputChannels=\"1\"/>\n"));
+
+    MainComponent main;
+    auto& dm = main.getDeviceManager();
+    TRELIN_REQUIRE_AUDIO_DEVICE (dm);
+    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 2);
+}
+
+TEST (DeviceSetup, AnUnreadableStateFileFallsBackToTheDefaultDevice)
+{
+    const auto file = MainComponent::deviceStateFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<DEVICESETUP deviceType="));
+
+    MainComponent main;
+    auto& dm = main.getDeviceManager();
+    TRELIN_REQUIRE_AUDIO_DEVICE (dm);
+    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 2);
+}
