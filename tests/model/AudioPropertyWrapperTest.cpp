@@ -248,8 +248,9 @@ TEST (AudioPropertyWrapper, WrappersMayComeAndGoDuringAFlush)
         wrapperD = std::make_unique<AudioPropertyWrapper<double>> (d, ticksId, nullptr);
     };
     Heard afterA (ticksId); // called after the writing wrapper is gone
-    a.addListener (&onA);
-    a.addListener (&afterA);
+    juce::ValueTree onAHandle (a), afterAHandle (a); // handles are called in registration order
+    onAHandle.addListener (&onA);
+    afterAHandle.addListener (&afterA);
 
     wrapperA->set (1.0);
     wrapperB->set (2.0);
@@ -278,6 +279,6 @@ TEST (AudioPropertyWrapper, WrappersMayComeAndGoDuringAFlush)
     wrapperE.set (6.0);
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return e.hasProperty (ticksId); }, 2000));
 
-    a.removeListener (&onA);
-    a.removeListener (&afterA);
+    onAHandle.removeListener (&onA);
+    afterAHandle.removeListener (&afterA);
 }

@@ -168,6 +168,7 @@ TEST (ElementModels, TimeSigAssignmentCopiesOnlyDifferences)
 // Controller pages re-lay out from inside a pad's notification: the views may be destroyed
 // while a write made through them is being delivered, before and after their own cached
 // values have heard it, and the listeners called afterwards still get a valid property.
+// (Listeners on different handles of one node are called in registration order.)
 TEST (ElementModels, ViewsMayBeDestroyedWhileTheirWriteIsDelivered)
 {
     for (const bool destroyerFirst : { true, false })
@@ -175,19 +176,20 @@ TEST (ElementModels, ViewsMayBeDestroyedWhileTheirWriteIsDelivered)
         SCOPED_TRACE (destroyerFirst ? "destroyer registered first" : "destroyer registered last");
         auto padNodes = ModelDefaults::createPadList();
         auto firstPad = padNodes.getChild (0);
+        juce::ValueTree destroyerHandle (firstPad), laterHandle (firstPad);
 
         Heard destroyer, later;
         std::unique_ptr<RemotePadList> pads;
 
         if (destroyerFirst)
-            firstPad.addListener (&destroyer);
+            destroyerHandle.addListener (&destroyer);
 
         pads = std::make_unique<RemotePadList> (padNodes);
 
         if (! destroyerFirst)
-            firstPad.addListener (&destroyer);
+            destroyerHandle.addListener (&destroyer);
 
-        firstPad.addListener (&later);
+        laterHandle.addListener (&later);
         destroyer.onChange = [&] { pads.reset(); };
 
         (*pads)[0].colour = juce::Colour (0xff009949);
@@ -196,8 +198,8 @@ TEST (ElementModels, ViewsMayBeDestroyedWhileTheirWriteIsDelivered)
         EXPECT_EQ (later.properties, (std::vector<juce::String> { "colour" }));
         EXPECT_EQ (firstPad[ModelIds::colour].toString(), "ff009949");
 
-        firstPad.removeListener (&destroyer);
-        firstPad.removeListener (&later);
+        destroyerHandle.removeListener (&destroyer);
+        laterHandle.removeListener (&later);
     }
 }
 

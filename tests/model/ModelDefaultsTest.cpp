@@ -345,7 +345,10 @@ TEST (ModelDefaults, StreamRoundTripKeepsEveryName)
     root.removeChild (root.getChildWithName (ModelIds::SOUND_LIST), nullptr);
 
     auto track = aTrack();
-    track.removeProperty (ModelIds::pluginNode, nullptr); // a run-time object is never stored
+    // As the project writer does: no run-time object, the plugin's current state instead.
+    track.removeProperty (ModelIds::pluginNode, nullptr);
+    const char state[] = { 9, 8, 7 };
+    track.setProperty (ModelIds::pluginState, juce::var (juce::MemoryBlock (state, sizeof (state))), nullptr);
     childOfType (track, ModelIds::CLIP_LIST).appendChild (aClip(), nullptr);
     childOfType (root, ModelIds::TRACK_LIST).appendChild (track, nullptr);
     childOfType (root, ModelIds::SCENE_LIST).appendChild (ModelDefaults::createScene(), nullptr);
