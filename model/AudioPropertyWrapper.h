@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 class AudioPropertyWrapperBase;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -324,4 +326,37 @@ TEST (MusicalTime, ConversionsFollowTheTreeThroughTheMirrors)
 
     transport.playhead.setProperty (ModelIds::sampleRate, 88200.0, nullptr);
     EXPECT_DOUBLE_EQ (MusicalTime::samplesToTicks (44100.0, transport.tempo), 240.0);
+}
+
+// The audio thread reads while the message thread changes tempo and time signature: every
+// read sees one of the values that were written, never a torn or intermediate one.
+TEST (MusicalTime, ReadsOnAnotherThreadWhileTheTreeChanges)
+{
+    Transport transport;
+    transport.set (120, 48000.0, 4, 4);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> unexpected { 0 };
+
+    std::thread audio ([&] {
+        while (! stop)
+        {
+            const auto bar = MusicalTime::gridLengthTicks (4, transport.timeSig);
+            const auto ticks = MusicalTime::samplesToTicks (48000.0, transport.tempo);
+            if (bar != 3840.0 && bar != 2880.0)
+                ++unexpected;
+            if (ticks != 1920.0 && ticks != 1600.0)
+                ++unexpected;
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        transport.timeSigNode.setProperty (ModelIds::numerator, i % 2 == 0 ? 3 : 4, nullptr);
+        transport.playhead.setProperty (ModelIds::bpm, i % 2 == 0 ? 100 : 120, nullptr);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (unexpected.load(), 0);
 }
