@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModelDefaults.h"
 
+#include "ColourConverter.h"
 #include "ModelIds.h"
 
 namespace ModelDefaults
 {
 namespace
 {
-// Colours are stored as lower-case hexadecimal ARGB text; transparent black is "0".
-const juce::var defaultColour { juce::String::toHexString ((int) 0) };
+// Transparent black, stored as "0".
+const juce::var defaultColour { juce::VariantConverter<juce::Colour>::toVar (juce::Colour()) };
 
 juce::ValueTree listOf (const juce::Identifier& type, int count, juce::ValueTree (*makeChild)())
 {
@@ -260,7 +261,8 @@ juce::ValueTree createTrack (const juce::String& pluginName, const juce::String&
     t.setProperty (ModelIds::pluginName, pluginName, nullptr);
     t.setProperty (ModelIds::pluginFormat, pluginFormat, nullptr);
     t.setProperty (ModelIds::pluginState, juce::var (juce::MemoryBlock()), nullptr);
-    t.setProperty (ModelIds::pluginNode, juce::var(), nullptr);
+    // An object var that holds no object yet: the track's processor puts its plugin node here.
+    t.setProperty (ModelIds::pluginNode, juce::var (static_cast<juce::ReferenceCountedObject*> (nullptr)), nullptr);
     t.setProperty (ModelIds::mode, 0, nullptr);
     t.setProperty (ModelIds::gain, 0.0, nullptr);
     t.setProperty (ModelIds::pan, 0.0, nullptr);
