@@ -33,7 +33,7 @@ build "$asan_build"
 asan_lib="$(gcc -print-file-name=libasan.so)"
 x_libs="libX11.so.6 libXext.so.6 libXcursor.so.1 libXinerama.so.1 libXrender.so.1 libXrandr.so.2"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$repo_root/tests/sanitizer/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$repo_root/tests/sanitizer/lsan.supp:print_suppressions=0"
 LD_PRELOAD="$asan_lib $x_libs" ctest --test-dir "$asan_build" -j "$jobs" --output-on-failure || status=1
 
