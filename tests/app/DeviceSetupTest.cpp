@@ -21,6 +21,13 @@ juce::BigInteger activeOutputs (juce::AudioDeviceManager& dm)
 {
     return dm.getCurrentAudioDevice()->getActiveOutputChannels();
 }
+
+// JACK reports its ports' activation from its own thread, a moment after the device opens.
+int settledActiveOutputs (juce::AudioDeviceManager& dm, int expected)
+{
+    TestSupport::pumpUntil ([&] { return activeOutputs (dm).countNumberOfSetBits() == expected; }, 3000);
+    return activeOutputs (dm).countNumberOfSetBits();
+}
 } // namespace
 
 TEST (DeviceSetup, FirstStartOpensTheDefaultDeviceAndWritesNoStateUntilAChange)
@@ -34,7 +41,7 @@ TEST (DeviceSetup, FirstStartOpensTheDefaultDeviceAndWritesNoStateUntilAChange)
 
     EXPECT_TRUE (file.getParentDirectory().isDirectory());
     EXPECT_EQ (dm.getCurrentAudioDeviceType(), "JACK");
-    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 2);
+    EXPECT_EQ (settledActiveOutputs (dm, 2), 2);
     EXPECT_EQ (dm.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 0);
 
     TestSupport::pump (50);
@@ -66,7 +73,7 @@ TEST (DeviceSetup, AChangeIsWrittenAndRestoredAtTheNextStart)
     MainComponent restarted;
     auto& dm = restarted.getDeviceManager();
     TRELIN_REQUIRE_AUDIO_DEVICE (dm);
-    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 1);
+    EXPECT_EQ (settledActiveOutputs (dm, 1), 1);
 }
 
 TEST (DeviceSetup, AForeignRootElementFallsBackToTheDefaultDevice)
@@ -80,7 +87,7 @@ TEST (DeviceSetup, AForeignRootElementFallsBackToTheDefaultDevice)
     MainComponent main;
     auto& dm = main.getDeviceManager();
     TRELIN_REQUIRE_AUDIO_DEVICE (dm);
-    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 2);
+    EXPECT_EQ (settledActiveOutputs (dm, 2), 2);
 }
 
 TEST (DeviceSetup, AnUnreadableStateFileFallsBackToTheDefaultDevice)
@@ -92,5 +99,5 @@ TEST (DeviceSetup, AnUnreadableStateFileFallsBackToTheDefaultDevice)
     MainComponent main;
     auto& dm = main.getDeviceManager();
     TRELIN_REQUIRE_AUDIO_DEVICE (dm);
-    EXPECT_EQ (activeOutputs (dm).countNumberOfSetBits(), 2);
+    EXPECT_EQ (settledActiveOutputs (dm, 2), 2);
 }
