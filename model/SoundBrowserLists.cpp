@@ -3,6 +3,8 @@
 
 #include "ModelIds.h"
 
+#include <algorithm>
+
 Preset::Preset (juce::ValueTree node) : tree (node)
 {
     name.referTo (tree, ModelIds::name, nullptr);
@@ -18,6 +20,12 @@ Plugin::Plugin (juce::ValueTree node) : tree (node)
     select.referTo (tree, ModelIds::select, nullptr);
 }
 
+void writeSelect (juce::ValueTree node, bool value)
+{
+    if (! node.hasProperty (ModelIds::select) || (bool) node[ModelIds::select] != value)
+        node.setProperty (ModelIds::select, value, nullptr);
+}
+
 template <typename Element>
 SelectableList<Element>::SelectableList (juce::ValueTree listNode, const juce::Identifier& type, bool follows)
     : tree (listNode), elementType (type), followsChildren (follows)
@@ -31,6 +39,21 @@ template <typename Element>
 SelectableList<Element>::~SelectableList()
 {
     tree.removeListener (this);
+    for (auto& element : elements)
+        element.reset();
+}
+
+template <typename Element>
+Element* SelectableList<Element>::find (const juce::ValueTree& node)
+{
+    const auto index = tree.indexOf (node);
+    if (juce::isPositiveAndBelow (index, (int) elements.size()) && elements[(size_t) index]->tree == node)
+        return elements[(size_t) index].get();
+
+    for (auto& element : elements)
+        if (element->tree == node)
+            return element.get();
+    return nullptr;
 }
 
 template <typename Element>
@@ -40,35 +63,55 @@ void SelectableList<Element>::valueTreePropertyChanged (juce::ValueTree& node, c
     if (! node.hasType (elementType) || property != ModelIds::select || node.getParent() != tree)
         return;
 
-    const auto index = tree.indexOf (node);
-    if (! juce::isPositiveAndBelow (index, (int) elements.size()))
+    // Listener order is not fixed, so the wrapper's cached value may not have heard it yet.
+    auto* changed = find (node);
+    if (changed != nullptr)
+        changed->select.forceUpdateOfCachedValue();
+    if (! (changed != nullptr ? changed->select.get() : (bool) node[ModelIds::select]))
         return;
 
-    auto& changed = *elements[(size_t) index];
-    changed.select.forceUpdateOfCachedValue();
-    if (! changed.select.get())
-        return;
-
-    for (size_t i = 0; i < elements.size(); ++i)
-        if ((int) i != index)
-            elements[i]->select = false;
+    // Each write may make listeners change the children or destroy this list, so the loop
+    // holds its own handles and compares nodes rather than indices.
+    const auto listNode = tree;
+    const auto selectedNode = node;
+    for (int i = 0; i < listNode.getNumChildren(); ++i)
+        if (const auto sibling = listNode.getChild (i); sibling != selectedNode)
+            writeSelect (sibling, false);
 }
 
 template <typename Element>
 void SelectableList<Element>::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (! followsChildren || parent != tree)
+    if (! followsChildren || parent != tree || find (child) != nullptr)
         return;
-    const auto index = juce::jlimit (0, (int) elements.size(), tree.indexOf (child));
-    elements.insert (elements.begin() + index, std::make_unique<Element> (child));
+
+    // Insert before the wrapper of the next child that has one; when the vector is in step
+    // with the tree that is the child's own index.
+    auto position = elements.end();
+    for (int i = tree.indexOf (child) + 1; i < tree.getNumChildren() && position == elements.end(); ++i)
+    {
+        const auto next = tree.getChild (i);
+        position = std::find_if (elements.begin(), elements.end(), [&] (const auto& e) { return e->tree == next; });
+    }
+    elements.insert (position, std::make_unique<Element> (child));
 }
 
 template <typename Element>
-void SelectableList<Element>::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int index)
+void SelectableList<Element>::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
 {
-    if (! followsChildren || parent != tree || ! juce::isPositiveAndBelow (index, (int) elements.size()))
+    if (! followsChildren || parent != tree)
         return;
-    elements.erase (elements.begin() + index);
+
+    auto position = juce::isPositiveAndBelow (index, (int) elements.size()) && elements[(size_t) index]->tree == child
+                        ? elements.begin() + index
+                        : std::find_if (elements.begin(), elements.end(), [&] (const auto& e) { return e->tree == child; });
+    if (position == elements.end())
+        return;
+
+    // Out of the vector before it is destroyed, so the list is consistent meanwhile.
+    auto removed = std::move (*position);
+    elements.erase (position);
+    removed.reset();
 }
 
 template <typename ChildList>
@@ -96,8 +139,10 @@ void ParentElement<ChildList>::valueTreePropertyChanged (juce::ValueTree& node, 
     if (select.get())
         return;
 
-    for (auto& child : children.getElements())
-        child->select = false;
+    // A listener of these writes may destroy this wrapper: the loop keeps its own handle.
+    const auto childListNode = children.tree;
+    for (int i = 0; i < childListNode.getNumChildren(); ++i)
+        writeSelect (childListNode.getChild (i), false);
 }
 
 PresetList::PresetList (juce::ValueTree node) : SelectableList (node, ModelIds::PRESET, true) {}

@@ -10,6 +10,12 @@
 // plugins). They keep selection exclusive within each list and cascade a deselection down
 // to everything below. All writes bypass undo. Message thread only.
 
+// Sets `select` where it differs or is missing, without undo. Selection writes go through the
+// node rather than a wrapper's cached value: a listener may destroy the wrapper (a rescan
+// replaces every bank) while the write is still being delivered, and the cached value's
+// property name would be destroyed with it.
+void writeSelect (juce::ValueTree node, bool value);
+
 class PresetList;
 class CategoryList;
 class PluginList;
@@ -52,6 +58,10 @@ public:
     juce::ValueTree tree;
 
 private:
+    // The wrapper of a child node; found by identity, because a listener that adds or removes
+    // children while a change is being delivered makes indices differ between tree and vector.
+    Element* find (const juce::ValueTree& node);
+
     const juce::Identifier elementType;
     const bool followsChildren;
     std::vector<std::unique_ptr<Element>> elements;

@@ -5,14 +5,18 @@
 #include "ModelIds.h"
 #include "SpecialFolders.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace
 {
 // Paths compared character by character after upper-casing, so that case does not decide
 // where a folder lands in the list.
 void sortByUpperCasePath (juce::Array<juce::File>& files)
 {
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0; });
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                      { return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0; });
 }
 
 juce::Array<juce::File> sortedSubFolders (const juce::File& folder)
@@ -30,6 +34,147 @@ juce::String presetNameOf (const juce::File& file)
     const auto dot = fileName.lastIndexOfChar ('.');
     return dot > 0 ? fileName.substring (0, dot) : fileName;
 }
+
+// Whether bytes hold one complete value-tree stream whose counts and sizes all fit inside
+// it. The framework's reader trusts them, so a damaged or foreign file could make it
+// allocate gigabytes or loop for minutes, and a truncated one can read as a shorter state.
+class TreeStreamCheck
+{
+public:
+    explicit TreeStreamCheck (const juce::MemoryBlock& bytes)
+        : data (static_cast<const juce::uint8*> (bytes.getData())), size (bytes.getSize())
+    {
+    }
+
+    bool isComplete() { return tree (0); }
+
+private:
+    // The framework's markers for the types of a streamed var.
+    enum Marker : juce::uint8 { intMarker = 1, trueMarker, falseMarker, doubleMarker, stringMarker, int64Marker, arrayMarker };
+
+    size_t remaining() const { return size - pos; }
+
+    bool nonEmptyString()
+    {
+        if (remaining() == 0)
+            return false;
+        const auto* end = static_cast<const juce::uint8*> (std::memchr (data + pos, 0, remaining()));
+        if (end == nullptr || end == data + pos)
+            return false;
+        pos = (size_t) (end - data) + 1;
+        return true;
+    }
+
+    // A count or size as the framework compresses it; negative ones and ones larger than
+    // what is left of the stream cannot be right.
+    bool count (size_t& result)
+    {
+        if (remaining() < 1)
+            return false;
+        const auto sizeByte = data[pos++];
+        const auto numBytes = (size_t) (sizeByte & 0x7f);
+        if ((sizeByte & 0x80) != 0 || numBytes > 4 || remaining() < numBytes)
+            return false;
+        juce::uint32 value = 0;
+        for (size_t i = 0; i < numBytes; ++i)
+            value |= (juce::uint32) data[pos + i] << (8 * i);
+        pos += numBytes;
+        result = value;
+        return value <= (juce::uint32) std::numeric_limits<int>::max() && result <= remaining();
+    }
+
+    // Bytes that the reader takes from a var's type marker rather than from its stored size.
+    static size_t fixedSizeOf (juce::uint8 marker)
+    {
+        switch (marker)
+        {
+            case intMarker: return 5;
+            case trueMarker:
+            case falseMarker: return 1;
+            case doubleMarker:
+            case int64Marker: return 9;
+            default: return 0;
+        }
+    }
+
+    bool var (int depth)
+    {
+        size_t numBytes = 0;
+        if (depth > maxDepth || ! count (numBytes))
+            return false;
+        if (numBytes == 0)
+            return true;
+
+        const auto end = pos + numBytes;
+        const auto marker = data[pos++];
+        if (marker == arrayMarker)
+        {
+            size_t numElements = 0;
+            if (! count (numElements))
+                return false;
+            for (size_t i = 0; i < numElements; ++i)
+                if (! var (depth + 1) || pos > end)
+                    return false;
+            return pos == end;
+        }
+
+        if (const auto fixedSize = fixedSizeOf (marker); fixedSize != 0 && fixedSize != numBytes)
+            return false;
+        pos = end;
+        return true;
+    }
+
+    bool tree (int depth)
+    {
+        size_t numProperties = 0, numChildren = 0;
+        if (depth > maxDepth || ! nonEmptyString() || ! count (numProperties))
+            return false;
+        for (size_t i = 0; i < numProperties; ++i)
+            if (! nonEmptyString() || ! var (depth))
+                return false;
+        if (! count (numChildren))
+            return false;
+        for (size_t i = 0; i < numChildren; ++i)
+            if (! tree (depth + 1))
+                return false;
+        return true;
+    }
+
+    static constexpr int maxDepth = 64;
+    const juce::uint8* data;
+    const size_t size;
+    size_t pos = 0;
+};
+
+// The PRESET tree of a preset file, or an invalid tree when the file does not hold one with
+// the plugin's name, format and state.
+juce::ValueTree readPresetFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || ! TreeStreamCheck (bytes).isComplete())
+        return {};
+
+    juce::MemoryInputStream in (bytes, false);
+    auto preset = juce::ValueTree::readFromStream (in);
+    if (! preset.hasType (ModelIds::PRESET)
+        || ! preset.hasProperty (ModelIds::pluginName)
+        || ! preset.hasProperty (ModelIds::pluginFormat)
+        || ! preset[ModelIds::pluginState].isBinaryData())
+        return {};
+    return preset;
+}
+
+// Children of a list node by index, re-reading the count each step: the selection writes in
+// these loops make listeners cascade, and a listener may rescan and replace the children.
+template <typename Function>
+void forEachChild (const juce::ValueTree& listNode, Function&& function)
+{
+    const auto node = listNode; // kept even if the list's owner goes
+    for (int i = 0; i < node.getNumChildren(); ++i)
+        function (node.getChild (i));
+}
+
+juce::String nameOf (const juce::ValueTree& node) { return node[ModelIds::name].toString(); }
 } // namespace
 
 SoundList::PresetRoots SoundList::PresetRoots::defaults()
@@ -107,40 +252,36 @@ void SoundList::loadKnownPlugins (const juce::XmlElement* knownPlugins)
 
 void SoundList::rebuildPluginLists()
 {
-    for (const auto& format : tree.getChildWithName (ModelIds::FORMAT_LIST))
-        format.getChildWithName (ModelIds::PLUGIN_LIST).removeAllChildren (nullptr);
+    forEachChild (formatList.tree, [] (const juce::ValueTree& format)
+                  { format.getChildWithName (ModelIds::PLUGIN_LIST).removeAllChildren (nullptr); });
 
     for (auto* pluginFormat : formatManager.getFormats())
     {
-        for (auto& format : formatList.getElements())
+        forEachChild (formatList.tree, [&] (const juce::ValueTree& format)
         {
-            if (format->name.get() != pluginFormat->getName())
-                continue;
+            if (nameOf (format) == pluginFormat->getName())
+            {
+                knownPluginList.sort (juce::KnownPluginList::sortAlphabetically, true);
+                auto pluginListNode = format.getChildWithName (ModelIds::PLUGIN_LIST);
+                for (const auto& description : knownPluginList.getTypesForFormat (*pluginFormat))
+                    pluginListNode.appendChild (ModelDefaults::createPlugin (description.name, description.pluginFormatName), nullptr);
+            }
 
-            knownPluginList.sort (juce::KnownPluginList::sortAlphabetically, true);
-            auto pluginListNode = format->tree.getChildWithName (ModelIds::PLUGIN_LIST);
-            for (const auto& description : knownPluginList.getTypesForFormat (*pluginFormat))
-                pluginListNode.appendChild (ModelDefaults::createPlugin (description.name, description.pluginFormatName), nullptr);
-        }
-
-        for (auto& format : formatList.getElements())
-            if (format->name.get() == "VST3" && ! format->select.get())
-                format->select = true;
+            if (nameOf (format) == "VST3")
+                writeSelect (format, true);
+        });
     }
 }
 
 void SoundList::scanPresets()
 {
-    auto bankListNode = tree.getChildWithName (ModelIds::BANK_LIST);
+    auto bankListNode = bankList.tree;
     bankListNode.removeAllChildren (nullptr);
 
     const auto known = knownPluginList.getTypes(); // copied under the list's lock
 
     for (const auto& presetRoot : { presetRoots.common, presetRoots.user })
     {
-        if (! presetRoot.isDirectory())
-            continue;
-
         for (const auto& bankFolder : sortedSubFolders (presetRoot))
         {
             auto bank = ModelDefaults::createBank (bankFolder.getFileName());
@@ -158,22 +299,12 @@ void SoundList::scanPresets()
 
                 for (const auto& file : files)
                 {
-                    juce::FileInputStream in (file);
-                    if (! in.openedOk())
-                        continue;
-
-                    const auto preset = juce::ValueTree::readFromStream (in);
-                    if (! preset.hasType (ModelIds::PRESET)
-                        || ! preset.hasProperty (ModelIds::pluginName)
-                        || ! preset.hasProperty (ModelIds::pluginFormat))
+                    const auto preset = readPresetFile (file);
+                    if (! preset.isValid())
                         continue;
 
                     const auto pluginName = preset[ModelIds::pluginName].toString();
                     const auto pluginFormat = preset[ModelIds::pluginFormat].toString();
-                    juce::MemoryBlock pluginState;
-                    if (const auto* block = preset[ModelIds::pluginState].getBinaryData())
-                        pluginState = *block;
-
                     if (findDescription (known, pluginName, pluginFormat) == nullptr)
                         continue;
 
@@ -182,7 +313,7 @@ void SoundList::scanPresets()
                                                                              bankFolder.getFileName(),
                                                                              pluginName,
                                                                              pluginFormat,
-                                                                             pluginState),
+                                                                             *preset[ModelIds::pluginState].getBinaryData()),
                                                 nullptr);
                 }
             }
@@ -190,39 +321,44 @@ void SoundList::scanPresets()
     }
 }
 
+// The selection loops walk the tree rather than the wrappers: each write cascades through
+// the lists' listeners, and any listener may rescan, which destroys the wrappers.
 void SoundList::selectPlugin (const juce::String& pluginName, const juce::String& pluginFormat)
 {
-    for (auto& bank : bankList.getElements())
-        bank->select = false;
+    forEachChild (bankList.tree, [] (const juce::ValueTree& bank) { writeSelect (bank, false); });
 
-    for (auto& format : formatList.getElements())
+    forEachChild (formatList.tree, [&] (const juce::ValueTree& format)
     {
-        if (format->name.get() != pluginFormat)
-            continue;
-        format->select = true;
-        for (auto& plugin : format->pluginList.getElements())
-            if (plugin->name.get() == pluginName)
-                plugin->select = true;
-    }
+        if (nameOf (format) != pluginFormat)
+            return;
+        writeSelect (format, true);
+        forEachChild (format.getChildWithName (ModelIds::PLUGIN_LIST), [&] (const juce::ValueTree& plugin)
+        {
+            if (nameOf (plugin) == pluginName)
+                writeSelect (plugin, true);
+        });
+    });
 }
 
 void SoundList::selectPreset (const juce::String& presetName, const juce::String& presetCategory, const juce::String& presetBank)
 {
-    for (auto& bank : bankList.getElements())
+    forEachChild (bankList.tree, [&] (const juce::ValueTree& bank)
     {
-        if (bank->name.get() != presetBank)
-            continue;
-        bank->select = true;
-        for (auto& category : bank->categoryList.getElements())
+        if (nameOf (bank) != presetBank)
+            return;
+        writeSelect (bank, true);
+        forEachChild (bank.getChildWithName (ModelIds::CATEGORY_LIST), [&] (const juce::ValueTree& category)
         {
-            if (category->name.get() != presetCategory)
-                continue;
-            category->select = true;
-            for (auto& preset : category->presetList.getElements())
-                if (preset->name.get() == presetName)
-                    preset->select = true;
-        }
-    }
+            if (nameOf (category) != presetCategory)
+                return;
+            writeSelect (category, true);
+            forEachChild (category.getChildWithName (ModelIds::PRESET_LIST), [&] (const juce::ValueTree& preset)
+            {
+                if (nameOf (preset) == presetName)
+                    writeSelect (preset, true);
+            });
+        });
+    });
 }
 
 const juce::PluginDescription* SoundList::findDescription (const juce::Array<juce::PluginDescription>& types,
@@ -237,14 +373,14 @@ const juce::PluginDescription* SoundList::findDescription (const juce::Array<juc
 
 bool SoundList::hasPlugin (const juce::String& pluginName, const juce::String& pluginFormat) const
 {
-    const auto types = knownPluginList.getTypes();
+    const auto types = knownPluginList.getTypes(); // copied under the list's lock
     return findDescription (types, pluginName, pluginFormat) != nullptr;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> SoundList::createPluginInstance (const juce::String& pluginName,
                                                                            const juce::String& pluginFormat)
 {
-    const auto types = knownPluginList.getTypes();
+    const auto types = knownPluginList.getTypes(); // copied under the list's lock
     const auto* description = findDescription (types, pluginName, pluginFormat);
     if (description == nullptr)
         return {};
@@ -254,12 +390,21 @@ std::unique_ptr<juce::AudioPluginInstance> SoundList::createPluginInstance (cons
     const auto sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
     const auto blockSize = setup.bufferSize > 0 ? setup.bufferSize : 512;
 
-    const auto& formats = formatManager.getFormats();
-    if (std::none_of (formats.begin(), formats.end(), [&] (auto* f) { return f->getName() == description->pluginFormatName; }))
+    // The format manager's own look-up of a description's format is private: the same test.
+    juce::AudioPluginFormat* format = nullptr;
+    for (auto* candidate : formatManager.getFormats())
+    {
+        if (candidate->getName() == description->pluginFormatName && candidate->fileMightContainThisPluginType (description->fileOrIdentifier))
+        {
+            format = candidate;
+            break;
+        }
+    }
+    if (format == nullptr)
         return {};
 
     juce::String error;
-    return formatManager.createPluginInstance (*description, sampleRate, blockSize, error);
+    return format->createInstanceFromDescription (*description, sampleRate, blockSize, error);
 }
 
 void SoundList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
@@ -272,10 +417,12 @@ void SoundList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Ide
         return;
 
     // The controller's sound page starts with no preset chosen.
-    for (auto& bank : bankList.getElements())
-        for (auto& category : bank->categoryList.getElements())
-            for (auto& preset : category->presetList.getElements())
-                preset->select = false;
+    forEachChild (bankList.tree, [] (const juce::ValueTree& bank) {
+        forEachChild (bank.getChildWithName (ModelIds::CATEGORY_LIST), [] (const juce::ValueTree& category) {
+            forEachChild (category.getChildWithName (ModelIds::PRESET_LIST), [] (const juce::ValueTree& preset)
+                          { writeSelect (preset, false); });
+        });
+    });
 }
 
 void SoundList::changeListenerCallback (juce::ChangeBroadcaster* source)

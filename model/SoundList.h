@@ -13,7 +13,7 @@
 // plugin instances by name and format. Message thread only.
 class SoundList : public juce::ValueTree::Listener,
                   public juce::ChangeListener,
-                  private juce::Timer
+                  public juce::Timer
 {
 public:
     // The two folders holding bank/category/preset folders.
@@ -58,9 +58,9 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
 
 private:
-    void timerCallback() override;
     void loadKnownPlugins (const juce::XmlElement* knownPlugins);
     const juce::PluginDescription* findDescription (const juce::Array<juce::PluginDescription>& types,
                                                      const juce::String& pluginName,
