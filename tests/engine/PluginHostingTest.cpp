@@ -152,6 +152,16 @@ juce::Array<juce::AudioProcessorParameter*> soundParameters (juce::AudioPluginIn
     return result;
 }
 
+// amsynth reads its state chunk as a C string, ignoring the length it is given, and so reads past
+// the end of a state that is passed as it was saved. A zero byte after the state keeps that read
+// inside the buffer; the length passed is the state's own.
+void restoreState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock terminated (state);
+    terminated.append ("", 1);
+    plugin.setStateInformation (terminated.getData(), (int) state.getSize());
+}
+
 // The names of the first four parameters, joined with "|".
 juce::String firstParameterNames (juce::AudioPluginInstance& plugin)
 {
@@ -243,7 +253,7 @@ TEST_P (HostedPlugin, StateRoundTripsParameterValues)
             ++differing;
     ASSERT_GT (differing, 0) << "the chosen values equal a fresh instance's, so the round trip proves nothing";
 
-    target->setStateInformation (state.getData(), (int) state.getSize());
+    restoreState (*target, state);
     for (int i = 0; i < targetParameters.size(); ++i)
         EXPECT_NEAR (targetParameters[i]->getValue(), expected[i], 1.0e-3f) << targetParameters[i]->getName (100);
 }
@@ -286,7 +296,7 @@ TEST (PluginHosting, MacroSynthNamesItsMacrosAfterTheLoadedPatch)
 
     juce::MemoryBlock unnamedState;
     plugin->getStateInformation (unnamedState);
-    plugin->setStateInformation (unnamedState.getData(), (int) unnamedState.getSize());
+    restoreState (*plugin, unnamedState);
     EXPECT_EQ (firstParameterNames (*plugin), placeholders) << "a fresh instance's state must keep the placeholders";
 
     struct Watcher final : juce::AudioProcessorListener
@@ -310,11 +320,11 @@ TEST (PluginHosting, MacroSynthNamesItsMacrosAfterTheLoadedPatch)
     plugin->getStateInformation (namedState);
     auto other = host.load (macroSynth);
     ASSERT_NE (other, nullptr);
-    other->setStateInformation (namedState.getData(), (int) namedState.getSize());
+    restoreState (*other, namedState);
     EXPECT_EQ (firstParameterNames (*other), named);
     EXPECT_NEAR (other->getParameters()[0]->getValue(), 0.9f, 1.0e-3f) << "the patch's macro value";
 
-    other->setStateInformation (unnamedState.getData(), (int) unnamedState.getSize());
+    restoreState (*other, unnamedState);
     EXPECT_EQ (firstParameterNames (*other), placeholders);
 }
 } // namespace

@@ -8,6 +8,18 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #define TRELIN_ASAN 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define TRELIN_ASAN 1
+ #endif
+#endif
+
+#if TRELIN_ASAN
+ #include <dlfcn.h>
+#endif
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
@@ -19,6 +31,14 @@ int main (int argc, char** argv)
     // XDG folders would otherwise point back into the real home.
     unsetenv ("XDG_CONFIG_HOME");
     unsetenv ("XDG_DATA_HOME");
+
+#if TRELIN_ASAN
+    // Third-party plugin modules stay mapped until exit, so that a leak report names the module
+    // (tests/sanitizer/lsan.supp suppresses them by that name) rather than an unknown one that
+    // the host has already unloaded. A missing module is simply not loaded.
+    for (const auto* module : { "/usr/lib/vst/amsynth_vst.so" })
+        dlopen (module, RTLD_LAZY | RTLD_LOCAL);
+#endif
 
     int result = 0;
     {
