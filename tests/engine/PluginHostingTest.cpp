@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -277,6 +278,28 @@ TEST (PluginHosting, DirectoryScanFindsEveryFixture)
             EXPECT_TRUE (host.find (pluginCase.pluginName, "VST3").has_value()) << pluginCase.pluginName;
 }
 
+// Every fixture carries its own copy of the framework; copies must not bind to one another, so
+// one fixture can be unloaded while the others keep playing.
+TEST (PluginHosting, FixturesPlayTogetherInOneProcess)
+{
+    Host host;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    for (const auto& pluginCase : pluginCases)
+        if (pluginCase.fixture != nullptr)
+            plugins.push_back (host.load (pluginCase));
+
+    for (int note : { 40, 45 })
+    {
+        for (auto& plugin : plugins)
+        {
+            ASSERT_NE (plugin, nullptr);
+            const auto peaks = render (*plugin, single (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)), 0.05);
+            EXPECT_GT (peaks.left, audible) << plugin->getName() << ", note " << note;
+        }
+        plugins.erase (plugins.begin());
+    }
+}
+
 // The host re-applies a stored state while the first parameter reads "M1: -", and copies the
 // first four names into its macros: the fixture keeps the placeholders until a patch names them,
 // and a state carries the names of the patch it was saved from.
@@ -323,6 +346,13 @@ TEST (PluginHosting, MacroSynthNamesItsMacrosAfterTheLoadedPatch)
     restoreState (*other, namedState);
     EXPECT_EQ (firstParameterNames (*other), named);
     EXPECT_NEAR (other->getParameters()[0]->getValue(), 0.9f, 1.0e-3f) << "the patch's macro value";
+    // Hosts read a macro's value back from its text as well.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* macro = other->getParameters()[i];
+        EXPECT_NEAR (macro->getValueForText (macro->getCurrentValueAsText()), macro->getValue(), 1.0e-3f)
+            << macro->getCurrentValueAsText();
+    }
 
     restoreState (*other, unnamedState);
     EXPECT_EQ (firstParameterNames (*other), placeholders);
