@@ -9,6 +9,18 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #define TRELIN_ASAN 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define TRELIN_ASAN 1
+ #endif
+#endif
+
+#if TRELIN_ASAN
+ #include <dlfcn.h>
+#endif
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
@@ -25,6 +37,14 @@ int main (int argc, char** argv)
     // for threads and installs its X error handlers, where a plain process would be ended
     // by Xlib at the first error the window manager's absent atoms cause.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
+#if TRELIN_ASAN
+    // Third-party plugin modules stay mapped until exit, so that a leak report names the module
+    // (tests/sanitizer/lsan.supp suppresses them by that name) rather than an unknown one that
+    // the host has already unloaded. A missing module is simply not loaded.
+    for (const auto* module : { "/usr/lib/vst/amsynth_vst.so" })
+        dlopen (module, RTLD_LAZY | RTLD_LOCAL);
+#endif
 
     int result = 0;
     {

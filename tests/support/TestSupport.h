@@ -16,7 +16,11 @@ void pump (int milliseconds);
 // The temporary HOME that the test main created for this process.
 juce::File temporaryHome();
 
-// Path of a built fixture plugin (e.g. "PlainSynth" gives .../PlainSynth.vst3).
+// Path of a built fixture plugin (e.g. "PlainSynth" gives .../PlainSynth.vst3). The fixtures are
+// VST3 instruments: "PlainSynth" (plugin "Trelin Test Synth"), "DrumSynth" ("Speedrum Lite") and
+// "MacroSynth" ("Surge XT"), whose first four parameters are macros named "M1: -" to "M4: -"
+// until a patch names them: its programs 1 and 2 do (program 0 does not), and so does a state
+// saved after choosing them.
 juce::File fixturePlugin (const juce::String& pluginFileName);
 } // namespace TestSupport
 
