@@ -42,8 +42,8 @@ public:
     bool isRoot (int note) const;
     bool inScale (int note) const;
     bool inParentScale (int note) const;
-    // Whether the scale shows a semitone outside its parent scale, and the pitch class of the
-    // lowest such semitone (-1 without one).
+    // Whether the scale shows a semitone outside its parent scale, and the pitch class (root
+    // applied) of the lowest such semitone, -1 without one.
     bool hasBlueNote() const;
     int blueNote() const;
     // Whether the second parent-scale semitone above the note's pitch class lies exactly
