@@ -69,10 +69,9 @@ public:
     double blockLengthTicks (int numSamples) const noexcept;
 
 private:
-    void startTransport();
-    void stopTransport();
-    void armRecorders();
-    void stopRecorders();
+    // Message thread: the transport's requests to every clip list and the scene list.
+    void raiseRestartRequests();
+    void raiseStopRequests();
 
     juce::ValueTree tree;
     // Written by the message thread (tree), read by every thread.
@@ -104,6 +103,7 @@ private:
     double previousClockTicks = 0.0;
     double clockTicks = 0.0;
 
+    // Not owned; built after the playhead by the root processor.
     TrackList* trackList;
     SceneList* sceneList;
 
