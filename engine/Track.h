@@ -85,9 +85,10 @@ public:
     static float gainFromDecibels (float decibels) noexcept;
 
 private:
-    juce::AudioPluginInstance* getPlugin() const;
+    juce::AudioProcessor* getPlugin() const;
     juce::MemoryBlock getStoredState() const;
     void applyStoredState();
+    bool wantsStateRefresh() const;
     void applyGainAndPanTargets() noexcept;
     void addRpnMessages (juce::MidiBuffer& midi) const;
     void addPanicMessages (juce::MidiBuffer& midi) const;

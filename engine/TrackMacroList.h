@@ -49,10 +49,10 @@ private:
     };
 
     bool isBound();
-    juce::AudioProcessor* currentPlugin();
     void registerWith (const juce::AudioProcessorGraph::Node::Ptr& node);
-    void unregister();
-    void copyMacrosFromPlugin (ValueSource source, juce::ValueTree::Listener* excludedFromNames,
+    void unregister (bool deliverPending);
+    void copyMacrosFromPlugin (juce::AudioProcessorGraph::Node::Ptr node, ValueSource source,
+                               juce::ValueTree::Listener* excludedFromNames,
                                juce::ValueTree::Listener* excludedFromValues);
     void updateMacroValue (int parameterIndex, float newValue);
     void updateMacros();
