@@ -23,9 +23,12 @@ constexpr int layout[Keyboard::numPads] {
 };
 
 // The layout spans 40 semitones above its lowest pad: lowest = base + 3, highest = base + 43,
-// where base = transpose + 12 * octave.
+// where base = transpose + 12 * octave. Every pad note lies within 0-127 exactly when base
+// lies within [minBase, maxBase].
 constexpr int lowestLayoutOffset = 3;
 constexpr int highestLayoutOffset = 43;
+constexpr std::int64_t minBase = -lowestLayoutOffset;
+constexpr std::int64_t maxBase = 127 - highestLayoutOffset;
 
 constexpr int chainStartPads[] { 3, 2, 4, 1, 5, 0 };
 
@@ -108,17 +111,35 @@ Keyboard::Keyboard (juce::ValueTree keyboardTree)
       mode (tree, ModelIds::mode, nullptr),
       notes (tree.getChildWithName (ModelIds::NOTE_LIST))
 {
+    fitStoredRange();
     tree.addListener (this);
 
     for (int i = 0; i < juce::jmin (numPads, notes.size()); ++i)
         notes[i].noteNumber = layout[i];
 
-    // A project file may hold an octave or transposition that puts pads outside 0-127.
-    fitRange (octave, 12);
-    fitRange (transpose, 1);
-
     updateNoteNumbers();
     updateColours();
+}
+
+void Keyboard::fitStoredRange()
+{
+    // A project file may hold an octave or transposition that puts pads outside 0-127. Such
+    // a pair is pulled back as if the octave had been chosen first, without a transposition,
+    // and the transposition then: a stray value of either does not drag the other along.
+    const auto o = (std::int64_t) octave.get();
+    const auto t = (std::int64_t) transpose.get();
+    const auto base = t + 12 * o;
+
+    if (base >= minBase && base <= maxBase)
+        return;
+
+    const auto fittedOctave = juce::jlimit (ceilDiv12 (minBase), floorDiv12 (maxBase), o);
+    const auto fittedTranspose = juce::jlimit (minBase - 12 * fittedOctave, maxBase - 12 * fittedOctave, t);
+
+    if (fittedOctave != o)
+        octave = (int) fittedOctave;
+    if (fittedTranspose != t)
+        transpose = (int) fittedTranspose;
 }
 
 Keyboard::~Keyboard()
@@ -199,10 +220,8 @@ bool Keyboard::thirdAbove (int note, int distance) const
 
 void Keyboard::fitRange (juce::CachedValue<int>& value, int step)
 {
-    // base = transpose + 12 * octave must lie within [-3, 84]; the other setting is fixed.
+    // The other setting stays as it is.
     const std::int64_t other = (&value == &octave) ? (std::int64_t) transpose.get() : 12 * (std::int64_t) octave.get();
-    const std::int64_t minBase = -lowestLayoutOffset;
-    const std::int64_t maxBase = 127 - highestLayoutOffset;
     const std::int64_t lo = step == 12 ? ceilDiv12 (minBase - other) : minBase - other;
     const std::int64_t hi = step == 12 ? floorDiv12 (maxBase - other) : maxBase - other;
     const std::int64_t current = value.get();

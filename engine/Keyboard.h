@@ -63,6 +63,7 @@ private:
     // Pulls a value of octave or transpose back into the range in which every pad note lies
     // within 0-127, in one write.
     void fitRange (juce::CachedValue<int>& value, int step);
+    void fitStoredRange();
     const ScaleRow& currentScale() const;
     int pitchClass (int note) const;
 
