@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VirtualMidiPorts.h"
+
+#include <algorithm>
+#include <thread>
+
+VirtualMidiPorts::VirtualMidiPorts() = default;
+
+VirtualMidiPorts::~VirtualMidiPorts()
+{
+    sender.setSink (nullptr);
+}
+
+juce::String VirtualMidiPorts::plugInput (const juce::String& name)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    const auto identifier = "virtual-in-" + juce::String (nextPortNumber++);
+    inputs.add ({ name, identifier });
+    return identifier;
+}
+
+juce::String VirtualMidiPorts::plugOutput (const juce::String& name)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    const auto identifier = "virtual-out-" + juce::String (nextPortNumber++);
+    outputs.add ({ name, identifier });
+    return identifier;
+}
+
+void VirtualMidiPorts::unplugInput (const juce::String& identifier)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    inputs.removeIf ([&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+    enabledInputs.removeString (identifier);
+    registrations.erase (std::remove_if (registrations.begin(), registrations.end(),
+                                         [&] (const Registration& r) { return r.identifier == identifier; }),
+                         registrations.end());
+}
+
+void VirtualMidiPorts::unplugOutput (const juce::String& identifier)
+{
+    {
+        std::lock_guard<std::recursive_mutex> l (lock);
+        outputs.removeIf ([&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+    }
+    if (getDefaultOutputIdentifier() == identifier)
+    {
+        sender.setSink (nullptr);
+        std::lock_guard<std::recursive_mutex> l (lock);
+        defaultOutput = {};
+    }
+}
+
+juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::getAvailableInputs()
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    return inputs;
+}
+
+juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::getAvailableOutputs()
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    return outputs;
+}
+
+void VirtualMidiPorts::setInputEnabled (const juce::String& identifier, bool shouldBeEnabled)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    const bool listed = std::any_of (inputs.begin(), inputs.end(), [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+
+    if (shouldBeEnabled && listed)
+        enabledInputs.addIfNotAlreadyThere (identifier);
+    else if (! shouldBeEnabled)
+        enabledInputs.removeString (identifier);
+}
+
+bool VirtualMidiPorts::isInputEnabled (const juce::String& identifier)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    return enabledInputs.contains (identifier);
+}
+
+void VirtualMidiPorts::addInputCallback (const juce::String& identifier, juce::MidiInputCallback* callback)
+{
+    removeInputCallback (identifier, callback);
+
+    std::lock_guard<std::recursive_mutex> l (lock);
+    if (identifier.isEmpty() || enabledInputs.contains (identifier))
+        registrations.push_back ({ identifier, callback });
+}
+
+void VirtualMidiPorts::removeInputCallback (const juce::String& identifier, juce::MidiInputCallback* callback)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    registrations.erase (std::remove_if (registrations.begin(), registrations.end(),
+                                         [&] (const Registration& r) { return r.identifier == identifier && r.callback == callback; }),
+                         registrations.end());
+}
+
+void VirtualMidiPorts::setDefaultOutput (const juce::String& identifier)
+{
+    bool listed;
+    {
+        std::lock_guard<std::recursive_mutex> l (lock);
+        ++defaultOutputChanges;
+        listed = std::any_of (outputs.begin(), outputs.end(), [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+    }
+
+    // As with a device that fails to open: an unknown identifier leaves no default output.
+    sender.setSink (nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> l (lock);
+        defaultOutput = listed ? identifier : juce::String();
+    }
+    if (listed)
+        sender.setSink (this);
+}
+
+juce::String VirtualMidiPorts::getDefaultOutputIdentifier()
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    return defaultOutput;
+}
+
+void VirtualMidiPorts::receive (const juce::String& inputIdentifier, const juce::MidiMessage& message)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    if (! enabledInputs.contains (inputIdentifier))
+        return;
+
+    for (const auto& r : registrations)
+        if (r.identifier.isEmpty() || r.identifier == inputIdentifier)
+            r.callback->handleIncomingMidiMessage (nullptr, message);
+}
+
+void VirtualMidiPorts::sendMessageNow (const juce::MidiMessage& message)
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    sent[defaultOutput].push_back (message);
+}
+
+std::vector<juce::MidiMessage> VirtualMidiPorts::sentTo (const juce::String& outputIdentifier) const
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    const auto it = sent.find (outputIdentifier);
+    return it != sent.end() ? it->second : std::vector<juce::MidiMessage>();
+}
+
+void VirtualMidiPorts::clearSent()
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    sent.clear();
+}
+
+int VirtualMidiPorts::numRegistrations (const juce::String& inputIdentifier, juce::MidiInputCallback* callback) const
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    return (int) std::count_if (registrations.begin(), registrations.end(),
+                                [&] (const Registration& r) { return r.identifier == inputIdentifier && r.callback == callback; });
+}
+
+int VirtualMidiPorts::numDefaultOutputChanges() const
+{
+    std::lock_guard<std::recursive_mutex> l (lock);
+    return defaultOutputChanges;
+}
+
+ControllerPorts::ControllerPorts()
+    : layer (std::make_shared<VirtualMidiPorts>()),
+      installed (layer)
+{
+    input = layer->plugInput (portName);
+    output = layer->plugOutput (portName);
+}
+
+ControllerPorts::~ControllerPorts() = default;
+
+void ControllerPorts::play (const std::vector<juce::MidiMessage>& messages)
+{
+    std::thread midiThread ([this, messages]
+                            {
+                                for (const auto& m : messages)
+                                    layer->receive (input, m);
+                            });
+    midiThread.join();
+}
+
+void ControllerPorts::noteOn (int noteNumber, int velocity, int channel)
+{
+    play ({ juce::MidiMessage::noteOn (channel, noteNumber, (juce::uint8) velocity) });
+}
+
+void ControllerPorts::noteOff (int noteNumber, int channel)
+{
+    play ({ juce::MidiMessage::noteOff (channel, noteNumber) });
+}
+
+std::vector<juce::MidiMessage> ControllerPorts::received()
+{
+    layer->getSender().waitUntilDelivered();
+    return layer->sentTo (output);
+}
