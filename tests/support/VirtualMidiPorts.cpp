@@ -11,30 +11,26 @@ VirtualMidiPorts::~VirtualMidiPorts()
     sender.setSink (nullptr);
 }
 
-juce::String VirtualMidiPorts::plugInput (const juce::String& name)
+juce::String VirtualMidiPorts::plugInput (const juce::String& name, const juce::String& identifier)
 {
     std::lock_guard<std::recursive_mutex> l (lock);
-    const auto identifier = "virtual-in-" + juce::String (nextPortNumber++);
-    inputs.add ({ name, identifier });
-    return identifier;
+    const auto id = identifier.isNotEmpty() ? identifier : "virtual-in-" + juce::String (nextPortNumber++);
+    inputs.add ({ name, id });
+    return id;
 }
 
-juce::String VirtualMidiPorts::plugOutput (const juce::String& name)
+juce::String VirtualMidiPorts::plugOutput (const juce::String& name, const juce::String& identifier)
 {
     std::lock_guard<std::recursive_mutex> l (lock);
-    const auto identifier = "virtual-out-" + juce::String (nextPortNumber++);
-    outputs.add ({ name, identifier });
-    return identifier;
+    const auto id = identifier.isNotEmpty() ? identifier : "virtual-out-" + juce::String (nextPortNumber++);
+    outputs.add ({ name, id });
+    return id;
 }
 
 void VirtualMidiPorts::unplugInput (const juce::String& identifier)
 {
     std::lock_guard<std::recursive_mutex> l (lock);
     inputs.removeIf ([&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
-    enabledInputs.removeString (identifier);
-    registrations.erase (std::remove_if (registrations.begin(), registrations.end(),
-                                         [&] (const Registration& r) { return r.identifier == identifier; }),
-                         registrations.end());
 }
 
 void VirtualMidiPorts::unplugOutput (const juce::String& identifier)
@@ -125,7 +121,8 @@ juce::String VirtualMidiPorts::getDefaultOutputIdentifier()
 void VirtualMidiPorts::receive (const juce::String& inputIdentifier, const juce::MidiMessage& message)
 {
     std::lock_guard<std::recursive_mutex> l (lock);
-    if (! enabledInputs.contains (inputIdentifier))
+    const bool listed = std::any_of (inputs.begin(), inputs.end(), [&] (const juce::MidiDeviceInfo& d) { return d.identifier == inputIdentifier; });
+    if (! listed || ! enabledInputs.contains (inputIdentifier))
         return;
 
     for (const auto& r : registrations)

@@ -20,11 +20,12 @@ public:
     VirtualMidiPorts();
     ~VirtualMidiPorts() override;
 
-    // Message thread: the returned identifier is unique for every port ever plugged.
-    juce::String plugInput (const juce::String& name);
-    juce::String plugOutput (const juce::String& name);
-    // Message thread: the port disappears from the listings. An unplugged input stays
-    // disabled and loses its callbacks; an unplugged default output leaves none.
+    // Message thread: returns the port's identifier; without one given, a new identifier is
+    // made (a device plugged again may keep its identifier, so one may be given).
+    juce::String plugInput (const juce::String& name, const juce::String& identifier = {});
+    juce::String plugOutput (const juce::String& name, const juce::String& identifier = {});
+    // Message thread: the port disappears from the listings. As with the device manager, an
+    // input keeps its enabled state and its callbacks; an unplugged default output leaves none.
     void unplugInput (const juce::String& identifier);
     void unplugOutput (const juce::String& identifier);
 
