@@ -385,6 +385,8 @@ bool Track::wantsStateRefresh() const
 
 void Track::startStateRefresh()
 {
+    stateRefreshOffers = 0;
+
     if (wantsStateRefresh())
         startTimer (10);
     else
@@ -393,14 +395,17 @@ void Track::startStateRefresh()
 
 void Track::timerCallback()
 {
-    if (wantsStateRefresh())
+    // The plugin may not take a state before it has finished starting; until its first macro
+    // carries the preset's name, the state is offered again. A preset whose first macro has no
+    // name never shows one: after a second of offers the plugin has long taken the state, and
+    // offering it for ever would undo every change made to the plugin within 10 ms.
+    if (wantsStateRefresh() && stateRefreshOffers < maxStateRefreshOffers)
     {
-        // The plugin may not take a state before it has finished starting; until its first
-        // macro carries the preset's name, the state is offered again.
         if (auto* first = getPlugin()->getParameters()[0])
         {
             if (first->getName (100) == unnamedMacro)
             {
+                ++stateRefreshOffers;
                 applyStoredState();
                 return;
             }

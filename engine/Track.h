@@ -84,6 +84,9 @@ public:
     // Linear factor of a track gain in dB: silence at -60 dB and below.
     static float gainFromDecibels (float decibels) noexcept;
 
+    // How often, at most, a stored state is offered again to "Surge XT" (every 10 ms).
+    static constexpr int maxStateRefreshOffers = 100;
+
 private:
     juce::AudioProcessor* getPlugin() const;
     juce::MemoryBlock getStoredState() const;
@@ -128,6 +131,8 @@ private:
     juce::dsp::Gain<float> gainProcessor;
     float appliedGainDb = 0.0f;
     float appliedPan = 0.0f;
+    // Message thread only: offers of the stored state since the refresh started.
+    int stateRefreshOffers = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
 };

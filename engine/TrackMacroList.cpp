@@ -52,7 +52,11 @@ double TrackMacroList::macroValueFromParameter (float parameterValue) noexcept
 
 float TrackMacroList::parameterValueFromMacro (double macroValue) noexcept
 {
-    return (float) (int) macroValue / 100.0f;
+    // A damaged file or an accumulated knob turn may hold any number; a parameter takes 0 to 1.
+    if (! std::isfinite (macroValue))
+        return 0.0f;
+
+    return (float) std::trunc (juce::jlimit (0.0, 100.0, macroValue)) / 100.0f;
 }
 
 juce::String TrackMacroList::macroNameFromParameter (const juce::AudioProcessorParameter& parameter)

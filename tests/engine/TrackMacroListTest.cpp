@@ -84,11 +84,18 @@ TEST (TrackMacroList, ValuesTravelBetweenMacrosAndParameters)
     ASSERT_NE (plugin, nullptr);
     ASSERT_GT (plugin->getParameters().size(), 7);
 
-    // Into the plugin: the integer part of the value, as a fraction.
-    macro (project, 1).setProperty (ModelIds::value, 56, nullptr);
-    EXPECT_NEAR (parameter (project, 1).getValue(), 0.56f, 1.0e-4f);
-    macro (project, 2).setProperty (ModelIds::value, 40.9, nullptr);
-    EXPECT_NEAR (parameter (project, 2).getValue(), 0.40f, 1.0e-4f);
+    // Into the plugin: the integer part of the value, as a fraction within the parameter's range.
+    struct Case
+    {
+        juce::var macroValue;
+        float parameterValue;
+    };
+    const Case cases[] = { { 56, 0.56f }, { 40.9, 0.40f }, { 0, 0.0f }, { 100, 1.0f }, { 150, 1.0f }, { -5.5, 0.0f }, { 1.0e300, 1.0f } };
+    for (const auto& c : cases)
+    {
+        macro (project, 1).setProperty (ModelIds::value, c.macroValue, nullptr);
+        EXPECT_NEAR (parameter (project, 1).getValue(), c.parameterValue, 1.0e-4f) << c.macroValue.toString();
+    }
 
     // Out of the plugin: rounded to a whole percent, on the message thread.
     parameter (project, 0).setValueNotifyingHost (0.555f);
@@ -192,7 +199,19 @@ TEST (TrackMacroList, StoredStateIsOfferedAgainUntilTheFirstMacroIsNamed)
             track.timerCallback();
             EXPECT_EQ (track.isTimerRunning(), c.keepsRunning);
             if (c.keepsRunning)
+            {
                 EXPECT_NEAR (moved.getValue(), stored, 1.0e-4f);
+
+                // A first macro that never gets a name ends the offers after a second.
+                for (int offer = 2; offer <= Track::maxStateRefreshOffers; ++offer)
+                    track.timerCallback();
+                EXPECT_TRUE (track.isTimerRunning());
+                track.timerCallback();
+                EXPECT_FALSE (track.isTimerRunning());
+                moved.setValue (stored < 0.5f ? 0.9f : 0.1f);
+                track.timerCallback();
+                EXPECT_NEAR (moved.getValue(), stored < 0.5f ? 0.9f : 0.1f, 1.0e-4f) << "changes made to the plugin now stay";
+            }
         }
     }
 }
