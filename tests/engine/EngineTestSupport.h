@@ -164,6 +164,25 @@ inline const juce::Array<juce::PluginDescription>& fixtureDescriptions()
     return descriptions;
 }
 
+// Debian's amsynth (VST), scanned once per process; none when it is not installed.
+inline const juce::Array<juce::PluginDescription>& amsynthDescriptions()
+{
+    static const juce::Array<juce::PluginDescription> descriptions = [] {
+        const juce::File file ("/usr/lib/vst/amsynth_vst.so");
+        juce::KnownPluginList known;
+        if (file.existsAsFile())
+        {
+            // amsynth keeps its files below this folder of the (temporary) home.
+            TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
+            juce::VSTPluginFormat vst;
+            juce::OwnedArray<juce::PluginDescription> found;
+            known.scanAndAddFile (file.getFullPathName(), true, found, vst);
+        }
+        return known.getTypes();
+    }();
+    return descriptions;
+}
+
 // Adds the probe format and the known plugins to the sound library before the tracks are built.
 struct PluginInstaller
 {
@@ -173,8 +192,12 @@ struct PluginInstaller
         for (const auto& name : probeNames())
             soundList.getKnownPluginList().addType (probeDescription (name));
         if (withFixtures)
+        {
             for (const auto& d : fixtureDescriptions())
                 soundList.getKnownPluginList().addType (d);
+            for (const auto& d : amsynthDescriptions())
+                soundList.getKnownPluginList().addType (d);
+        }
     }
 };
 

@@ -446,3 +446,32 @@ TEST (Track, RealDrumPluginSetsTheDrumLayout)
     EXPECT_EQ (project.root.getChildWithName (ModelIds::KEYBOARD)[ModelIds::mode], juce::var (1));
     EXPECT_EQ (project.track (0).getMode(), 1);
 }
+
+// amsynth reads a state past the length it is given, up to a zero byte; the track's guard keeps
+// that read inside the buffer (the sanitizer run shows a read beyond it).
+TEST (Track, StoredStateOfARealVstPluginIsRestored)
+{
+    if (amsynthDescriptions().isEmpty())
+        GTEST_SKIP() << "amsynth is not installed";
+
+    juce::MemoryBlock state;
+    juce::Array<float> expected;
+    {
+        Project source (makeRoot ({ ModelDefaults::createTrack ("amsynth_vst", "VST") }), true);
+        auto* plugin = pluginOf (source.trackTree (0));
+        ASSERT_NE (plugin, nullptr);
+        for (int i = 0; i < plugin->getParameters().size(); ++i)
+            plugin->getParameters()[i]->setValueNotifyingHost (0.15f + 0.7f * (float) (i % 8) / 7.0f);
+        for (auto* parameter : plugin->getParameters())
+            expected.add (parameter->getValue());
+        plugin->getStateInformation (state);
+        ASSERT_GT (state.getSize(), 0u);
+    }
+
+    Project target (makeRoot ({ ModelDefaults::createTrackWithPreset ("Preset", "Category", "Bank", "amsynth_vst", "VST", state) }), true);
+    auto* plugin = pluginOf (target.trackTree (0));
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getParameters().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (plugin->getParameters()[i]->getValue(), expected[i], 1.0e-3f) << plugin->getParameters()[i]->getName (100);
+}
