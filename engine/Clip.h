@@ -27,8 +27,10 @@ public:
 
 private:
     juce::ValueTree tree;
+    // Written by the audio thread (player) and the message thread (tree), read by both.
     AudioPropertyWrapper<bool> play;
     AudioPropertyWrapper<double> syncTicks;
+    // Written by the message thread (tree), read by the audio thread.
     juce::CachedValue<AtomicWrapper<double>> endTicks;
     ClipList* clipList;
 

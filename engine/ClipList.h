@@ -41,6 +41,7 @@ private:
     juce::UndoManager* undoManager;
     Playhead& playhead;
     Track& track;
+    // Never changed yet: read by the audio thread (the track list's questions).
     std::vector<std::unique_ptr<Clip>> clips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipList)

@@ -27,8 +27,8 @@ int blockOffset (const Playhead& playhead, double ticks, int numSamples) noexcep
 HangingNotes::HangingNotes (const Playhead& ph)
     : playhead (ph)
 {
-    // Room for every note of every channel held at once, so that playing never allocates.
-    noteOffs.reserve (16 * 128);
+    // Room for more notes than hands and pads hold at once, so that playing does not allocate.
+    noteOffs.reserve (256);
 }
 
 void HangingNotes::noteOn (const juce::MidiMessage& message)

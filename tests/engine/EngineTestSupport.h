@@ -48,6 +48,7 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
+        playHeadSeen = getPlayHead();
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), level.load(), buffer.getNumSamples());
 
@@ -99,6 +100,7 @@ public:
     std::vector<std::vector<Received>> blocks;
     std::vector<juce::MemoryBlock> states;
     std::vector<bool> statesTerminated;
+    juce::AudioPlayHead* playHeadSeen = nullptr;
 
     static inline std::atomic<int> liveInstances { 0 };
 };

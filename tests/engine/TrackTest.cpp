@@ -90,6 +90,12 @@ TEST (Track, OnlyTheArmedTrackHearsTheLiveInput)
     EXPECT_TRUE (project.lastMidiOut.isEmpty()) << "incoming notes must not be passed on";
 }
 
+TEST (Track, PluginAsksThePlayheadForItsPosition)
+{
+    PreparedProject project (makeRoot ({ probeTrack() }));
+    EXPECT_EQ (probeOf (project.trackTree (0))->playHeadSeen, &project.playhead);
+}
+
 TEST (Track, ProjectWithSeveralArmedTracksKeepsTheLastArmed)
 {
     Project project (makeRoot ({ probeTrack(), probeTrack(), probeTrack() }));
