@@ -52,7 +52,8 @@ double Playhead::blockLengthTicks (int numSamples) const noexcept
 
 void Playhead::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // Read before play: a stop that this block's play value missed shows in the count.
+    // Read before play: a stop that lands after play was read changes the count before this
+    // block ends, and the block then clears the window again.
     const auto stopsBefore = stopCount.load();
     const bool p = play.get();
     const int n = buffer.getNumSamples();

@@ -125,9 +125,14 @@ void VirtualMidiPorts::receive (const juce::String& inputIdentifier, const juce:
     if (! listed || ! enabledInputs.contains (inputIdentifier))
         return;
 
+    // Stamped on arrival in seconds of the high-resolution counter, as the framework's inputs
+    // do: the player's collector places messages in the block by this time.
+    juce::MidiMessage stamped (message);
+    stamped.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+
     for (const auto& r : registrations)
         if (r.identifier.isEmpty() || r.identifier == inputIdentifier)
-            r.callback->handleIncomingMidiMessage (nullptr, message);
+            r.callback->handleIncomingMidiMessage (nullptr, stamped);
 }
 
 void VirtualMidiPorts::sendMessageNow (const juce::MidiMessage& message)

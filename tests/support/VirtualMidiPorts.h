@@ -39,8 +39,9 @@ public:
     void setDefaultOutput (const juce::String& identifier) override;
     juce::String getDefaultOutputIdentifier() override;
 
-    // Any thread: hands the message to every callback registered on that input (or on all
-    // inputs), if the input is enabled. The source given to the callbacks is null.
+    // Any thread: hands the message, stamped with its time of arrival, to every callback
+    // registered on that input (or on all inputs), if the input is listed and enabled. The
+    // source given to the callbacks is null.
     void receive (const juce::String& inputIdentifier, const juce::MidiMessage& message);
 
     // Any thread: what was sent to an output so far, in arrival order.
