@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/EngineTestSupport.h"
 #include "engine/Playhead.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -316,4 +317,55 @@ TEST (Playhead, StopDuringABlockLeavesAnEmptyWindow)
     audio.join();
     AudioPropertyWrapperFlusher::flushNow();
     EXPECT_EQ ((double) f.tree[ModelIds::ticks], 0.0);
+}
+
+// The transport reaches every clip list and the scene list as request flags, which the next
+// block consumes.
+TEST (Playhead, TransportRaisesTheRequestsOfEveryClipListAndTheSceneList)
+{
+    EngineTest::Project project (EngineTest::makeRoot ({ EngineTest::probeTrack ("Probe A"), EngineTest::probeTrack ("Probe B") }));
+    auto playheadTree = project.root.getChildWithName (ModelIds::PLAYHEAD);
+
+    const auto requests = [&] (bool restart)
+    {
+        std::vector<bool> raised { restart ? project.sceneList.restartRequested.load() : project.sceneList.stopRequested.load() };
+        for (int i = 0; i < project.trackList.getNumTracks(); ++i)
+        {
+            auto& clips = project.trackList.getTrack (i)->getClipList();
+            raised.push_back (restart ? clips.restartRequested.load() : clips.stopRequested.load());
+        }
+        return raised;
+    };
+    const auto clear = [&]
+    {
+        project.sceneList.restartRequested = project.sceneList.stopRequested = false;
+        for (int i = 0; i < project.trackList.getNumTracks(); ++i)
+        {
+            auto& clips = project.trackList.getTrack (i)->getClipList();
+            clips.restartRequested = clips.stopRequested = false;
+        }
+    };
+    const std::vector<bool> all (3, true), none (3, false);
+
+    clear();
+    playheadTree.setProperty (ModelIds::play, true, nullptr);
+    EXPECT_EQ (requests (true), all);
+    EXPECT_EQ (requests (false), none);
+
+    clear();
+    playheadTree.setProperty (ModelIds::play, false, nullptr);
+    EXPECT_EQ (requests (true), none);
+    EXPECT_EQ (requests (false), all);
+
+    // Recording while stopped starts the transport, outside the undo history.
+    clear();
+    playheadTree.setProperty (ModelIds::record, true, nullptr);
+    EXPECT_TRUE ((bool) playheadTree[ModelIds::play]);
+    EXPECT_FALSE (project.undoManager.canUndo());
+    EXPECT_EQ (requests (true), all);
+
+    // The next block of a clip list takes its requests.
+    project.prepare();
+    project.render();
+    EXPECT_EQ (requests (true), (std::vector<bool> { true, false, false }));
 }
