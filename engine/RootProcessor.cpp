@@ -1,15 +1,119 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RootProcessor.h"
 
-RootProcessor::RootProcessor (juce::ValueTree root, juce::UndoManager&, juce::AudioDeviceManager& dm, SoundList&)
-    : tree (root), deviceManager (dm)
+#include "engine/Track.h"
+#include "model/ModelIds.h"
+
+namespace
 {
-    player.setProcessor (this);
+const juce::String controllerPortName ("Trelin");
+constexpr int trackSoundPage = 4;
+} // namespace
+
+RootProcessor::RootProcessor (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& dm, SoundList& soundList)
+    : tree (root),
+      keyboard (tree.getChildWithName (ModelIds::KEYBOARD)),
+      playhead (tree.getChildWithName (ModelIds::PLAYHEAD), &trackList, &sceneList),
+      metronome (tree.getChildWithName (ModelIds::METRONOME), playhead, dm),
+      trackList (tree.getChildWithName (ModelIds::TRACK_LIST), undoManager, playhead, sceneList, soundList, keyboard),
+      sceneList (tree.getChildWithName (ModelIds::SCENE_LIST), undoManager, playhead, trackList),
+      deviceManager (dm),
+      midiPorts (MidiPorts::forDeviceManager (dm))
+{
+    menu.referTo (tree, ModelIds::menu, nullptr);
+    menuFromRemote.referTo (tree, ModelIds::menuFromRemote, nullptr);
+    tree.addListener (this);
+
     deviceManager.addAudioCallback (&player);
+    player.setProcessor (this);
+
+    // The first poll treats every listed device as new.
+    startTimer (pollIntervalMs);
 }
 
 RootProcessor::~RootProcessor()
 {
+    stopTimer();
+
+    for (const auto& input : knownMidiInputs)
+        midiPorts->removeInputCallback (input.identifier, &player);
+
+    midiPorts->setDefaultOutput ({});
     deviceManager.removeAudioCallback (&player);
     player.setProcessor (nullptr);
+    tree.removeListener (this);
+}
+
+void RootProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    playhead.prepareToPlay (sampleRate, maximumBlockSize);
+    trackList.prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+void RootProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Each stage reads the playhead window that the playhead set at the end of the previous
+    // block.
+    metronome.processBlock (buffer, midi);
+    sceneList.processBlock (buffer, midi);
+    // Replaces the incoming MIDI by the tracks' own, empty, MIDI output: incoming notes are
+    // never echoed to the output.
+    trackList.processBlock (buffer, midi);
+    playhead.processBlock (buffer, midi);
+
+    // Without a default output the messages are dropped.
+    auto& sender = midiPorts->getSender();
+    if (sender.hasSink())
+        sender.sendFromAudioThread (midi);
+}
+
+bool RootProcessor::contains (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& identifier)
+{
+    return std::any_of (devices.begin(), devices.end(), [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+}
+
+void RootProcessor::timerCallback()
+{
+    for (const auto& input : midiPorts->getAvailableInputs())
+    {
+        if (contains (knownMidiInputs, input.identifier))
+            continue;
+
+        if (input.name == controllerPortName)
+        {
+            midiPorts->setInputEnabled (input.identifier, true);
+            midiPorts->addInputCallback (input.identifier, &player);
+        }
+        else if (midiPorts->isInputEnabled (input.identifier))
+        {
+            midiPorts->addInputCallback (input.identifier, &player);
+        }
+    }
+
+    knownMidiInputs = midiPorts->getAvailableInputs();
+
+    for (const auto& output : midiPorts->getAvailableOutputs())
+        if (! contains (knownMidiOutputs, output.identifier) && output.name == controllerPortName)
+            midiPorts->setDefaultOutput (output.identifier);
+
+    knownMidiOutputs = midiPorts->getAvailableOutputs();
+}
+
+void RootProcessor::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (changedTree != tree)
+        return;
+
+    if (property == ModelIds::menu)
+    {
+        menu.forceUpdateOfCachedValue();
+        if (menu.get() == trackSoundPage)
+            if (auto* armed = trackList.getArmedTrack())
+                armed->selectSound();
+    }
+    else if (property == ModelIds::menuFromRemote)
+    {
+        menuFromRemote.forceUpdateOfCachedValue();
+        menu = menuFromRemote.get();
+    }
 }

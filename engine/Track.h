@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/ClipList.h"
+#include "engine/HangingNotes.h"
+#include "engine/Recorder.h"
+#include "engine/TrackLevelMeter.h"
+#include "engine/TrackMacroList.h"
+#include "engine/TrackSnapList.h"
+#include "model/AtomicWrapper.h"
+#include "model/AudioPropertyWrapper.h"
+#include "model/ProcessorBase.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+class Keyboard;
+class Playhead;
+class SoundList;
+class TrackList;
+
+// One instrument of the project: a processor graph of its own hosting one plugin (MIDI in,
+// plugin, stereo out), followed by gain, pan and a level meter. Only the armed track hears the
+// live MIDI; the recorder and the clip list add their notes. The plugin follows TRACK
+// pluginName, pluginFormat and pluginState.
+class Track : public ProcessorBase,
+              public juce::ValueTree::Listener,
+              public juce::Timer
+{
+public:
+    Track (juce::ValueTree trackTree,
+           juce::UndoManager& undoManager,
+           Playhead& playhead,
+           TrackList& trackList,
+           SoundList& soundList,
+           Keyboard& keyboard);
+    ~Track() override;
+
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+
+    // Message thread, with the track not being processed.
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+
+    // Audio thread.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using ProcessorBase::processBlock;
+
+    // Message thread.
+    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
+    // Message thread, every 10 ms while a stored state waits to be taken by "Surge XT".
+    void timerCallback() override;
+
+    // Message thread.
+    void loadPlugin();
+    void updateKeyboardMode();
+    void disarmOthers();
+    void selectSound();
+    void startStateRefresh();
+
+    // Message thread: the track's TRACK node has left TRACK_LIST. The framework's graph may keep
+    // the track alive for a while; from now on it no longer reacts to its node.
+    void detachFromModel();
+
+    // Any thread: consumed by the next block.
+    void requestFlush() noexcept { flushRequested.store (true); }
+    void requestPanic() noexcept { panicRequested.store (true); }
+
+    // Any thread: writes arm through the mirror (the tree follows within 10 ms).
+    void setArm (bool shouldBeArmed) noexcept { arm.set (shouldBeArmed); }
+    bool isArmed() const noexcept { return arm.get(); }
+    int getMode() const noexcept { return mode.get(); }
+
+    const juce::ValueTree& getTree() const noexcept { return tree; }
+    ClipList& getClipList() noexcept { return clipList; }
+    Recorder& getRecorder() noexcept { return recorder; }
+    TrackSnapList& getTrackSnapList() noexcept { return trackSnapList; }
+    TrackList& getTrackList() const noexcept { return trackList; }
+    TrackLevelMeter& getLevelMeter() noexcept { return levelMeter; }
+
+    // Linear factor of a track gain in dB: silence at -60 dB and below.
+    static float gainFromDecibels (float decibels) noexcept;
+
+    // How often, at most, a stored state is offered again to "Surge XT" (every 10 ms).
+    static constexpr int maxStateRefreshOffers = 100;
+
+private:
+    juce::AudioProcessor* getPlugin() const;
+    juce::MemoryBlock getStoredState() const;
+    void applyStoredState();
+    bool wantsStateRefresh() const;
+    void applyGainAndPanTargets() noexcept;
+    void addRpnMessages (juce::MidiBuffer& midi) const;
+    void addPanicMessages (juce::MidiBuffer& midi) const;
+
+    juce::ValueTree tree;
+    // Written by the message thread (tree, disarmOthers of other tracks) and the audio thread
+    // (scene player); read by the audio thread (gate).
+    AudioPropertyWrapper<bool> arm;
+    juce::CachedValue<juce::String> presetName, presetCategory, presetBank, pluginName, pluginFormat;
+    juce::CachedValue<juce::var> pluginNode;
+    // Written by the message thread, read by the audio thread (clip list).
+    juce::CachedValue<AtomicWrapper<int>> mode;
+    // dB and pan position: written by the message thread (tree), read by the audio thread,
+    // which sets the smoothers' targets itself.
+    juce::CachedValue<AtomicWrapper<float>> gain;
+    juce::CachedValue<AtomicWrapper<float>> pan;
+    juce::CachedValue<bool> panic;
+    Recorder recorder;
+    ClipList clipList;
+    TrackSnapList trackSnapList;
+    Playhead& playhead;
+    TrackList& trackList;
+    SoundList& soundList;
+    Keyboard& keyboard;
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorGraph::Node::Ptr midiInputNode, audioOutputNode;
+    TrackLevelMeter levelMeter;
+    TrackMacroList macroList;
+    // Raised by the message thread (or any thread for flush and panic), cleared by the audio
+    // thread when the next block has sent the messages.
+    std::atomic<bool> rpnRequested { false };
+    std::atomic<bool> flushRequested { false };
+    std::atomic<bool> panicRequested { false };
+    // Audio thread only (after construction).
+    HangingNotes hangingNotes;
+    juce::dsp::Panner<float> panner;
+    juce::dsp::Gain<float> gainProcessor;
+    float appliedGainDb = 0.0f;
+    float appliedPan = 0.0f;
+    // Message thread only: offers of the stored state since the refresh started.
+    int stateRefreshOffers = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
+};

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TrackList.h"
+
+#include "engine/Clip.h"
+#include "engine/Playhead.h"
+#include "engine/Track.h"
+#include "model/ModelIds.h"
+#include "model/MusicalTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+using Node = juce::AudioProcessorGraph::Node;
+
+Track* trackOf (const Node::Ptr& node)
+{
+    return static_cast<Track*> (node->getProcessor());
+}
+
+float masterGainFromDecibels (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, 0.05f * decibels) : 0.0f;
+}
+
+void connect (juce::AudioProcessorGraph& graph, const Node& source, int sourceChannel, const Node& destination, int destinationChannel)
+{
+    // A connection that the graph refuses is left out.
+    graph.addConnection ({ { source.nodeID, sourceChannel }, { destination.nodeID, destinationChannel } });
+}
+
+constexpr int midiChannel = juce::AudioProcessorGraph::midiChannelIndex;
+} // namespace
+
+TrackList::TrackList (juce::ValueTree trackListTree,
+                      juce::UndoManager& um,
+                      Playhead& ph,
+                      SceneList& scenes,
+                      SoundList& sounds,
+                      Keyboard& kb)
+    : tree (std::move (trackListTree)),
+      undoManager (um),
+      playhead (ph),
+      sceneList (scenes),
+      soundList (sounds),
+      keyboard (kb)
+{
+    quantization.referTo (tree, ModelIds::quantization, nullptr, AtomicWrapper<int> (0));
+    gain.referTo (tree, ModelIds::gain, nullptr, AtomicWrapper<float> (0.0f));
+    panic.referTo (tree, ModelIds::panic, nullptr);
+    tree.addListener (this);
+
+    midiInputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode));
+    midiOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiOutputNode));
+    audioOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode));
+    audioOutputNode->getProcessor()->enableAllBuses();
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        if (tree.getChild (i).hasType (ModelIds::TRACK))
+            addTrackNode (tree.getChild (i), (int) trackNodes.size());
+
+    publishTracks();
+
+    masterGain.setRampDurationSeconds (0.03);
+    appliedMasterGainDb = gain.get();
+    masterGain.setGainLinear (masterGainFromDecibels (appliedMasterGainDb));
+}
+
+TrackList::~TrackList()
+{
+    tree.removeListener (this);
+
+    // No block runs any more: every snapshot can go, then the graph destroys the tracks.
+    publishedSnapshot.store (nullptr);
+    snapshotInUse.store (nullptr);
+    audioThreadSnapshot = nullptr;
+    retiredSnapshots.clear();
+    currentSnapshot.reset();
+    trackNodes.clear();
+    midiInputNode = nullptr;
+    midiOutputNode = nullptr;
+    audioOutputNode = nullptr;
+    graph.clear();
+}
+
+void TrackList::addTrackNode (const juce::ValueTree& trackTree, int position)
+{
+    auto node = graph.addNode (std::make_unique<Track> (trackTree, undoManager, playhead, *this, soundList, keyboard));
+    if (node == nullptr)
+        return;
+
+    position = juce::jlimit (0, (int) trackNodes.size(), position);
+    trackNodes.insert (trackNodes.begin() + position, node);
+
+    connect (graph, *midiInputNode, midiChannel, *node, midiChannel);
+    connect (graph, *node, midiChannel, *midiOutputNode, midiChannel);
+    connect (graph, *node, 0, *audioOutputNode, 0);
+    connect (graph, *node, 1, *audioOutputNode, 1);
+}
+
+void TrackList::publishTracks()
+{
+    auto next = std::make_unique<TrackSnapshot>();
+    next->nodes = trackNodes;
+    next->tracks.reserve (trackNodes.size());
+    for (const auto& node : trackNodes)
+        next->tracks.push_back (trackOf (node));
+
+    publishedSnapshot.store (next.get());
+
+    if (currentSnapshot != nullptr)
+        retiredSnapshots.push_back (std::move (currentSnapshot));
+
+    currentSnapshot = std::move (next);
+    freeRetiredSnapshots();
+}
+
+void TrackList::freeRetiredSnapshots()
+{
+    // The audio thread announces the snapshot it walks before it checks that it is still the
+    // published one, and this thread reads that announcement only after publishing a newer
+    // one: a retired snapshot that is not announced can no longer be picked up.
+    const auto* inUse = snapshotInUse.load();
+    retiredSnapshots.erase (std::remove_if (retiredSnapshots.begin(),
+                                            retiredSnapshots.end(),
+                                            [inUse] (const auto& snapshot) { return snapshot.get() != inUse; }),
+                            retiredSnapshots.end());
+}
+
+void TrackList::acquireSnapshot() const
+{
+    const TrackSnapshot* snapshot = nullptr;
+
+    do
+    {
+        snapshot = publishedSnapshot.load();
+        snapshotInUse.store (snapshot);
+    } while (snapshot != publishedSnapshot.load());
+
+    audioThreadSnapshot = snapshot;
+}
+
+const TrackList::TrackSnapshot& TrackList::audioSnapshot() const
+{
+    if (audioThreadSnapshot == nullptr)
+        acquireSnapshot();
+
+    return *audioThreadSnapshot;
+}
+
+void TrackList::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    graph.setPlayConfigDetails (2, 2, sampleRate, maximumBlockSize);
+    graph.prepareToPlay (sampleRate, maximumBlockSize);
+
+    // Preparing makes the ramp jump to the current target.
+    applyMasterGainTarget();
+    masterGain.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 });
+}
+
+void TrackList::reset()
+{
+    masterGain.reset();
+}
+
+void TrackList::applyMasterGainTarget() noexcept
+{
+    // The message thread only changes the atomic; the ramp's target is set here, on the thread
+    // that runs the ramp.
+    const float decibels = gain.get();
+    if (decibels != appliedMasterGainDb)
+    {
+        appliedMasterGainDb = decibels;
+        masterGain.setGainLinear (masterGainFromDecibels (decibels));
+    }
+}
+
+void TrackList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    acquireSnapshot();
+
+    graph.processBlock (buffer, midi);
+
+    applyMasterGainTarget();
+    juce::dsp::AudioBlock<float> block (buffer);
+    masterGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void TrackList::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (changedTree == tree)
+    {
+        if (property == ModelIds::gain)
+        {
+            gain.forceUpdateOfCachedValue();
+        }
+        else if (property == ModelIds::panic)
+        {
+            panic.forceUpdateOfCachedValue();
+
+            if (panic.get())
+            {
+                for (const auto& node : trackNodes)
+                    trackOf (node)->requestPanic();
+
+                panic = false;
+            }
+        }
+        return;
+    }
+
+    if (property == ModelIds::arm)
+        updateRecordEnable();
+}
+
+void TrackList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent == tree && child.hasType (ModelIds::TRACK))
+    {
+        // The position among the TRACK children, which the node vector follows.
+        int position = 0;
+        for (int i = 0; i < parent.indexOf (child); ++i)
+            if (parent.getChild (i).hasType (ModelIds::TRACK))
+                ++position;
+
+        addTrackNode (child, position);
+        publishTracks();
+    }
+
+    if (parent == tree || parent.hasType (ModelIds::CLIP_LIST))
+        updateRecordEnable();
+}
+
+void TrackList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent == tree)
+    {
+        const auto found = std::find_if (trackNodes.begin(), trackNodes.end(), [&child] (const auto& node) {
+            return trackOf (node)->getTree() == child;
+        });
+
+        if (found != trackNodes.end())
+        {
+            auto node = *found;
+            trackNodes.erase (found);
+            // The framework's graph and the audio thread may hold the track a little longer; it
+            // must not go on reacting to a node that has left the project.
+            trackOf (node)->detachFromModel();
+            graph.removeNode (node.get());
+            publishTracks();
+        }
+    }
+
+    if (parent == tree || parent.hasType (ModelIds::CLIP_LIST))
+        updateRecordEnable();
+}
+
+void TrackList::updateRecordEnable()
+{
+    freeRetiredSnapshots();
+
+    bool enable = false;
+
+    if (auto* armed = getArmedTrack())
+        enable = armed->getTree().getChildWithName (ModelIds::CLIP_LIST).getNumChildren() < 4;
+
+    playhead.setRecordEnable (enable);
+}
+
+int TrackList::getNumTracks() const
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return (int) trackNodes.size();
+
+    return (int) audioSnapshot().tracks.size();
+}
+
+Track* TrackList::getTrack (int index) const
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return juce::isPositiveAndBelow (index, (int) trackNodes.size()) ? trackOf (trackNodes[(size_t) index]) : nullptr;
+
+    const auto& tracks = audioSnapshot().tracks;
+    return juce::isPositiveAndBelow (index, (int) tracks.size()) ? tracks[(size_t) index] : nullptr;
+}
+
+Track* TrackList::getArmedTrack() const
+{
+    for (int i = 0; i < getNumTracks(); ++i)
+        if (auto* track = getTrack (i); track != nullptr && track->isArmed())
+            return track;
+
+    return nullptr;
+}
+
+Clip* TrackList::findLongestPlayingClip() const
+{
+    Clip* longest = nullptr;
+    double longestEnd = 0.0;
+
+    for (auto* track : audioSnapshot().tracks)
+    {
+        auto& clips = track->getClipList();
+
+        for (int i = 0; i < clips.getNumClips(); ++i)
+        {
+            auto* clip = clips.getClip (i);
+
+            // Whole ticks: of two clips of the same length the first found stays.
+            if (clip != nullptr && clip->isPlaying() && clip->getLoopLength() > std::trunc (longestEnd))
+            {
+                longest = clip;
+                longestEnd = clip->getLoopLength();
+            }
+        }
+    }
+
+    return longest;
+}
+
+bool TrackList::hasPlayingClipLongerThanBar() const
+{
+    const auto& timeSig = playhead.getTimeSig();
+    const auto bar = MusicalTime::gridLengthTicks (5, timeSig) * (int) timeSig.numerator.get();
+
+    for (auto* track : audioSnapshot().tracks)
+    {
+        auto& clips = track->getClipList();
+
+        for (int i = 0; i < clips.getNumClips(); ++i)
+            if (auto* clip = clips.getClip (i); clip != nullptr && clip->isPlaying() && clip->getLoopLength() > bar)
+                return true;
+    }
+
+    return false;
+}

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Hanging note-offs, the block offset of a tick, and the track level meter's decay and
+// publication.
+#include "engine/HangingNotes.h"
+#include "engine/Playhead.h"
+#include "engine/TrackLevelMeter.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PlayheadOnly
+{
+    explicit PlayheadOnly (int bpm = 120, double rate = 48000.0)
+    {
+        tree.setProperty (ModelIds::bpm, bpm, nullptr);
+        playhead.prepareToPlay (rate, 512);
+    }
+
+    juce::ValueTree tree = ModelDefaults::createPlayhead();
+    Playhead playhead { tree, nullptr, nullptr };
+};
+
+std::vector<std::vector<int>> eventsOf (const juce::MidiBuffer& midi)
+{
+    std::vector<std::vector<int>> result;
+    for (const auto metadata : midi)
+    {
+        std::vector<int> event { metadata.samplePosition };
+        event.insert (event.end(), metadata.data, metadata.data + metadata.numBytes);
+        result.push_back (event);
+    }
+    return result;
+}
+} // namespace
+
+TEST (HangingNotes, KeepsOneNoteOffPerUnreleasedNoteOn)
+{
+    using M = juce::MidiMessage;
+    struct Case
+    {
+        const char* label;
+        std::vector<M> played;
+        std::vector<std::vector<int>> flushed; // position, then the bytes
+    };
+
+    const Case cases[] = {
+        { "nothing", {}, {} },
+        { "one held note", { M::noteOn (2, 60, (juce::uint8) 100) }, { { 0, 0x81, 60, 0 } } },
+        { "released", { M::noteOn (2, 60, (juce::uint8) 100), M::noteOff (2, 60, (juce::uint8) 64) }, {} },
+        { "released by velocity 0", { M::noteOn (2, 60, (juce::uint8) 100), M::noteOn (2, 60, (juce::uint8) 0) }, {} },
+        { "same note twice, released once",
+          { M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 60, (juce::uint8) 80), M::noteOff (1, 60) },
+          { { 0, 0x80, 60, 0 } } },
+        { "note-off of another channel", { M::noteOn (1, 60, (juce::uint8) 100), M::noteOff (2, 60) }, { { 0, 0x80, 60, 0 } } },
+        { "note-off never played", { M::noteOff (5, 61) }, {} },
+        { "order kept",
+          { M::noteOn (16, 10, (juce::uint8) 1), M::noteOn (1, 127, (juce::uint8) 1), M::noteOn (9, 64, (juce::uint8) 1) },
+          { { 0, 0x8f, 10, 0 }, { 0, 0x80, 127, 0 }, { 0, 0x88, 64, 0 } } },
+    };
+
+    PlayheadOnly clock;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        HangingNotes notes (clock.playhead);
+        for (const auto& m : c.played)
+        {
+            if (m.isNoteOn())
+                notes.noteOn (m);
+            else
+                notes.noteOff (m);
+        }
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        notes.flush (buffer, midi, 0.0);
+        EXPECT_EQ (eventsOf (midi), c.flushed);
+
+        midi.clear();
+        notes.flush (buffer, midi, 0.0);
+        EXPECT_TRUE (midi.isEmpty()) << "a flush empties the list";
+    }
+}
+
+TEST (HangingNotes, FlushLandsAtTheBlockOffsetOfTheTick)
+{
+    PlayheadOnly clock; // 120 bpm, 4/4, 48000 Hz: 25 samples per tick
+    HangingNotes notes (clock.playhead);
+    notes.noteOn (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 100), 100);
+    notes.flush (buffer, midi, 24.0); // 600 samples: offset 88 in a block of 512
+
+    EXPECT_EQ (eventsOf (midi), (std::vector<std::vector<int>> { { 88, 0x80, 60, 0 }, { 100, 0x90, 70, 100 } }));
+}
+
+TEST (HangingNotes, BlockOffsetIsTakenFromTheAbsoluteTick)
+{
+    struct Case
+    {
+        int bpm;
+        double sampleRate;
+        int denominator;
+        double ticks;
+        int numSamples;
+        int offset;
+    };
+
+    const Case cases[] = {
+        { 120, 48000.0, 4, 0.0, 512, 0 },
+        { 120, 48000.0, 4, 1.0, 512, 25 },
+        { 120, 48000.0, 4, 24.0, 512, 88 },
+        { 120, 48000.0, 4, 20.48, 512, 0 },   // exactly one block
+        { 120, 48000.0, 4, 20.47, 512, 0 },   // 511.75 samples rounds up to the block length
+        { 120, 48000.0, 4, 20.455, 512, 511 }, // 511.375 samples
+        { 120, 48000.0, 8, 2.0, 512, 100 },   // an eighth-note beat: ticks stay 960 per quarter
+        { 60, 44100.0, 4, 960.0, 441, 0 },
+        { 0, 48000.0, 4, 100.0, 512, 0 },     // no tempo
+        { 120, 0.0, 4, 100.0, 512, 0 },       // no sample rate
+        { 120, 48000.0, 4, 100.0, 0, 0 },     // empty block
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.bpm << " bpm, " << c.sampleRate << " Hz, /" << c.denominator << ", tick " << c.ticks);
+        PlayheadOnly clock (c.bpm, c.sampleRate);
+        clock.tree.getChildWithName (ModelIds::TIME_SIG).setProperty (ModelIds::denominator, c.denominator, nullptr);
+        EXPECT_EQ (blockOffset (clock.playhead, c.ticks, c.numSamples), c.offset);
+    }
+}
+
+TEST (TrackLevelMeter, FullScaleDecaysToZeroAfterAboutEightySixThousandSamples)
+{
+    TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}));
+    const std::vector<float> silence (1000, 0.0f);
+    const float fullScale[] = { -1.0f };
+
+    const float* left[] = { fullScale };
+    meter.process (left, 1, 1);
+    EXPECT_EQ (meter.getLevelL(), 1.0f);
+    EXPECT_EQ (meter.getLevelR(), 0.0f) << "a missing channel is silence";
+
+    const float* quiet[] = { silence.data(), silence.data() };
+    for (int i = 0; i < 86; ++i)
+        meter.process (quiet, 2, 1000);
+    EXPECT_GT (meter.getLevelL(), 0.001f) << "still above the floor after 86,000 samples";
+    EXPECT_LT (meter.getLevelL(), 0.00105f);
+
+    meter.process (quiet, 2, 1000);
+    EXPECT_EQ (meter.getLevelL(), 0.0f) << "at or below the floor the level drops to 0";
+}
+
+TEST (TrackLevelMeter, PublishesChangedLevelsOnItsTimer)
+{
+    auto track = ModelDefaults::createTrack ({}, {});
+    TrackLevelMeter meter (track);
+    EXPECT_TRUE (meter.isTimerRunning());
+
+    const float left[] = { 0.25f, -0.5f };
+    const float right[] = { 0.125f, 0.0f };
+    const float* channels[] = { left, right };
+    meter.process (channels, 2, 2);
+
+    EXPECT_EQ ((double) track[ModelIds::levelL], 0.0) << "only the timer writes the tree";
+    meter.timerCallback();
+    EXPECT_EQ ((double) track[ModelIds::levelL], 0.5);
+    EXPECT_NEAR ((double) track[ModelIds::levelR], 0.125 * 0.99992, 1.0e-7);
+
+    // Nothing new: the tree is not written again.
+    track.setProperty (ModelIds::levelL, 0.75, nullptr);
+    meter.timerCallback();
+    EXPECT_EQ ((double) track[ModelIds::levelL], 0.75);
+
+    meter.setLevelL (0.0f);
+    meter.timerCallback();
+    EXPECT_EQ ((double) track[ModelIds::levelL], 0.0);
+}

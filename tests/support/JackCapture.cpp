@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "JackCapture.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+// The JACK library cannot tell which process a client belongs to. Each client, though, binds
+// a notification socket named after it (…/jack_<client>_<uid>_0), and this process's open
+// sockets are listed under /proc: a client whose socket is open here is this process's own.
+std::set<juce::String> socketPathsOfThisProcess()
+{
+    std::set<juce::String> inodes;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto target = entry.getFile().getLinkedTarget().getFileName();
+        if (target.startsWith ("socket:["))
+            inodes.insert (target.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
+    }
+
+    std::set<juce::String> paths;
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/net/unix").loadFileAsString());
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+        if (fields.size() >= 8 && inodes.count (fields[6]) != 0)
+            paths.insert (juce::File (fields[7]).getFileName());
+    }
+    return paths;
+}
+
+bool isThisProcessesClient (const juce::String& clientName, const std::set<juce::String>& paths)
+{
+    return paths.count ("jack_" + clientName + "_" + juce::String ((int) getuid()) + "_0") != 0;
+}
+} // namespace
+
+JackCapture::JackCapture()
+{
+    jack_status_t status;
+    client = jack_client_open ("trelin-capture", JackNoStartServer, &status);
+    if (client == nullptr)
+        return;
+
+    for (size_t i = 0; i < inputs.size(); ++i)
+        inputs[i] = jack_port_register (client, ("in_" + std::to_string (i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+
+    jack_set_process_callback (client, &JackCapture::process, this);
+    if (jack_activate (client) != 0)
+    {
+        jack_client_close (client);
+        client = nullptr;
+    }
+}
+
+JackCapture::~JackCapture()
+{
+    if (client != nullptr)
+    {
+        jack_deactivate (client);
+        jack_client_close (client);
+    }
+}
+
+bool JackCapture::connectToThisProcess()
+{
+    if (client == nullptr)
+        return false;
+
+    const char** ports = jack_get_ports (client, ":out_[0-9]+$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    if (ports == nullptr)
+        return false;
+
+    const auto paths = socketPathsOfThisProcess();
+    juce::StringArray ours;
+    for (int i = 0; ports[i] != nullptr; ++i)
+    {
+        const juce::String name (ports[i]);
+        const auto clientName = name.upToFirstOccurrenceOf (":", false, false);
+        if (clientName != jack_get_client_name (client) && isThisProcessesClient (clientName, paths))
+            ours.add (name);
+    }
+    jack_free (ports);
+
+    ours.sortNatural();
+    int connected = 0;
+    for (int i = 0; i < juce::jmin (ours.size(), (int) inputs.size()); ++i)
+        connected += jack_connect (client, ours[i].toRawUTF8(), jack_port_name (inputs[(size_t) i])) == 0 ? 1 : 0;
+
+    return connected == (int) inputs.size();
+}
+
+void JackCapture::resetPeaks() noexcept
+{
+    for (auto& p : peaks)
+        p.store (0.0f);
+}
+
+int JackCapture::process (jack_nframes_t frames, void* arg)
+{
+    auto& self = *static_cast<JackCapture*> (arg);
+    for (size_t channel = 0; channel < self.inputs.size(); ++channel)
+    {
+        const auto* samples = static_cast<const float*> (jack_port_get_buffer (self.inputs[channel], frames));
+        float peak = 0.0f;
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            peak = std::fmax (peak, std::fabs (samples[i]));
+
+        auto& stored = self.peaks[channel];
+        for (float previous = stored.load(); peak > previous && ! stored.compare_exchange_weak (previous, peak);)
+        {
+        }
+    }
+    self.cycleCount.fetch_add (1);
+    return 0;
+}
