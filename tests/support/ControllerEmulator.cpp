@@ -99,11 +99,16 @@ std::vector<std::uint8_t> ControllerEmulator::frame (int command, const std::vec
 
 void ControllerEmulator::deliver (const std::vector<juce::MidiMessage>& messages)
 {
-    // The driver's MIDI thread.
+    // The driver's MIDI thread, which stamps each message with the time of its arrival in
+    // seconds, as the framework's MIDI inputs do (the player's MIDI collector places the
+    // messages in the audio block by that time).
     std::thread midiThread ([this, messages, id = input]
                             {
-                                for (const auto& m : messages)
+                                for (auto m : messages)
+                                {
+                                    m.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
                                     layer->receive (id, m);
+                                }
                             });
     midiThread.join();
 }
