@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test: first the normal build,
-# then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer. A virtual
+# then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, then the
+# controller-input fuzz target for a minute. A virtual
 # display with a window manager and a JACK server with the dummy backend are started for
 # the tests and stopped by process id afterwards.
 set -euo pipefail
@@ -36,5 +37,23 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$repo_root/tests/sanitizer/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$repo_root/tests/sanitizer/lsan.supp:print_suppressions=0"
 LD_PRELOAD="$asan_lib $x_libs" ctest --test-dir "$asan_build" -j "$jobs" --output-on-failure || status=1
+
+# The controller-input fuzz target: built by clang with libFuzzer, ASan and UBSan in a build
+# of its own, then run for a bounded time from the committed seed corpus. A finding (crash,
+# sanitizer report, leak, malformed frame sent back) fails the script; its input is kept.
+fuzz_build="$repo_root/build-fuzz"
+configure "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+build "$fuzz_build"
+fuzz_work="$(mktemp -d /tmp/trelin-fuzz-XXXXXX)"
+mkdir -p "$fuzz_work/corpus"
+if "$fuzz_build/tests/fuzz/remote_input_fuzz" -max_total_time=60 -artifact_prefix="$fuzz_work/" \
+       "$fuzz_work/corpus" "$repo_root/tests/fuzz/corpus" >"$fuzz_work/log" 2>&1; then
+    rm -rf "$fuzz_work"
+else
+    tail -n 60 "$fuzz_work/log" >&2
+    echo "The fuzz target found a problem; its input and log are in $fuzz_work" >&2
+    status=1
+fi
 
 exit $status

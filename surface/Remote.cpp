@@ -1,4 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Remote.h"
 
-Remote::Remote (juce::ValueTree root, juce::UndoManager&, juce::AudioDeviceManager&) : tree (root) {}
+#include "model/ModelIds.h"
+
+Remote::Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager)
+    : tree (root),
+      activeSensing (deviceManager),
+      input (tree.getChildWithName (ModelIds::REMOTE), deviceManager),
+      output (tree, deviceManager),
+      menuButtonBar (tree),
+      undoRedoButton (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST), undoManager)
+{
+}
+
+Remote::~Remote() = default;

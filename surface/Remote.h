@@ -1,17 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "surface/ActiveSensing.h"
+#include "surface/MenuButtonBar.h"
+#include "surface/RemoteInput.h"
+#include "surface/RemoteOutput.h"
+#include "surface/UndoRedoButton.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-// The controller surface of one project.
+// The controller surface of one project: the MIDI link (keep-alive, input, output), the
+// global buttons and the controller's pages. Built by the main component after the root
+// processor and rebuilt on every project switch; the members are built in the order below
+// and destroyed in reverse.
 class Remote
 {
 public:
     Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager);
+    ~Remote();
+
+    ActiveSensing& getActiveSensing() noexcept { return activeSensing; }
+    RemoteInput& getInput() noexcept { return input; }
+    RemoteOutput& getOutput() noexcept { return output; }
+    MenuButtonBar& getMenuButtonBar() noexcept { return menuButtonBar; }
+    UndoRedoButton& getUndoRedoButton() noexcept { return undoRedoButton; }
 
 private:
     juce::ValueTree tree;
+    ActiveSensing activeSensing;
+    RemoteInput input;
+    RemoteOutput output;
+    MenuButtonBar menuButtonBar;
+    UndoRedoButton undoRedoButton;
+    // The page menus follow here, in page order (keyboard, settings, sound, loop, track
+    // sound, scene, scene loop), each on ROOT and the undo manager; they are registered as
+    // ROOT listeners after the output and the button bar, so they run after them.
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Remote)
 };

@@ -11,8 +11,13 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "needs a display"; exit 77
 fi
 
+# A sanitizer run preloads its runtime for the application; the X tools here are not built
+# with it and must not run under it.
+app_preload="${LD_PRELOAD:-}"
+unset LD_PRELOAD
+
 home="$(mktemp -d /tmp/trelin-app-home-XXXXXX)"
-HOME="$home" "$app" >"$home/app.log" 2>&1 &
+HOME="$home" LD_PRELOAD="$app_preload" "$app" >"$home/app.log" 2>&1 &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
 trap cleanup EXIT

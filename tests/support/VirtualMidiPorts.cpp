@@ -61,13 +61,23 @@ juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::getAvailableOutputs()
 
 void VirtualMidiPorts::setInputEnabled (const juce::String& identifier, bool shouldBeEnabled)
 {
-    std::lock_guard<std::recursive_mutex> l (lock);
-    const bool listed = std::any_of (inputs.begin(), inputs.end(), [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+    bool changed = false;
+    {
+        std::lock_guard<std::recursive_mutex> l (lock);
+        const bool listed = std::any_of (inputs.begin(), inputs.end(), [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+        const bool wasEnabled = enabledInputs.contains (identifier);
 
-    if (shouldBeEnabled && listed)
-        enabledInputs.addIfNotAlreadyThere (identifier);
-    else if (! shouldBeEnabled)
-        enabledInputs.removeString (identifier);
+        if (shouldBeEnabled && listed)
+            enabledInputs.addIfNotAlreadyThere (identifier);
+        else if (! shouldBeEnabled)
+            enabledInputs.removeString (identifier);
+
+        changed = wasEnabled != enabledInputs.contains (identifier);
+    }
+
+    // As the device manager: only a real change is broadcast.
+    if (changed)
+        notifyChange();
 }
 
 bool VirtualMidiPorts::isInputEnabled (const juce::String& identifier)
@@ -95,11 +105,12 @@ void VirtualMidiPorts::removeInputCallback (const juce::String& identifier, juce
 
 void VirtualMidiPorts::setDefaultOutput (const juce::String& identifier)
 {
-    bool listed;
+    bool listed, changed;
     {
         std::lock_guard<std::recursive_mutex> l (lock);
         ++defaultOutputChanges;
         listed = std::any_of (outputs.begin(), outputs.end(), [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+        changed = defaultOutput != identifier;
     }
 
     // As with a device that fails to open: an unknown identifier leaves no default output.
@@ -110,6 +121,20 @@ void VirtualMidiPorts::setDefaultOutput (const juce::String& identifier)
     }
     if (listed)
         sender.setSink (this);
+
+    if (changed)
+        notifyChange();
+}
+
+void VirtualMidiPorts::setChangeNotifier (std::function<void()> notifier)
+{
+    changeNotifier = std::move (notifier);
+}
+
+void VirtualMidiPorts::notifyChange()
+{
+    if (changeNotifier != nullptr)
+        changeNotifier();
 }
 
 juce::String VirtualMidiPorts::getDefaultOutputIdentifier()

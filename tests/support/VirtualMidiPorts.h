@@ -3,6 +3,7 @@
 
 #include "engine/MidiPorts.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,11 @@ public:
     std::vector<juce::MidiMessage> sentTo (const juce::String& outputIdentifier) const;
     void clearSent();
 
+    // Message thread: called where a device manager broadcasts a change of its own devices
+    // (an input enabled or disabled, the default output set), so that a test can pass it on
+    // to a device manager's change listeners. Empty: nobody is told.
+    void setChangeNotifier (std::function<void()> notifier);
+
     // How many times a callback is registered on an input.
     int numRegistrations (const juce::String& inputIdentifier, juce::MidiInputCallback* callback) const;
     // How many times the default output was set (to any identifier, the empty one included).
@@ -72,6 +78,10 @@ private:
     juce::String defaultOutput;
     int defaultOutputChanges = 0;
     std::map<juce::String, std::vector<juce::MidiMessage>> sent;
+    // Message thread only.
+    std::function<void()> changeNotifier;
+
+    void notifyChange();
 };
 
 // The controller's two ports, "Trelin" in and out, on virtual ports installed for every

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MenuButtonBar.h"
+
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+#include "model/MusicalTime.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int settingsButton = 0, soundButton = 1, recordButton = 2, loopButton = 3, sceneButton = 4, playButton = 5;
+constexpr int keyboardPage = 0, settingsPage = 1, soundPage = 2, loopPage = 3, scenePage = 5;
+constexpr int barGrid = 4, beatGrid = 5;
+constexpr int fullStrength = 100;
+const juce::Colour black { 0xff000000 };
+} // namespace
+
+MenuButtonBar::MenuButtonBar (juce::ValueTree root)
+    : tree (root),
+      playhead (tree.getChildWithName (ModelIds::PLAYHEAD)),
+      timeSig (playhead.getChildWithName (ModelIds::TIME_SIG)),
+      trackList (tree.getChildWithName (ModelIds::TRACK_LIST))
+{
+    menuFromRemote.referTo (tree, ModelIds::menuFromRemote, nullptr);
+    play.referTo (playhead, ModelIds::play, nullptr);
+    record.referTo (playhead, ModelIds::record, nullptr);
+    waitForFirstNoteOn.referTo (playhead, ModelIds::waitForFirstNoteOn, nullptr);
+    recordEnable.referTo (playhead, ModelIds::recordEnable, nullptr);
+    ticks.referTo (playhead, ModelIds::ticks, nullptr);
+
+    const auto buttonList = tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i] = std::make_unique<RemoteButton> (buttonList.getChild ((int) i));
+
+    tree.addListener (this);
+    updateColours();
+    nextBeat = MusicalTime::quantiseUp (beatGrid, ticks.get(), timeSig, fullStrength);
+    startTimer (timerIntervalMs);
+}
+
+MenuButtonBar::~MenuButtonBar()
+{
+    stopTimer();
+    tree.removeListener (this);
+}
+
+bool MenuButtonBar::canAddTrack() const
+{
+    int numTracks = 0;
+    for (const auto& child : trackList)
+        numTracks += child.hasType (ModelIds::TRACK) ? 1 : 0;
+    return numTracks < maxTracks;
+}
+
+bool MenuButtonBar::isHeld (int button)
+{
+    auto& down = buttons[(size_t) button]->down;
+    down.forceUpdateOfCachedValue();
+    return down.get();
+}
+
+bool MenuButtonBar::anyHeld (std::initializer_list<int> buttonsToCheck)
+{
+    for (auto b : buttonsToCheck)
+        if (isHeld (b))
+            return true;
+    return false;
+}
+
+void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (property == ModelIds::down)
+    {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (node == buttons[i]->tree)
+                buttonChanged ((int) i);
+    }
+    else if (node == tree && property == ModelIds::menuFromRemote)
+    {
+        menuFromRemote.forceUpdateOfCachedValue();
+        if (menuFromRemote.get() == keyboardPage)
+            updateColours();
+    }
+    else if (node == playhead && property == ModelIds::record)
+    {
+        record.forceUpdateOfCachedValue();
+        updateColours();
+    }
+    else if (node == playhead && property == ModelIds::play)
+    {
+        // On every page, also while recording.
+        play.forceUpdateOfCachedValue();
+        buttons[playButton]->colour = play.get() ? colourPalette::green : colourPalette::orange;
+        if (play.get())
+            nextBeat = 0.0;
+    }
+}
+
+void MenuButtonBar::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (child.hasType (ModelIds::TRACK))
+        updateColours();
+}
+
+void MenuButtonBar::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (child.hasType (ModelIds::TRACK))
+        updateColours();
+}
+
+void MenuButtonBar::buttonChanged (int button)
+{
+    const bool pressed = isHeld (button);
+
+    record.forceUpdateOfCachedValue();
+    if (record.get() && button != recordButton)
+        return;
+
+    switch (button)
+    {
+        case settingsButton:
+        case soundButton:
+            if (isHeld (button == settingsButton ? soundButton : settingsButton))
+                return;
+            if (anyHeld ({ recordButton, loopButton, sceneButton, playButton }))
+                return;
+            if (pressed)
+            {
+                if (button == settingsButton)
+                    menuFromRemote = settingsPage;
+                else if (canAddTrack())
+                    menuFromRemote = soundPage;
+            }
+            else
+            {
+                menuFromRemote = keyboardPage;
+                updateColours();
+            }
+            break;
+
+        case recordButton:
+            if (! pressed || anyHeld ({ settingsButton, soundButton }) || anyHeld ({ loopButton, sceneButton, playButton }))
+                return;
+            recordEnable.forceUpdateOfCachedValue();
+            record = ! record.get() && recordEnable.get();
+            updateColours();
+            break;
+
+        case loopButton:
+        case sceneButton:
+            if (anyHeld ({ settingsButton, soundButton, recordButton }))
+                return;
+            if (anyHeld ({ button == loopButton ? sceneButton : loopButton, playButton }))
+                return;
+            if (pressed)
+            {
+                menuFromRemote = button == loopButton ? loopPage : scenePage;
+            }
+            else
+            {
+                menuFromRemote = keyboardPage;
+                updateColours();
+            }
+            break;
+
+        case playButton:
+            if (! pressed || anyHeld ({ settingsButton, soundButton, recordButton, loopButton, sceneButton }))
+                return;
+            play.forceUpdateOfCachedValue();
+            play = ! play.get();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MenuButtonBar::updateColours()
+{
+    record.forceUpdateOfCachedValue();
+    play.forceUpdateOfCachedValue();
+
+    if (record.get())
+    {
+        for (auto b : { settingsButton, soundButton, loopButton, sceneButton, playButton })
+            buttons[(size_t) b]->colour = black;
+        return;
+    }
+
+    buttons[settingsButton]->colour = colourPalette::offWhite;
+    buttons[soundButton]->colour = canAddTrack() ? colourPalette::blue : black;
+    buttons[loopButton]->colour = colourPalette::green;
+    buttons[sceneButton]->colour = colourPalette::yellow;
+    buttons[playButton]->colour = play.get() ? colourPalette::green : colourPalette::orange;
+}
+
+double MenuButtonBar::beatLengthTicks() const
+{
+    // The note value of the denominator; any other denominator beats in quarter notes.
+    int grid = 8;
+    switch ((int) timeSig.denominator.get())
+    {
+        case 1:  grid = 6; break;
+        case 2:  grid = 7; break;
+        case 4:  grid = 8; break;
+        case 8:  grid = 9; break;
+        case 16: grid = 10; break;
+        default: break;
+    }
+    return MusicalTime::gridLengthTicks (grid, timeSig);
+}
+
+void MenuButtonBar::timerCallback()
+{
+    ticks.forceUpdateOfCachedValue();
+    waitForFirstNoteOn.forceUpdateOfCachedValue();
+    record.forceUpdateOfCachedValue();
+    recordEnable.forceUpdateOfCachedValue();
+    menuFromRemote.forceUpdateOfCachedValue();
+
+    auto& colour = buttons[recordButton]->colour;
+    const double t = ticks.get();
+    const double beat = beatLengthTicks();
+
+    if (waitForFirstNoteOn.get())
+    {
+        // Armed and waiting for the first note: a flash on each beat passed (brighter on a
+        // bar's first beat), dark through the last half of each beat.
+        if (t > nextBeat)
+        {
+            const bool barStart = MusicalTime::quantiseDown (barGrid, t, timeSig, fullStrength) == nextBeat;
+            colour = barStart ? colourPalette::redLight : colourPalette::red;
+            nextBeat = MusicalTime::quantiseUp (beatGrid, t, timeSig, fullStrength);
+        }
+        else if (t + beat / 2.0 > nextBeat)
+        {
+            colour = black;
+        }
+    }
+    else if (record.get())
+    {
+        // Recording: the colour fades through every beat.
+        const double phase = (t - MusicalTime::quantiseDown (beatGrid, t, timeSig, fullStrength)) / beat;
+        double level = t + beat / 2.0 > nextBeat ? 1.0 - phase : phase;
+        level = std::isnan (level) ? 0.0 : juce::jlimit (0.0, 1.0, level);
+
+        const bool firstBeatOfBar = MusicalTime::quantiseDown (barGrid, t, timeSig, fullStrength) > t - beat;
+        const auto base = firstBeatOfBar ? colourPalette::redLight : colourPalette::red;
+        colour = juce::Colour ((juce::uint8) (int) (base.getRed() * level),
+                               (juce::uint8) (int) (base.getGreen() * level),
+                               (juce::uint8) (int) (base.getBlue() * level),
+                               (juce::uint8) 255);
+    }
+    else
+    {
+        colour = recordEnable.get() && menuFromRemote.get() == keyboardPage ? colourPalette::red : black;
+    }
+}

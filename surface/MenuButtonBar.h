@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/ElementModels.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+
+// The controller's global buttons 0 to 5 on every page: holding 0, 1, 3 or 4 shows the
+// settings, sound, loop or scene page until the release returns to the keyboard page;
+// 2 switches recording and 5 play. It keeps the colours of buttons 0, 1, 3, 4 and 5 and
+// makes the record button (2) blink with the beat. Every write is made without undo.
+// Message thread only.
+class MenuButtonBar : public juce::ValueTree::Listener,
+                      public juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 10;
+    static constexpr int maxTracks = 11;
+
+    explicit MenuButtonBar (juce::ValueTree root);
+    ~MenuButtonBar() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    // The record button's colour.
+    void timerCallback() override;
+
+    // The colours of buttons 0, 1, 3, 4 and 5.
+    void updateColours();
+
+    // The length of one beat of the time signature, in ticks.
+    double beatLengthTicks() const;
+
+private:
+    void buttonChanged (int button);
+    bool isHeld (int button);
+    bool anyHeld (std::initializer_list<int> buttonsToCheck);
+    bool canAddTrack() const;
+
+    juce::ValueTree tree;
+    juce::CachedValue<int> menuFromRemote;
+    juce::ValueTree playhead;
+    juce::CachedValue<bool> play, record, waitForFirstNoteOn, recordEnable;
+    juce::CachedValue<double> ticks;
+    std::array<std::unique_ptr<RemoteButton>, 6> buttons;
+    TimeSig timeSig;
+    juce::ValueTree trackList;
+    // The next beat position (ticks) for the record button's blinking.
+    double nextBeat = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (MenuButtonBar)
+};

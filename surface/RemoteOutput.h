@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/MidiPorts.h"
+#include "model/ElementModels.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+// The model to the controller: every change of the controller page, of a pad, button, knob,
+// slider-zone or note colour, of a note number, of the luminosity or of the arpeggiator mode
+// is sent on the default MIDI output. Every 500 ms it checks whether that output is the
+// controller's port and, when it becomes so, sends the dump of button colours, note numbers
+// and note colours. Message thread only.
+class RemoteOutput : public juce::ValueTree::Listener,
+                     public juce::Timer
+{
+public:
+    static constexpr int pollIntervalMs = 500;
+
+    RemoteOutput (juce::ValueTree root, juce::AudioDeviceManager& deviceManager);
+    ~RemoteOutput() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+
+    // The connection poll.
+    void timerCallback() override;
+
+    // Every button colour, then every note number, then every note colour, in index order.
+    void sendDump();
+
+    bool isConnected() const noexcept { return connected; }
+
+private:
+    bool defaultOutputIsController();
+    void send (const juce::MidiMessage& message);
+
+    juce::ValueTree tree;
+    juce::ValueTree buttonListNode, knobListNode, sliderNode, padListNode, keyboardNode, noteListNode;
+    RemoteButtonList buttons;
+    RemoteKnobList knobs;
+    RemoteSlider slider;
+    RemotePadList pads;
+    NoteList notes;
+    juce::AudioDeviceManager& deviceManager;
+    std::shared_ptr<MidiPorts> ports;
+    // Whether the last poll found the controller's port as the default output.
+    bool connected = false;
+
+    JUCE_DECLARE_NON_COPYABLE (RemoteOutput)
+};
