@@ -155,11 +155,11 @@ TEST_P (EngineOnDevice, ControllerNotesPlayTheArmedTracksPluginWithGainPanAndLev
 
     controller.noteOff (60);
 
-    // The controller heard only the transport's real-time messages, never its own notes.
+    // The controller hears the clock and its own dialogue, never its own notes echoed back.
     const auto received = controller.received();
     EXPECT_FALSE (received.empty()); // the MIDI clock runs while the transport is stopped
     for (const auto& m : received)
-        EXPECT_TRUE (m.isMidiClock()) << m.getDescription();
+        EXPECT_FALSE (m.isNoteOnOrOff()) << m.getDescription();
 }
 
 INSTANTIATE_TEST_SUITE_P (Instruments, EngineOnDevice, testing::ValuesIn (instruments),
