@@ -52,7 +52,6 @@ TrackList::TrackList (juce::ValueTree trackListTree,
     panic.referTo (tree, ModelIds::panic, nullptr);
     tree.addListener (this);
 
-    midiInputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode));
     midiOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiOutputNode));
     audioOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode));
     audioOutputNode->getProcessor()->enableAllBuses();
@@ -79,7 +78,7 @@ TrackList::~TrackList()
     retiredSnapshots.clear();
     currentSnapshot.reset();
     trackNodes.clear();
-    midiInputNode = nullptr;
+    trackInputNodes.clear();
     midiOutputNode = nullptr;
     audioOutputNode = nullptr;
     graph.clear();
@@ -91,10 +90,14 @@ void TrackList::addTrackNode (const juce::ValueTree& trackTree, int position)
     if (node == nullptr)
         return;
 
+    auto input = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode));
+
     position = juce::jlimit (0, (int) trackNodes.size(), position);
     trackNodes.insert (trackNodes.begin() + position, node);
+    trackInputNodes.insert (trackInputNodes.begin() + position, input);
 
-    connect (graph, *midiInputNode, midiChannel, *node, midiChannel);
+    if (input != nullptr)
+        connect (graph, *input, midiChannel, *node, midiChannel);
     connect (graph, *node, midiChannel, *midiOutputNode, midiChannel);
     connect (graph, *node, 0, *audioOutputNode, 0);
     connect (graph, *node, 1, *audioOutputNode, 1);
@@ -243,12 +246,17 @@ void TrackList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
 
         if (found != trackNodes.end())
         {
+            const auto index = found - trackNodes.begin();
             auto node = *found;
+            auto input = trackInputNodes[(size_t) index];
+            trackInputNodes.erase (trackInputNodes.begin() + index);
             trackNodes.erase (found);
             // The framework's graph and the audio thread may hold the track a little longer; it
             // must not go on reacting to a node that has left the project.
             trackOf (node)->detachFromModel();
             graph.removeNode (node.get());
+            if (input != nullptr)
+                graph.removeNode (input.get());
             publishTracks();
         }
     }

@@ -96,9 +96,13 @@ private:
     juce::UndoManager& undoManager;
     Playhead& playhead;
     juce::AudioProcessorGraph graph;
-    juce::AudioProcessorGraph::Node::Ptr midiInputNode, midiOutputNode, audioOutputNode;
+    juce::AudioProcessorGraph::Node::Ptr midiOutputNode, audioOutputNode;
     // Message thread only; the audio thread walks the published snapshot instead.
     std::vector<juce::AudioProcessorGraph::Node::Ptr> trackNodes;
+    // Message thread only: each track's own MIDI input node, at its track's index. The
+    // framework's graph hands one source to several nodes by copying the MIDI buffer, and that
+    // copy allocates on the audio thread; with one input node per track nothing is copied.
+    std::vector<juce::AudioProcessorGraph::Node::Ptr> trackInputNodes;
     SceneList& sceneList;
     SoundList& soundList;
     Keyboard& keyboard;

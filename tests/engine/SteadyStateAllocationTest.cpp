@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The root processor in steady state neither allocates nor locks on the audio thread: eleven
+// tracks hosting the fixture synth, live notes reaching the armed track, the transport playing
+// (its MIDI clock going out on the controller's port through the sender) and the metronome on.
+// A thread of the test plays the audio thread while the message thread goes on pumping, as it
+// does in the application, so that a lock shared with the message thread would show up as
+// contended.
+//
+// Every allocation and free outside the plugin binaries fails the test, the framework's own
+// included: the graph and the plugin host run as the project lays them out. Locks fail it where
+// the project's code takes them; the framework's graph takes every node's callback lock around
+// the node and its VST3 host locks the event list it fills, locks that nothing else holds while
+// the graph plays, so those are counted and printed but allowed. What the plugin binaries do
+// inside themselves is third-party code (each carries its own copy of the framework): counted,
+// left out of the verdict, and listed with TRELIN_GUARD_SITES=1.
+#include "engine/EngineTestSupport.h"
+#include "engine/Metronome.h"
+#include "engine/RootProcessor.h"
+#include "support/AllocationGuard.h"
+#include "support/VirtualMidiPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+constexpr int numTracks = 11;
+constexpr int armedTrack = 3;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int warmUpBlocks = 100;
+constexpr int measuredBlocks = 1000;
+constexpr int numSwaps = 20;
+constexpr int blocksBetweenSwaps = 20;
+const juce::String plainSynth ("Trelin Test Synth");
+const juce::String macroSynth ("Surge XT");
+
+juce::ValueTree rootWithSynthTracks()
+{
+    auto root = EngineTest::makeRoot();
+    auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);
+    for (int i = 0; i < numTracks; ++i)
+    {
+        auto track = ModelDefaults::createTrack (plainSynth, "VST3");
+        track.setProperty (ModelIds::arm, i == armedTrack, nullptr);
+        trackList.appendChild (track, nullptr);
+    }
+    return root;
+}
+
+// The live notes of one block: a note every eight blocks, each held for four, on a walk
+// through two octaves, at offsets inside the block.
+void addLiveNotes (int blockIndex, juce::MidiBuffer& midi)
+{
+    const int step = blockIndex / 8;
+    const int note = 48 + (step * 5) % 24;
+    if (blockIndex % 8 == 0)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 17);
+    else if (blockIndex % 8 == 4)
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), 101);
+}
+
+// The engine of an eleven-track project, prepared and playing, its metronome on and its MIDI
+// going out on the controller's port.
+struct Engine
+{
+    Engine()
+        : root (rootWithSynthTracks()),
+          soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots()),
+          fixturesKnown (addFixtures (soundList)),
+          processor (root, undoManager, deviceManager, soundList)
+    {
+    }
+
+    static bool addFixtures (SoundList& sounds)
+    {
+        for (const auto& d : EngineTest::fixtureDescriptions())
+            sounds.getKnownPluginList().addType (d);
+        sounds.rebuildPluginLists();
+        return sounds.hasPlugin (plainSynth, "VST3") && sounds.hasPlugin (macroSynth, "VST3");
+    }
+
+    void start()
+    {
+        // The poll hooks up the controller: the block's MIDI (the clock) goes out through the
+        // sender.
+        processor.timerCallback();
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.getMetronome().getClickSource().prepareToPlay (blockSize, sampleRate);
+        root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
+        root.getChildWithName (ModelIds::METRONOME).setProperty (ModelIds::play, true, nullptr);
+    }
+
+    juce::ValueTree trackTree (int index) const { return root.getChildWithName (ModelIds::TRACK_LIST).getChild (index); }
+
+    ControllerPorts controller; // installed before the engine asks for its ports
+    juce::ValueTree root;
+    juce::UndoManager undoManager;
+    juce::AudioDeviceManager deviceManager; // no device: a thread of the test is the audio thread
+    SoundList soundList;
+    bool fixturesKnown;
+    RootProcessor processor;
+};
+
+// What the audio thread runs for every block, with buffers made before the recording starts.
+class AudioThreadWork
+{
+public:
+    explicit AudioThreadWork (RootProcessor& processorToRun)
+        : processor (processorToRun), clicks (processor.getMetronome().getClickSource())
+    {
+        midi.ensureSize (4096);
+    }
+
+    // The metronome's sound player renders the clicks in its own device callback on the same
+    // audio thread; its click source is the engine's part of that.
+    void runBlock (int index)
+    {
+        audio.clear();
+        midi.clear();
+        addLiveNotes (index, midi);
+        processor.processBlock (audio, midi);
+        peak = juce::jmax (peak, audio.getMagnitude (0, blockSize));
+
+        clickAudio.clear();
+        clicks.getNextAudioBlock (juce::AudioSourceChannelInfo (&clickAudio, 0, blockSize));
+        clickPeak = juce::jmax (clickPeak, clickAudio.getMagnitude (0, blockSize));
+    }
+
+    float peak = 0.0f, clickPeak = 0.0f;
+
+private:
+    RootProcessor& processor;
+    Metronome::ClickSource& clicks;
+    juce::AudioBuffer<float> audio { 2, blockSize };
+    juce::AudioBuffer<float> clickAudio { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+enum class Origin
+{
+    plugin,    // inside a plugin binary: third-party code with its own copy of the framework
+    framework, // the framework's graph or plugin host, running the nodes the project gave it
+    ours       // the project's code, directly or through framework utilities it calls
+};
+
+// A frame of engine/ or model/; the compiler may have recorded the path relative to the
+// build folder.
+bool isProjectFrame (const AllocationGuard::Frame& frame)
+{
+    const auto& path = frame.location;
+    if (path.find ("tests/") != std::string::npos || path.find ("juce") != std::string::npos)
+        return false;
+    for (const std::string folder : { "engine/", "model/" })
+        if (const auto at = path.find (folder); at != std::string::npos && (at == 0 || path[at - 1] == '/'))
+            return true;
+    return false;
+}
+
+bool isPluginFrame (const AllocationGuard::Frame& frame)
+{
+    return frame.module.find (".vst3") != std::string::npos || frame.module.find ("/vst/") != std::string::npos;
+}
+
+Origin originOf (const AllocationGuard::Site& site)
+{
+    if (site.frames.empty())
+        return Origin::ours;
+    if (isPluginFrame (site.frames.front()))
+        return Origin::plugin;
+
+    // Outwards from the innermost frame, up to the first frame of the project's own code: a
+    // graph render op or a plugin host on the way did it, not the project's code.
+    for (const auto& frame : site.frames)
+    {
+        if (isProjectFrame (frame))
+            return Origin::ours;
+
+        for (const auto* component : { "juce::GraphRenderSequence", "juce::VST3PluginInstance", "juce::VSTPluginInstance" })
+            if (frame.function.find (component) != std::string::npos)
+                return Origin::framework;
+
+        if (isPluginFrame (frame))
+            return Origin::framework;
+    }
+
+    return Origin::ours;
+}
+
+// The recorded sites, sorted by origin and kind.
+struct Verdict
+{
+    std::uint64_t ownAllocations = 0, frameworkAllocations = 0, ownLocks = 0, frameworkLocks = 0, hostContended = 0,
+                  pluginEvents = 0;
+    std::string ownSites, frameworkAllocationSites, contendedSites, pluginSites, frameworkLockSites;
+
+    Verdict()
+    {
+        for (const auto& site : AllocationGuard::recordedSites())
+        {
+            const auto origin = originOf (site);
+            const bool isLock = site.kind == AllocationGuard::Kind::lock;
+
+            if (origin == Origin::plugin)
+            {
+                pluginEvents += site.count;
+                pluginSites += site.describe();
+                continue;
+            }
+
+            if (site.contended > 0)
+            {
+                hostContended += site.contended;
+                contendedSites += site.describe();
+            }
+
+            if (origin == Origin::ours)
+            {
+                (isLock ? ownLocks : ownAllocations) += site.count;
+                ownSites += site.describe();
+            }
+            else if (isLock)
+            {
+                frameworkLocks += site.count;
+                frameworkLockSites += site.describe();
+            }
+            else
+            {
+                frameworkAllocations += site.count;
+                frameworkAllocationSites += site.describe();
+            }
+        }
+
+        if (std::getenv ("TRELIN_GUARD_SITES") != nullptr)
+            std::cout << "Inside the plugin binaries:\n" << pluginSites << "Framework locks:\n" << frameworkLockSites << std::endl;
+    }
+
+    void print (const AllocationGuard::Counts& counts, const std::string& what) const
+    {
+        std::cout << "Audio thread, " << what << ": " << counts.allocations << " allocations and " << counts.deallocations
+                  << " deallocations (" << ownAllocations << " of them the project's, " << frameworkAllocations
+                  << " the framework graph's or plugin host's), " << counts.locks << " mutex locks ("
+                  << counts.contendedLocks << " contended; " << ownLocks << " the project's, " << frameworkLocks
+                  << " the framework graph's and plugin host's), " << pluginEvents << " events inside the plugin binaries, "
+                  << counts.voluntarySwitches << " voluntary context switches." << std::endl;
+    }
+};
+} // namespace
+
+TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlock)
+{
+    if (! AllocationGuard::countsAllocations())
+        GTEST_SKIP() << "this build cannot see the allocator";
+
+    Engine engine;
+    ASSERT_TRUE (engine.fixturesKnown) << "the fixture synths were not found in " << TRELIN_FIXTURE_DIR;
+    for (int i = 0; i < numTracks; ++i)
+        ASSERT_NE (EngineTest::pluginOf (engine.trackTree (i)), nullptr) << "track " << i << " hosts no plugin";
+
+    engine.start();
+    ASSERT_EQ (engine.controller.ports().getDefaultOutputIdentifier(), engine.controller.outputIdentifier());
+    ASSERT_TRUE (engine.processor.getPlayhead().isPlaying());
+
+    AudioThreadWork work (engine.processor);
+    AllocationGuard::Counts counts;
+    std::atomic<bool> done { false };
+
+    std::thread audioThread ([&] {
+        int index = 0;
+        for (; index < warmUpBlocks; ++index)
+            work.runBlock (index);
+
+        work.peak = work.clickPeak = 0.0f;
+        AllocationGuard::begin();
+        for (; index < warmUpBlocks + measuredBlocks; ++index)
+            work.runBlock (index);
+        counts = AllocationGuard::end();
+
+        done.store (true);
+    });
+
+    // The message thread goes on with its timers (meters, mirrors, the MIDI poll, the graph's
+    // clean-up) while the blocks run.
+    const bool finished = TestSupport::pumpUntil ([&] { return done.load(); }, 120000);
+    audioThread.join();
+    ASSERT_TRUE (finished);
+
+    // The blocks did what steady state means: the armed track sounded, clicks played and the
+    // clock went out.
+    EXPECT_GT (work.peak, 0.01f);
+    EXPECT_GT (work.clickPeak, 0.01f);
+    const auto received = engine.controller.received();
+    const auto clocks = std::count_if (received.begin(), received.end(), [] (const auto& m) { return m.isMidiClock(); });
+    EXPECT_GT (clocks, (measuredBlocks * blockSize / sampleRate) * 48 * 0.9) << "MIDI clocks received: " << clocks;
+
+    const Verdict verdict;
+    verdict.print (counts, std::to_string (measuredBlocks) + " blocks of " + std::to_string (blockSize) + " samples, "
+                               + std::to_string (numTracks) + " tracks");
+
+    EXPECT_EQ (counts.droppedSites, 0u) << "the guard's site table overflowed";
+    EXPECT_EQ (verdict.ownAllocations, 0u) << verdict.ownSites;
+    EXPECT_EQ (verdict.frameworkAllocations, 0u) << verdict.frameworkAllocationSites;
+
+    if (AllocationGuard::countsLocks())
+    {
+        EXPECT_EQ (verdict.ownLocks, 0u) << verdict.ownSites;
+        EXPECT_EQ (verdict.hostContended, 0u) << verdict.contendedSites;
+    }
+    else
+    {
+        std::cout << "Locks not counted: " << AllocationGuard::whyLocksAreNotCounted() << std::endl;
+    }
+
+    // A thread that never waits never gives up the processor of its own accord.
+    EXPECT_EQ (counts.voluntarySwitches, 0u);
+}
+
+// While the message thread changes a track's plugin 20 times, the audio thread goes on: it only
+// picks up each new render sequence that the framework's graph has built. Whatever the audio
+// thread does on the way must not be the project's code allocating, locking or waiting. The
+// framework's own allocations there are printed, not failed: its graph resizes a new render
+// sequence's output buffer on the sequence's first block.
+TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequenceSwap)
+{
+    if (! AllocationGuard::countsAllocations())
+        GTEST_SKIP() << "this build cannot see the allocator";
+
+    Engine engine;
+    ASSERT_TRUE (engine.fixturesKnown) << "the fixture synths were not found in " << TRELIN_FIXTURE_DIR;
+    engine.start();
+
+    AudioThreadWork work (engine.processor);
+    AllocationGuard::Counts counts;
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<bool> recording { false }, stop { false };
+
+    std::thread audioThread ([&] {
+        int index = 0;
+        for (; index < warmUpBlocks; ++index)
+            work.runBlock (index);
+
+        AllocationGuard::begin();
+        recording.store (true);
+        while (! stop.load())
+        {
+            work.runBlock (index++);
+            blocksDone.store (index);
+        }
+        counts = AllocationGuard::end();
+    });
+
+    const auto runBlocks = [&] (int count) {
+        const int target = blocksDone.load() + count;
+        return TestSupport::pumpUntil ([&] { return blocksDone.load() >= target; }, 20000);
+    };
+
+    bool ran = TestSupport::pumpUntil ([&] { return recording.load(); }, 20000);
+    auto track = engine.trackTree (armedTrack);
+    for (int i = 0; ran && i < numSwaps; ++i)
+    {
+        const auto& name = i % 2 == 0 ? macroSynth : plainSynth;
+        track.setProperty (ModelIds::pluginName, name, nullptr);
+        auto* plugin = EngineTest::pluginOf (track);
+        EXPECT_TRUE (plugin != nullptr && plugin->getName() == name) << "swap " << i;
+        ran = runBlocks (blocksBetweenSwaps);
+    }
+    ran = ran && runBlocks (warmUpBlocks);
+
+    stop.store (true);
+    audioThread.join();
+    ASSERT_TRUE (ran) << "the audio thread stalled";
+
+    const Verdict verdict;
+    verdict.print (counts, std::to_string (numSwaps) + " plugin swaps over " + std::to_string (blocksDone.load() - warmUpBlocks) + " blocks");
+    if (verdict.frameworkAllocations > 0)
+        std::cout << "The framework's allocations:\n" << verdict.frameworkAllocationSites << std::endl;
+
+    EXPECT_EQ (counts.droppedSites, 0u) << "the guard's site table overflowed";
+    EXPECT_EQ (verdict.ownAllocations, 0u) << verdict.ownSites;
+
+    if (AllocationGuard::countsLocks())
+    {
+        EXPECT_EQ (verdict.ownLocks, 0u) << verdict.ownSites;
+        EXPECT_EQ (verdict.hostContended, 0u) << verdict.contendedSites;
+    }
+
+    // The framework's frees above may now and then meet the allocator's lock while the message
+    // thread allocates for the next plugin; a lock that the swaps held against the audio thread
+    // would block it at nearly every swap.
+    EXPECT_LE (counts.voluntarySwitches, 3u);
+}
