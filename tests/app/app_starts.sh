@@ -17,7 +17,7 @@ app_preload="${LD_PRELOAD:-}"
 unset LD_PRELOAD
 
 home="$(mktemp -d /tmp/trelin-app-home-XXXXXX)"
-HOME="$home" LD_PRELOAD="$app_preload" "$app" >"$home/app.log" 2>&1 &
+HOME="$home" LD_PRELOAD="$app_preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$app" >"$home/app.log" 2>&1 &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
 trap cleanup EXIT
