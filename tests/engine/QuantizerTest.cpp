@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/Quantizer.h"
+
+#include "engine/MidiMessageLoop.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Grid indexes used below.
+constexpr int noGrid = 0, beat = 5, quarter = 8, sixteenth = 10;
+
+struct Settings
+{
+    int quantization = sixteenth;
+    bool start = true, end = false, expression = true;
+    int amount = 100;
+
+    juce::ValueTree node() const
+    {
+        auto t = ModelDefaults::createQuantizer (quantization);
+        t.setProperty (ModelIds::adjustNoteStart, start, nullptr);
+        t.setProperty (ModelIds::adjustNoteEnd, end, nullptr);
+        t.setProperty (ModelIds::adjustNoteExpression, expression, nullptr);
+        t.setProperty (ModelIds::amount, amount, nullptr);
+        return t;
+    }
+};
+
+Settings grid (int quantization) { Settings s; s.quantization = quantization; return s; }
+
+// An event of the input: a marker when `text` is set, otherwise up to three bytes.
+struct Event
+{
+    double time;
+    int byte1, byte2 = 0, byte3 = 0;
+};
+
+Event noteOn (double time, int note, int channel = 1) { return { time, 0x8f + channel, note, 100 }; }
+Event noteOff (double time, int note, int channel = 1) { return { time, 0x7f + channel, note, 0 }; }
+Event pressure (double time, int value, int channel = 1) { return { time, 0xcf + channel, value }; }
+
+// The sequence a player quantises: the loop's markers and messages, in time order.
+juce::MidiMessageSequence sequenceOf (double start, double sync, double end, const std::vector<Event>& events)
+{
+    juce::MidiMessageSequence s;
+    s.addEvent (juce::MidiMessage::textMetaEvent (1, "START"), start);
+    s.addEvent (juce::MidiMessage::textMetaEvent (1, "END"), end);
+    s.addEvent (juce::MidiMessage::textMetaEvent (1, "SYNC"), sync);
+
+    for (const auto& e : events)
+    {
+        const auto length = juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) e.byte1);
+        s.addEvent (length == 2 ? juce::MidiMessage (e.byte1, e.byte2, e.time) : juce::MidiMessage (e.byte1, e.byte2, e.byte3, e.time));
+    }
+    return s;
+}
+
+std::string describe (const juce::MidiMessage& message)
+{
+    std::ostringstream out;
+    out << message.getTimeStamp() + 0.0;
+
+    if (message.isTextMetaEvent())
+    {
+        out << ' ' << message.getTextFromTextMetaEvent();
+        return out.str();
+    }
+
+    for (int i = 0; i < message.getRawDataSize(); ++i)
+    {
+        char hex[4];
+        std::snprintf (hex, sizeof (hex), " %02x", message.getRawData()[i]);
+        out << hex;
+    }
+    return out.str();
+}
+
+std::vector<std::string> describe (const juce::MidiMessageSequence& sequence)
+{
+    std::vector<std::string> result;
+    for (const auto* holder : sequence)
+        result.push_back (describe (holder->message));
+    return result;
+}
+
+juce::ValueTree timeSigNode (int numerator, int denominator)
+{
+    auto t = ModelDefaults::createTimeSig();
+    t.setProperty (ModelIds::numerator, numerator, nullptr);
+    t.setProperty (ModelIds::denominator, denominator, nullptr);
+    return t;
+}
+} // namespace
+
+TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
+{
+    using Lines = std::vector<std::string>;
+    auto half = grid (sixteenth);
+    half.amount = 50;
+    auto endOnly = grid (sixteenth);
+    endOnly.start = false;
+    endOnly.end = true;
+    auto quarterEndOnly = endOnly;
+    quarterEndOnly.quantization = quarter;
+    auto fixedExpression = grid (quarter);
+    fixedExpression.expression = false;
+
+    const struct
+    {
+        const char* what;
+        Settings settings;
+        int numerator, denominator;
+        double start, sync, end;
+        std::vector<Event> events;
+        Lines expected;
+    } rows[] = {
+        // Down 50, up 170: 50 ticks away is nearer than 70. The note keeps its length.
+        { "amount 50 goes half way to the nearest sixteenth", half, 4, 4, 0, 0, 3840,
+          { noteOn (100, 60), noteOff (300, 60) },
+          { "0 START", "0 SYNC", "50 90 3c 64", "250 80 3c 00", "3840 END" } },
+        { "a note half way between two grid points moves down", grid (sixteenth), 4, 4, 0, 0, 3840,
+          { noteOn (120, 60), noteOff (300, 60) },
+          { "0 START", "0 SYNC", "0 90 3c 64", "180 80 3c 00", "3840 END" } },
+        // 950 after the sync point: the nearest quarter is 960 after it.
+        { "the grid counts from the sync point", grid (quarter), 4, 4, 0, 1000, 3840,
+          { noteOn (1950, 60), noteOff (2100, 60) },
+          { "0 START", "1000 SYNC", "1960 90 3c 64", "2110 80 3c 00", "3840 END" } },
+        { "the same at absolute ticks, as a started clip has them", grid (quarter), 4, 4, 10000, 11000, 13840,
+          { noteOn (11950, 60), noteOff (12100, 60) },
+          { "10000 START", "11000 SYNC", "11960 90 3c 64", "12110 80 3c 00", "13840 END" } },
+        { "beats of 6/8 are eighths", grid (beat), 6, 8, 0, 0, 2880,
+          { noteOn (700, 60), noteOff (800, 60) },
+          { "0 START", "0 SYNC", "480 90 3c 64", "580 80 3c 00", "2880 END" } },
+        { "a moved end never passes the last event", grid (sixteenth), 4, 4, 0, 0, 3840,
+          { noteOn (3500, 60), noteOff (3830, 60) },
+          { "0 START", "0 SYNC", "3600 90 3c 64", "3840 80 3c 00", "3840 END" } },
+        { "an end of its own is not capped", quarterEndOnly, 4, 4, 0, 0, 3800,
+          { noteOn (2000, 60), noteOff (3790, 60) },
+          { "0 START", "0 SYNC", "2000 90 3c 64", "3800 END", "3840 80 3c 00" } },
+        // The end moves from 1100 to 1200 with the start at 1000: the note is twice as long.
+        { "expression stretches with a moved end", endOnly, 4, 4, 0, 0, 3840,
+          { noteOn (1000, 60), pressure (1050, 40), noteOff (1100, 60) },
+          { "0 START", "0 SYNC", "1000 90 3c 64", "1100 d0 28", "1200 80 3c 00", "3840 END" } },
+        { "expression moves with a moved note", grid (quarter), 4, 4, 0, 0, 3840,
+          { noteOn (1000, 60), pressure (1500, 40), noteOff (2000, 60) },
+          { "0 START", "0 SYNC", "960 90 3c 64", "1460 d0 28", "1960 80 3c 00", "3840 END" } },
+        { "expression may keep its own time", fixedExpression, 4, 4, 0, 0, 3840,
+          { noteOn (1000, 60), pressure (1500, 40), noteOff (2000, 60) },
+          { "0 START", "0 SYNC", "960 90 3c 64", "1500 d0 28", "1960 80 3c 00", "3840 END" } },
+        { "a note of no length takes its expression to its start", grid (quarter), 4, 4, 0, 0, 3840,
+          { noteOn (1000, 60), pressure (1000, 40), noteOff (1000, 60) },
+          { "0 START", "0 SYNC", "960 d0 28", "960 90 3c 64", "960 80 3c 00", "3840 END" } },
+        // -800 from the sync point goes to -960, which is tick -60: before START by 60 ticks.
+        { "a note pulled before START re-enters near END", grid (quarter), 4, 4, 0, 900, 3840,
+          { noteOn (100, 60), noteOff (400, 60) },
+          { "0 START", "240 80 3c 00", "900 SYNC", "3780 90 3c 64", "3840 END" } },
+        { "expression of another channel is dropped", grid (noGrid), 4, 4, 0, 0, 3840,
+          { noteOn (1000, 60, 1), { 1100, 0xe1, 0, 70 }, noteOff (1200, 60, 1) },
+          { "0 START", "0 SYNC", "1000 90 3c 64", "1200 80 3c 00", "3840 END" } },
+        { "without a grid only notes and the expression inside them stay", grid (noGrid), 4, 4, 0, 0, 3840,
+          { { 500, 0xc0, 3 }, noteOn (960, 60), pressure (960, 10), { 1000, 0xb0, 74, 20 }, { 1000, 0xb0, 7, 90 },
+            { 1100, 0xa0, 60, 30 }, pressure (1920, 40), noteOff (1920, 60), { 2500, 0xe0, 0, 50 } },
+          { "0 START", "0 SYNC", "960 d0 0a", "960 90 3c 64", "1000 b0 4a 14", "1920 d0 28", "1920 80 3c 00", "3840 END" } },
+        { "expression inside two notes is kept for each", grid (noGrid), 4, 4, 0, 0, 3840,
+          { noteOn (0, 60), noteOn (500, 64), pressure (700, 40), noteOff (1000, 60), noteOff (1500, 64) },
+          { "0 START", "0 SYNC", "0 90 3c 64", "500 90 40 64", "700 d0 28", "700 d0 28", "1000 80 3c 00",
+            "1500 80 40 00", "3840 END" } },
+        { "a note without its note-off ends with the loop", grid (noGrid), 4, 4, 0, 0, 3840,
+          { noteOn (1000, 60) },
+          { "0 START", "0 SYNC", "1000 90 3c 64", "3840 80 3c 00", "3840 END" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        const Quantizer quantizer (row.settings.node());
+        const TimeSig timeSig (timeSigNode (row.numerator, row.denominator));
+        auto sequence = sequenceOf (row.start, row.sync, row.end, row.events);
+
+        quantizer.quantise (sequence, timeSig);
+
+        EXPECT_EQ (describe (sequence), row.expected) << row.what;
+    }
+}
+
+TEST (Quantizer, KeepsEveryNoteLinkedToItsNoteOff)
+{
+    const Quantizer quantizer (grid (quarter).node());
+    const TimeSig timeSig (timeSigNode (4, 4));
+    auto sequence = sequenceOf (0, 900, 3840, { noteOn (100, 60), noteOff (400, 60), noteOn (1000, 62), noteOff (1500, 62) });
+
+    quantizer.quantise (sequence, timeSig);
+
+    // The wrapped note's note-on (at 3780) lies after its note-off (at 240).
+    int notes = 0;
+    for (int i = 0; i < sequence.getNumEvents(); ++i)
+    {
+        const auto* holder = sequence.getEventPointer (i);
+        if (! holder->message.isNoteOn())
+            continue;
+        ++notes;
+        ASSERT_NE (holder->noteOffObject, nullptr) << describe (holder->message);
+        EXPECT_EQ (holder->noteOffObject->message.getNoteNumber(), holder->message.getNoteNumber());
+    }
+    EXPECT_EQ (notes, 2);
+}
+
+TEST (Quantizer, ReadsItsNodeAtEveryRewrite)
+{
+    auto node = grid (noGrid).node();
+    const Quantizer quantizer (node);
+    const TimeSig timeSig (timeSigNode (4, 4));
+    const std::vector<Event> events { noteOn (1000, 60), noteOff (1100, 60) };
+
+    auto unmoved = sequenceOf (0, 0, 3840, events);
+    quantizer.quantise (unmoved, timeSig);
+    EXPECT_EQ (unmoved.getEventTime (2), 1000.0);
+
+    node.setProperty (ModelIds::quantization, quarter, nullptr);
+    auto moved = sequenceOf (0, 0, 3840, events);
+    quantizer.quantise (moved, timeSig);
+    EXPECT_EQ (moved.getEventTime (2), 960.0);
+
+    node.setProperty (ModelIds::amount, 0, nullptr);
+    auto weak = sequenceOf (0, 0, 3840, events);
+    quantizer.quantise (weak, timeSig);
+    EXPECT_EQ (weak.getEventTime (2), 1000.0);
+}
+
+TEST (Quantizer, AQuantizerWithoutValuesMovesNothing)
+{
+    // A damaged file's QUANTIZER without properties: no grid, no adjustments.
+    const Quantizer quantizer (juce::ValueTree (ModelIds::QUANTIZER));
+    const TimeSig timeSig (timeSigNode (4, 4));
+    auto sequence = sequenceOf (0, 0, 3840, { noteOn (1000, 60), pressure (1050, 5), noteOff (1100, 60) });
+
+    quantizer.quantise (sequence, timeSig);
+
+    EXPECT_EQ (describe (sequence), (std::vector<std::string> { "0 START", "0 SYNC", "1000 90 3c 64", "1050 d0 05",
+                                                                 "1100 80 3c 00", "3840 END" }));
+}
+
+TEST (Quantizer, FindsExpressionInASequenceOutOfTimeOrder)
+{
+    // Times changed in place leave a sequence out of order; the expression that lies inside
+    // the note by time is still found, though it comes before the note in the sequence.
+    const Quantizer quantizer (grid (noGrid).node());
+    const TimeSig timeSig (timeSigNode (4, 4));
+    auto sequence = sequenceOf (0, 0, 3840, { pressure (400, 40), { 500, 0xb0, 7, 90 }, noteOn (1000, 60), noteOff (1100, 60) });
+    ASSERT_TRUE (sequence.getEventPointer (2)->message.isChannelPressure());
+    sequence.getEventPointer (2)->message.setTimeStamp (1050.0);
+
+    quantizer.quantise (sequence, timeSig);
+
+    EXPECT_EQ (describe (sequence), (std::vector<std::string> { "0 START", "0 SYNC", "1000 90 3c 64", "1050 d0 28",
+                                                                 "1100 80 3c 00", "3840 END" }));
+}
+
+TEST (Quantizer, QuantisesWhatTheLoopGives)
+{
+    // The path of a clip start: the loop's sequence, placed at absolute ticks, quantised.
+    juce::ValueTree loopNode (ModelIds::MIDI_MESSAGE_LOOP);
+    loopNode.setProperty (ModelIds::startTicks, 0.0, nullptr);
+    loopNode.setProperty (ModelIds::endTicks, 3840.0, nullptr);
+    loopNode.setProperty (ModelIds::syncTicks, 1000.0, nullptr);
+    loopNode.appendChild (ModelDefaults::createMidiMessage (juce::MidiMessage::noteOn (8, 60, (juce::uint8) 100).withTimeStamp (1950.0)), nullptr);
+    loopNode.appendChild (ModelDefaults::createMidiMessage (juce::MidiMessage::channelPressureChange (8, 40).withTimeStamp (2000.0)), nullptr);
+    loopNode.appendChild (ModelDefaults::createMidiMessage (juce::MidiMessage::noteOff (8, 60, (juce::uint8) 0).withTimeStamp (2100.0)), nullptr);
+
+    const MidiMessageLoop loop (loopNode);
+    const Quantizer quantizer (grid (quarter).node());
+    const TimeSig timeSig (timeSigNode (4, 4));
+
+    auto sequence = loop.toSequence();
+    sequence.addTimeToMessages (7680.0);
+    quantizer.quantise (sequence, timeSig);
+
+    EXPECT_EQ (describe (sequence), (std::vector<std::string> { "7680 START", "8680 SYNC", "9640 97 3c 64", "9690 d7 28",
+                                                                 "9790 87 3c 00", "11520 END" }));
+}
