@@ -12,14 +12,6 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
-// The clip's snapshot entries, once the clip owns them; until then scenes leave clips alone.
-ClipSnapList* clipSnapsOf (Clip&) noexcept
-{
-    return nullptr;
-}
-} // namespace
 
 //==============================================================================
 SceneLauncher::SceneLauncher (juce::ValueTree sceneTree, Playhead& ph, Scene& s)

@@ -9,14 +9,6 @@
 
 #include <algorithm>
 
-namespace
-{
-// The clip's snapshot entries, once the clip owns them; until then shifts leave clips alone.
-ClipSnapList* clipSnapsOf (Clip&) noexcept
-{
-    return nullptr;
-}
-} // namespace
 
 SceneList::SceneList (juce::ValueTree sceneListTree, juce::UndoManager& um, Playhead& ph, TrackList& tracks)
     : tree (sceneListTree), undoManager (um), playhead (ph), trackList (tracks)

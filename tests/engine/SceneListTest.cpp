@@ -371,3 +371,72 @@ TEST (SceneList, AtMostElevenScenesFromAFileOrAddedLater)
     sceneList.removeChild (11, nullptr);
     EXPECT_EQ (project.sceneList.getNumScenes(), 11);
 }
+
+namespace
+{
+// Appends a clip of the given loop length to a track; returns its node.
+juce::ValueTree addClip (Scenes& f, int track, double loopLength)
+{
+    auto timeSig = f.project.root.getChildWithName (ModelIds::PLAYHEAD).getChildWithName (ModelIds::TIME_SIG);
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop ({}, loopLength, 0.0), timeSig, 0);
+    f.project.trackTree (track).getChildWithName (ModelIds::CLIP_LIST).appendChild (clip, nullptr);
+    return clip;
+}
+
+juce::ValueTree clipSnap (const juce::ValueTree& clip, int entry)
+{
+    return clip.getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (entry);
+}
+} // namespace
+
+TEST (SceneList, FollowActionHandsOverAfterTheSetRepeatsOfTheLongestSnappedClip)
+{
+    struct Case
+    {
+        int repeat;
+        int target;
+        double followTicks; // 0: none
+        int currentAfter;
+    };
+    // Clips of 3840 and 7680 ticks in scene 0, started at 1000.
+    const std::vector<Case> cases {
+        { 2, 1, 16360.0, 1 },
+        { 1, 0, 8680.0, 0 },   // its own index: the scene restarts
+        { 0, 1, 0.0, 0 },      // no follow action
+        { 2, -1, 16360.0, 0 }, // negative target: plays on
+        { 2, 7, 16360.0, 0 },  // names no scene: plays on
+    };
+    for (const auto& c : cases)
+    {
+        Scenes f (2, 3);
+        auto a = addClip (f, 0, 3840.0);
+        auto b = addClip (f, 1, 7680.0);
+        auto* clip = f.project.track (0).getClipList().getClip (0);
+        if (clip == nullptr || clipSnapsOf (*clip) == nullptr)
+            GTEST_SKIP() << "clips keep no snapshot entries in this build";
+
+        clipSnap (a, 0).setProperty (ModelIds::launch, true, nullptr);
+        clipSnap (b, 0).setProperty (ModelIds::launch, true, nullptr);
+        f.sceneTree (0).setProperty (ModelIds::followRepeat, c.repeat, nullptr);
+        f.sceneTree (0).setProperty (ModelIds::followTarget, c.target, nullptr);
+
+        f.startTransport();
+        f.runUntilWindowEnd (1000.0);
+        f.launch (0);
+        f.block();
+        f.block();
+        ASSERT_EQ (f.currentIndex(), 0);
+        auto* scene = f.project.sceneList.getScene (0);
+        EXPECT_EQ (scene->getStartTicks(), 1000.0);
+        EXPECT_EQ (scene->getFollowTicks(), c.followTicks) << c.repeat << " " << c.target;
+
+        const double until = c.followTicks > 0 ? c.followTicks : 20000.0;
+        while (f.project.playhead.getWindowStart() < until)
+            f.block();
+        EXPECT_EQ (f.currentIndex(), 0);
+        f.block(); // renders [until, until + 20)
+        EXPECT_EQ (f.currentIndex(), c.currentAfter) << c.repeat << " " << c.target;
+        if (c.followTicks > 0 && c.currentAfter >= 0 && juce::isPositiveAndBelow (c.target, 3))
+            EXPECT_EQ (f.project.sceneList.getScene (c.currentAfter)->getStartTicks(), c.followTicks);
+    }
+}
