@@ -440,3 +440,97 @@ TEST (SceneList, FollowActionHandsOverAfterTheSetRepeatsOfTheLongestSnappedClip)
             EXPECT_EQ (f.project.sceneList.getScene (c.currentAfter)->getStartTicks(), c.followTicks);
     }
 }
+
+TEST (SceneList, SceneLaunchesStartAndStopTheirClipsOnTheGridTick)
+{
+    Scenes f (2, 2);
+    f.project.prepare();
+    auto a = addClip (f, 0, 3840.0);
+    auto c = addClip (f, 0, 3840.0);
+    auto b = addClip (f, 1, 1920.0);
+    clipSnap (a, 0).setProperty (ModelIds::launch, true, nullptr);
+    clipSnap (c, 1).setProperty (ModelIds::launch, true, nullptr);
+    clipSnap (b, 1).setProperty (ModelIds::launch, true, nullptr);
+
+    // The whole chain, in the root processor's order.
+    auto chain = [&] {
+        juce::AudioBuffer<float> audio (2, samplesPer20Ticks);
+        audio.clear();
+        juce::MidiBuffer midi;
+        f.project.sceneList.processBlock (audio, midi);
+        f.project.trackList.processBlock (audio, midi);
+        f.project.playhead.processBlock (audio, midi);
+    };
+    auto playing = [&] (const juce::ValueTree& clip) {
+        AudioPropertyWrapperFlusher::flushNow();
+        return (bool) clip[ModelIds::play];
+    };
+
+    f.setPlay (true);
+    chain();
+    f.launch (0);
+    chain();
+    chain();
+    chain();
+    EXPECT_TRUE (playing (a));
+    EXPECT_FALSE (playing (b));
+    EXPECT_FALSE (playing (c));
+
+    while (f.project.playhead.getWindowEnd() < 5000.0)
+        chain();
+    f.launch (1, true, 4);
+    while (f.project.playhead.getWindowStart() < 7680.0)
+        chain();
+    EXPECT_TRUE (playing (a)) << "before the grid point";
+    chain(); // renders [7680, 7700): scene 1's events are queued and dispatched in this block
+    EXPECT_FALSE (playing (a));
+    EXPECT_TRUE (playing (b));
+    EXPECT_TRUE (playing (c));
+    EXPECT_EQ ((double) b[ModelIds::startTicks], 7680.0);
+    EXPECT_EQ ((double) c[ModelIds::startTicks], 7680.0);
+
+    // Adding a clip to the launched scene starts it at the next block start; on the exclusive
+    // track it takes the place of the scene's other clip there.
+    clipSnap (a, 1).setProperty (ModelIds::launch, true, nullptr);
+    EXPECT_FALSE ((bool) clipSnap (c, 1)[ModelIds::launch]);
+    chain();
+    chain();
+    EXPECT_TRUE (playing (a));
+    EXPECT_FALSE (playing (c));
+}
+
+TEST (SceneList, ClipEntriesAreExclusiveOnlyOnExclusiveTracksAndANewSceneCapturesTheLaunchedClips)
+{
+    for (const int mode : { 0, 1 })
+    {
+        Scenes f (2, 4);
+        f.project.trackTree (0).setProperty (ModelIds::mode, mode, nullptr);
+        auto a = addClip (f, 0, 3840.0);
+        auto b = addClip (f, 0, 3840.0);
+        auto other = addClip (f, 1, 3840.0);
+        clipSnap (a, 3).setProperty (ModelIds::launch, true, nullptr);
+        clipSnap (other, 3).setProperty (ModelIds::launch, true, nullptr);
+        clipSnap (b, 3).setProperty (ModelIds::launch, true, nullptr);
+        EXPECT_EQ ((bool) clipSnap (a, 3)[ModelIds::launch], mode == 1) << mode;
+        EXPECT_TRUE ((bool) clipSnap (b, 3)[ModelIds::launch]) << mode;
+        EXPECT_TRUE ((bool) clipSnap (other, 3)[ModelIds::launch]) << mode;
+    }
+
+    Scenes f (2, 0);
+    auto a = addClip (f, 0, 3840.0);
+    auto b = addClip (f, 1, 3840.0);
+    auto idle = addClip (f, 1, 3840.0);
+    a.setProperty (ModelIds::launch, true, nullptr);
+    b.setProperty (ModelIds::launch, true, nullptr);
+    f.project.trackTree (1).setProperty (ModelIds::arm, true, nullptr);
+    f.project.trackTree (0).setProperty (ModelIds::arm, false, nullptr);
+    f.sceneListTree().appendChild (ModelDefaults::createScene(), nullptr);
+    // Clip entries are written through their mirrors: the tree follows at the next flush.
+    AudioPropertyWrapperFlusher::flushNow();
+    EXPECT_TRUE ((bool) clipSnap (a, 0)[ModelIds::launch]);
+    EXPECT_TRUE ((bool) clipSnap (b, 0)[ModelIds::launch]);
+    EXPECT_FALSE ((bool) clipSnap (idle, 0)[ModelIds::launch]);
+    EXPECT_FALSE ((bool) f.trackSnap (0, 0)[ModelIds::arm]);
+    EXPECT_TRUE ((bool) f.trackSnap (1, 0)[ModelIds::arm]);
+    EXPECT_FALSE ((bool) f.sceneTree (0)[ModelIds::snap]);
+}
