@@ -4,6 +4,7 @@
 #include "engine/Playhead.h"
 #include "engine/Track.h"
 #include "model/ModelIds.h"
+#include "model/MusicalTime.h"
 
 #include <algorithm>
 
@@ -191,13 +192,12 @@ void ClipList::dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuf
                   events.end());
 }
 
-void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double blockEnd)
+void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double renderEnd)
 {
-    auto to = blockEnd;
+    auto to = renderEnd;
     if (! events.empty())
     {
-        // An event already behind the block counts as falling on its first tick.
-        const auto tick = std::max (events.front().tick, blockStart);
+        const auto tick = events.front().tick;
         if (from <= tick && tick < to)
             to = tick;
     }
@@ -331,25 +331,34 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         for (size_t j = i; j > 0 && events[j].tick < events[j - 1].tick; --j)
             std::swap (events[j], events[j - 1]);
 
+    // The block renders the ticks whose nearest sample lies in it: everything half a sample
+    // earlier than its window. An event on a block edge thus lands on the next block's first
+    // sample even when the window's edge has drifted by a rounding error.
+    const auto half = MusicalTime::samplesToTicks (0.5, playhead.getTempo());
+    const auto from = s - half;
+    const auto to = e - half;
+
+    // An event whose tick already lies behind the block would never be due and would hold
+    // back the track's queue: it is due at the block's start.
     if (isPlaying)
-        renderPlayingClips (buffer, midi, s, s, e);
+        for (auto& event : events)
+            event.tick = std::max (event.tick, from);
+
+    if (isPlaying)
+        renderPlayingClips (buffer, midi, from, s, to);
 
     while (! events.empty())
     {
-        auto event = events.front();
-        // An event whose tick already lies behind the block is due at the block's start.
-        const bool due = isPlaying ? event.tick < e : event.tick <= 0.0;
+        const auto event = events.front();
+        const bool due = isPlaying ? event.tick < to : event.tick <= 0.0;
         if (! due)
             break;
-
-        if (isPlaying)
-            event.tick = std::max (event.tick, s);
 
         events.erase (events.begin());
         dispatch (event, buffer, midi, s);
 
         if (isPlaying)
-            renderPlayingClips (buffer, midi, event.tick, s, e);
+            renderPlayingClips (buffer, midi, event.tick, s, to);
     }
 
     blocksEnded.store (blocksStarted.load());

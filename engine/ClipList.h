@@ -100,7 +100,7 @@ private:
 
     // Audio thread.
     void applyEvent (const ClipEvent& event);
-    void renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double blockEnd);
+    void renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double renderEnd);
     void dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
     void dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
     void takeQueuedEvents();
