@@ -9,9 +9,8 @@
 #include "model/ModelIds.h"
 #include "model/MusicalTime.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
-
 
 //==============================================================================
 SceneLauncher::SceneLauncher (juce::ValueTree sceneTree, Playhead& ph, Scene& s)

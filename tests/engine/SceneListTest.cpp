@@ -534,3 +534,24 @@ TEST (SceneList, ClipEntriesAreExclusiveOnlyOnExclusiveTracksAndANewSceneCapture
     EXPECT_TRUE ((bool) f.trackSnap (1, 0)[ModelIds::arm]);
     EXPECT_FALSE ((bool) f.sceneTree (0)[ModelIds::snap]);
 }
+
+TEST (SceneList, SettingPlayFalseFromOutsideCancelsThePendingFollowAction)
+{
+    Scenes f (1, 2);
+    auto a = addClip (f, 0, 3840.0);
+    clipSnap (a, 0).setProperty (ModelIds::launch, true, nullptr);
+    f.sceneTree (0).setProperty (ModelIds::followRepeat, 1, nullptr);
+    f.sceneTree (0).setProperty (ModelIds::followTarget, 1, nullptr);
+    f.startTransport();
+    f.launchAndDispatch (0);
+    ASSERT_EQ (f.currentIndex(), 0);
+    ASSERT_EQ (f.project.sceneList.getNumQueuedEvents(), 1);
+
+    AudioPropertyWrapperFlusher::flushNow();
+    f.sceneTree (0).setProperty (ModelIds::play, false, nullptr);
+    f.block();
+    EXPECT_EQ (f.project.sceneList.getNumQueuedEvents(), 0);
+    while (f.project.playhead.getWindowStart() < 5000.0)
+        f.block();
+    EXPECT_EQ (f.currentIndex(), 0);
+}
