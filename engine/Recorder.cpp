@@ -14,7 +14,6 @@
 namespace
 {
 constexpr int gridBeat = 5;
-constexpr int numEndNoteOffs = 16 * 128;
 
 bool isRecordable (const juce::uint8* data, int size) noexcept
 {
@@ -61,7 +60,7 @@ Recorder::Recorder (juce::ValueTree recorderTree, juce::UndoManager* um, Playhea
       clipList (clips),
       timeSig (ModelDefaults::createTimeSig())
 {
-    events.resize ((size_t) (maxEvents + numEndNoteOffs));
+    events.resize ((size_t) (2 * maxEvents));
     take.resize (events.size());
 }
 
@@ -72,6 +71,9 @@ void Recorder::arm()
     // The take's fields belong to the audio thread until it has ended.
     if (busy.load())
         return;
+
+    if (takeReady.load (std::memory_order_acquire) && ! pendingTakeTimeSig.isValid())
+        pendingTakeTimeSig = timeSig.tree.createCopy();
 
     timeSig = playhead.getTimeSig();
 
@@ -109,11 +111,15 @@ void Recorder::stop()
 
     const double end = playhead.getWindowEnd();
 
+    // An end already due no later (a second stop, the transport's after record's) stays.
+    if (endTick.load() <= end)
+        return;
+
     if (stopMode.get() == 1)
     {
         const double start = startTick.load();
         const double d = start == unset ? 0.0 : end - start;
-        length.store (loopLengthFor (barLength(), d, lastEventTick.load()));
+        length.store (computeLoopLength (barLength(), d, lastEventTick.load()));
     }
 
     // Last: the audio thread ends the take as soon as it sees the end.
@@ -127,7 +133,7 @@ void Recorder::stopWithTransport()
         endRequested.store (true);
 }
 
-double Recorder::loopLengthFor (double bar, double d, double last)
+double Recorder::computeLoopLength (double bar, double d, double last)
 {
     if (! (bar > 0.0))
         return unset;
@@ -143,7 +149,7 @@ double Recorder::loopLengthFor (double bar, double d, double last)
     return (last < lower && lower + bar / 2.0 > d) ? lower : upper;
 }
 
-double Recorder::syncOffsetFor (double bar, double start, double loopLength, double referenceLoopLength, double referenceSyncTicks)
+double Recorder::computeSyncOffset (double bar, double start, double loopLength, double referenceLoopLength, double referenceSyncTicks)
 {
     const double r = std::fmod (start, bar);
     const bool firstHalf = r <= bar / 2.0;
@@ -272,7 +278,7 @@ void Recorder::append (const juce::uint8* data, int size, double tick) noexcept
         event.bytes[i] = i < size ? data[i] : 0;
 }
 
-void Recorder::addEndNoteOffs() noexcept
+void Recorder::addEndNoteOffs (double at) noexcept
 {
     // Counts instead of linking pairs: each note-on takes the next note-off of its channel
     // and note, so what stays open is the count of unmatched note-ons.
@@ -290,12 +296,11 @@ void Recorder::addEndNoteOffs() noexcept
             --open[channel][note];
     }
 
-    const double at = length.load();
     for (int channel = 0; channel < 16; ++channel)
         for (int note = 0; note < 128; ++note)
-            if (open[channel][note] > 0 && numEvents < (int) events.size())
+            for (int i = 0; i < open[channel][note]; ++i)
             {
-                // One note-off ends every open note-on of that key: the clip plays it once.
+                // Room is reserved for one note-off per captured event.
                 const juce::uint8 off[3] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
                 append (off, 3, at);
             }
@@ -311,21 +316,31 @@ void Recorder::end()
 {
     record.set (false);
 
-    const double loopLength = length.load();
+    double loopLength = length.load();
+    const double start = startTick.load();
+    const double stopAt = endTick.load();
+    const double bar = barLength();
+
+    // stop() chose the length from the events captured until then; the blocks up to the end
+    // may have added later ones, which a take cut back would lose.
+    // The transport may also have restarted since, so the take lasted at least until its
+    // last event.
+    if (numEvents > 0 && loopLength != unset && events[(size_t) (numEvents - 1)].tick >= loopLength)
+    {
+        const double last = events[(size_t) (numEvents - 1)].tick;
+        loopLength = computeLoopLength (bar, juce::jmax (stopAt - start, last), last);
+    }
+
     if (numEvents > 0 && started && loopLength > 0.0 && loopLength != unset)
     {
-        addEndNoteOffs();
+        addEndNoteOffs (loopLength);
         shiftChannels();
-
-        const double start = startTick.load();
-        const double stopAt = endTick.load();
-        const double bar = barLength();
 
         // A take that the message thread has not collected yet keeps its place; this one
         // is then lost, which needs two takes ending within one clip-list timer period.
         if (! takeReady.load (std::memory_order_acquire))
         {
-            takeSyncOffset = syncOffsetFor (bar, start, loopLength, referenceLoopLength, referenceSyncTicks);
+            takeSyncOffset = computeSyncOffset (bar, start, loopLength, referenceLoopLength, referenceSyncTicks);
             takeLoopLength = loopLength;
             takeLoopEnd = start + loopLength;
             takeEndTick = stopAt == unset ? takeLoopEnd : stopAt;
@@ -355,7 +370,7 @@ void Recorder::end()
     busy.store (false);
 }
 
-Recorder::RecordedClip Recorder::takeRecordedClip()
+Recorder::RecordedClip Recorder::createClip()
 {
     RecordedClip result;
     if (! takeReady.load (std::memory_order_acquire))
@@ -370,10 +385,12 @@ Recorder::RecordedClip Recorder::takeRecordedClip()
 
     const int quantization = clipList.getTrack().getTrackList().getQuantization();
     auto loop = ModelDefaults::createMidiMessageLoop (sequence, takeLoopLength, takeSyncOffset);
-    auto clipTree = ModelDefaults::createClip (loop, timeSig.tree, quantization);
+    auto clipTree = ModelDefaults::createClip (loop, pendingTakeTimeSig.isValid() ? pendingTakeTimeSig : timeSig.tree, quantization);
+    pendingTakeTimeSig = {};
 
     result.clip = std::make_unique<Clip> (clipTree, undoManager, playhead, &clipList);
     result.endTicks = takeEndTick;
+    result.loopEnd = takeLoopEnd;
     result.startTicks = clipStartFor (takeLoopEnd, takeLoopLength, takeEndTick);
 
     takeReady.store (false, std::memory_order_release);

@@ -20,7 +20,7 @@ class Playhead;
 // Records a track's incoming MIDI into a new loop. Armed when the transport's record turns
 // on, it captures the track's input from a start tick to an end tick, chooses the loop length
 // and the loop's phase, and hands the finished take to the message thread, where the clip
-// list collects it as a clip (takeRecordedClip).
+// list collects it as a clip (createClip).
 //
 // The audio thread never allocates here: the take is captured into buffers reserved at
 // construction, and the clip, its trees and its objects are built on the message thread.
@@ -58,11 +58,13 @@ public:
         double startTicks = 0.0;
         // The tick at which the take ended.
         double endTicks = 0.0;
+        // The take's start plus its loop length.
+        double loopEnd = 0.0;
     };
 
     // Message thread (the clip list's timer): the take that ended since the last call, built
     // into its clip; an empty clip when there is none.
-    RecordedClip takeRecordedClip();
+    RecordedClip createClip();
     bool hasRecordedClip() const noexcept { return takeReady.load (std::memory_order_acquire); }
 
     // Either thread.
@@ -77,11 +79,11 @@ public:
     // The stop-by-hand length: the smallest power-of-two number of bars that holds the take,
     // or one step shorter when the take was stopped less than half a bar after it with
     // nothing played after it. d is the take's duration, last its last event's time.
-    static double loopLengthFor (double bar, double d, double last);
+    static double computeLoopLength (double bar, double d, double last);
 
     // The loop position of the bar line nearest after the start in the take's phase; a
     // reference clip (loop length > 0) moves it onto that clip's loop.
-    static double syncOffsetFor (double bar, double start, double length, double referenceLoopLength, double referenceSyncTicks);
+    static double computeSyncOffset (double bar, double start, double length, double referenceLoopLength, double referenceSyncTicks);
 
     // Where a take's clip has its tick 0 so that it loops on in the phase in which it was
     // played: the loop end, or one loop earlier when the take ended before its loop end.
@@ -107,7 +109,7 @@ private:
     void capture (const juce::MidiBuffer& midi, double windowStart);
     void end();
     void append (const juce::uint8* data, int size, double tick) noexcept;
-    void addEndNoteOffs() noexcept;
+    void addEndNoteOffs (double at) noexcept;
     void shiftChannels() noexcept;
     double barLength() const noexcept;
     double tickOf (int samplePosition, double windowStart) const noexcept;
@@ -129,6 +131,9 @@ private:
     // The time signature current at arm(), on a node of the recorder's own. Written by the
     // message thread while the recorder is idle, read by the audio thread (atomic values).
     TimeSig timeSig;
+    // Message thread only: the signature of a finished take not yet collected when arm()
+    // replaced timeSig for the next one.
+    juce::ValueTree pendingTakeTimeSig;
 
     // Written by the message thread (arm, stop) and the audio thread (first note, fixed-length
     // end, reset at the end), read by both. stop() writes the length before the end tick, and
@@ -146,8 +151,8 @@ private:
     // the time of the take's last event, 0 when none.
     std::atomic<double> lastEventTick { 0.0 };
 
-    // Audio thread only: the take being captured, reserved for maxEvents plus one note-off for
-    // every channel and note.
+    // Audio thread only: the take being captured, reserved for maxEvents and a closing
+    // note-off for each of them.
     std::vector<Event> events;
     int numEvents = 0;
     bool started = false;

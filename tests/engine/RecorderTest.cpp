@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace EngineTest;
@@ -117,7 +120,7 @@ TEST (Recorder, StopByHandLengthIsAPowerOfTwoNumberOfBars)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Recorder::loopLengthFor (c.bar, c.d, c.last), c.length) << "bar " << c.bar << " d " << c.d << " last " << c.last;
+        EXPECT_EQ (Recorder::computeLoopLength (c.bar, c.d, c.last), c.length) << "bar " << c.bar << " d " << c.d << " last " << c.last;
 }
 
 TEST (Recorder, SyncOffsetPutsTheNearestBarLineOnTheLoopAndFollowsAReferenceClip)
@@ -137,7 +140,7 @@ TEST (Recorder, SyncOffsetPutsTheNearestBarLineOnTheLoopAndFollowsAReferenceClip
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Recorder::syncOffsetFor (bar44, c.start, c.length, c.referenceLength, c.referenceSync), c.offset)
+        EXPECT_EQ (Recorder::computeSyncOffset (bar44, c.start, c.length, c.referenceLength, c.referenceSync), c.offset)
             << "start " << c.start << " reference " << c.referenceLength << "/" << c.referenceSync;
 }
 
@@ -247,10 +250,10 @@ TEST (Recorder, HandStoppedTakeBecomesAClipOnTheMessageThread)
         << "the audio thread builds no clip";
 
     ASSERT_TRUE (recorder.hasRecordedClip());
-    auto taken = recorder.takeRecordedClip();
+    auto taken = recorder.createClip();
     ASSERT_NE (taken.clip, nullptr);
     EXPECT_FALSE (recorder.hasRecordedClip());
-    EXPECT_EQ (recorder.takeRecordedClip().clip, nullptr) << "taken once";
+    EXPECT_EQ (recorder.createClip().clip, nullptr) << "taken once";
 
     const auto clip = taken.clip->getTree();
     EXPECT_FALSE (clip.getParent().isValid());
@@ -309,7 +312,7 @@ TEST (Recorder, TransportStopEndsEveryTakeAndTheCountReturnsToZero)
         EXPECT_FALSE (recorder.isRecording());
         EXPECT_FALSE (recorder.isWaitingForFirstNoteOn());
         EXPECT_EQ (recorder.hasRecordedClip(), state == State::recording) << "only a take with notes is kept";
-        recorder.takeRecordedClip();
+        recorder.createClip();
 
         // Nothing starts later from the old arming.
         rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
@@ -362,7 +365,7 @@ TEST (Recorder, FixedLengthTakeInThreeFourIsOneBarAndEndsRecordingItself)
     EXPECT_FALSE (recorder.isRecording());
     EXPECT_FALSE (rig.playheadRecordInTree());
 
-    auto taken = recorder.takeRecordedClip();
+    auto taken = recorder.createClip();
     ASSERT_NE (taken.clip, nullptr);
     const auto clip = taken.clip->getTree();
     EXPECT_EQ (loopProperty (clip, ModelIds::endTicks), 2880.0);
@@ -394,8 +397,113 @@ TEST (Recorder, QuantisedStartBeginsOnTheNextBar)
     rig.runUntilWindowStart (30 * blockTicks);
     EXPECT_FALSE (recorder.isBusy());
 
-    auto taken = recorder.takeRecordedClip();
+    auto taken = recorder.createClip();
     ASSERT_NE (taken.clip, nullptr);
     const std::vector<Message> expected { { 0x97, 61, 100, 192.0 }, { 0x87, 61, 0, bar44 } };
     EXPECT_EQ (messagesOf (taken.clip->getTree()), expected);
+}
+
+// A take not yet collected when the next one is armed keeps its own time signature.
+TEST (Recorder, UncollectedTakeKeepsItsTimeSignatureWhenTheNextIsArmed)
+{
+    Rig rig;
+    auto& recorder = rig.recorder();
+    rig.setRecord (true);
+    rig.runUntilWindowStart (2 * blockTicks);
+    rig.play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    rig.setRecord (false);
+    for (int i = 0; i < 5 && recorder.isBusy(); ++i)
+        rig.block();
+    ASSERT_TRUE (recorder.hasRecordedClip());
+
+    rig.playheadTree().getChildWithName (ModelIds::TIME_SIG).setProperty (ModelIds::numerator, 3, nullptr);
+    rig.setRecord (true);
+    EXPECT_TRUE (recorder.isBusy());
+
+    auto taken = recorder.createClip();
+    ASSERT_NE (taken.clip, nullptr);
+    EXPECT_EQ ((int) taken.clip->getTree().getChildWithName (ModelIds::TIME_SIG)[ModelIds::numerator], 4);
+    EXPECT_EQ (loopProperty (taken.clip->getTree(), ModelIds::endTicks), bar44);
+    EXPECT_EQ (taken.loopEnd, 2 * blockTicks + bar44);
+}
+
+// The audio thread plays notes into blocks while the message thread turns record and the
+// transport on and off and collects the takes. Every collected take must be a whole loop:
+// a power-of-two number of bars long, every note closed within it. Under the sanitizers this
+// also shows races on the hand-overs between arm, stop and the blocks.
+TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
+{
+    Rig rig;
+    auto& recorder = rig.recorder();
+    std::atomic<bool> quit { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, recordBlock);
+        juce::MidiBuffer midi, out;
+        midi.ensureSize (256);
+        out.ensureSize (256);
+        int note = 0;
+        while (! quit.load())
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1 + note % 16, 40 + note, (juce::uint8) 100), note * 37 % recordBlock);
+            if (note % 3 == 0)
+                midi.addEvent (juce::MidiMessage::noteOff (1 + note % 16, 40 + note), recordBlock - 1);
+            note = (note + 1) % 40;
+            rig.project.trackList.processBlock (buffer, midi);
+            out.clear();
+            rig.project.playhead.processBlock (buffer, out);
+            ++blocks;
+        }
+    });
+
+    const auto waitBlocks = [&] (int n) {
+        const int target = blocks.load() + n;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+
+    juce::Random random (7);
+    int collected = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        rig.setRecord (true);
+        waitBlocks (random.nextInt (30));
+        if (random.nextInt (4) == 0)
+            rig.playheadTree().setProperty (ModelIds::play, false, nullptr);
+        else
+            rig.setRecord (false);
+        waitBlocks (random.nextInt (3));
+
+        for (auto taken = recorder.createClip(); taken.clip != nullptr; taken = recorder.createClip())
+        {
+            ++collected;
+            const auto clip = taken.clip->getTree();
+            const double length = loopProperty (clip, ModelIds::endTicks);
+            const double bars = length / bar44;
+            EXPECT_TRUE (bars >= 1.0 && std::exp2 (std::round (std::log2 (bars))) == bars) << length;
+
+            int open = 0;
+            for (const auto& m : messagesOf (clip))
+            {
+                EXPECT_LE (m.timestamp, length);
+                if ((m.byte1 & 0xf0) == 0x90 && m.byte3 > 0)
+                    ++open;
+                else if ((m.byte1 & 0xf0) == 0x80 || (m.byte1 & 0xf0) == 0x90)
+                    --open;
+            }
+            EXPECT_LE (open, 0) << "a note-on without its note-off";
+        }
+    }
+
+    // The last take ends with the transport stopped.
+    rig.playheadTree().setProperty (ModelIds::play, false, nullptr);
+    waitBlocks (3);
+    quit = true;
+    audio.join();
+
+    EXPECT_FALSE (recorder.isBusy());
+    EXPECT_GT (collected, 50);
 }
