@@ -7,7 +7,9 @@
 #include "model/MusicalTime.h"
 
 #include <cmath>
+#include <atomic>
 #include <map>
+#include <thread>
 
 using namespace EngineTest;
 
@@ -418,4 +420,55 @@ TEST (ClipList, OffsetsFollowATempoChange)
     for (const auto metadata : rig.midi)
         if (metadata.getMessage().isNoteOn())
             EXPECT_EQ (metadata.samplePosition, expected);
+}
+
+// The audio thread renders blocks while the message thread adds, launches, stops and deletes
+// clips. Run under the sanitizers this shows use of freed clips or snapshots and races on
+// the hand-overs.
+TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
+{
+    Rig rig (48000.0, 64, 1);
+    rig.startTransport();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi, clock;
+        midi.ensureSize (4096);
+        while (! stop.load())
+        {
+            midi.clear();
+            clock.clear();
+            rig.list->processBlock (buffer, midi);
+            for (int i = 0; i < rig.list->getNumClips(); ++i)
+                if (auto* clip = rig.list->getClip (i))
+                    clip->isPlaying();
+            rig.project.playhead.processBlock (buffer, clock);
+            ++blocks;
+        }
+    });
+
+    juce::Random random (20261213);
+    for (int step = 0; step < 300; ++step)
+    {
+        const auto numClips = rig.clipsTree.getNumChildren();
+        const auto choice = random.nextInt (4);
+        if (choice == 0 || numClips == 0)
+            rig.clipsTree.appendChild (makeClip (random.nextInt (12), 40 + random.nextInt (40)), nullptr);
+        else if (choice == 1)
+            rig.clipsTree.removeChild (random.nextInt (numClips), nullptr);
+        else
+            rig.clip (random.nextInt (numClips)).setProperty (ModelIds::launch, random.nextBool(), nullptr);
+
+        AudioPropertyWrapperFlusher::flushNow();
+        rig.list->timerCallback();
+        const auto target = blocks.load() + 2;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (rig.list->getNumClips(), rig.clipsTree.getNumChildren());
 }
