@@ -62,9 +62,29 @@ Recorder::Recorder (juce::ValueTree recorderTree, juce::UndoManager* um, Playhea
 {
     events.resize ((size_t) (2 * maxEvents));
     take.resize (events.size());
+    startTimer (10);
 }
 
-Recorder::~Recorder() = default;
+Recorder::~Recorder()
+{
+    stopTimer();
+}
+
+void Recorder::timerCallback()
+{
+    auto taken = createClip();
+    if (taken.clip == nullptr)
+        return;
+
+    // A take ended by the transport's stop waits for the stopped list's tick 0; the list
+    // owns the clip from here.
+    ClipEvent event;
+    event.type = ClipEvent::recordEnd;
+    event.tick = playhead.isPlaying() ? taken.endTicks : 0.0;
+    event.clip = taken.clip.release();
+    event.loopEnd = taken.loopEnd;
+    clipList.addEvent (event);
+}
 
 void Recorder::arm()
 {
@@ -212,6 +232,11 @@ void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
         if (fixedLength.exchange (false) && endTick.load() == unset)
             endTick.store (start + length.load());
         playhead.recordingStarted();
+
+        ClipEvent event;
+        event.type = ClipEvent::recordStart;
+        event.tick = start;
+        clipList.addEvent (event);
     }
 
     if (started)

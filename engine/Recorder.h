@@ -8,6 +8,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cfloat>
@@ -24,7 +25,8 @@ class Playhead;
 //
 // The audio thread never allocates here: the take is captured into buffers reserved at
 // construction, and the clip, its trees and its objects are built on the message thread.
-class Recorder : public ProcessorBase
+class Recorder : public ProcessorBase,
+                 private juce::Timer
 {
 public:
     // An unset tick.
@@ -97,6 +99,10 @@ public:
     static juce::uint8 shiftedStatus (juce::uint8 status) noexcept;
 
 private:
+    // Message thread, every 10 ms: a finished take becomes its clip and goes to the clip
+    // list, which starts it in phase at its next block.
+    void timerCallback() override;
+
     struct Event
     {
         double tick = 0.0; // from the take's start

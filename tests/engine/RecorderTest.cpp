@@ -507,3 +507,32 @@ TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
     EXPECT_FALSE (recorder.isBusy());
     EXPECT_GT (collected, 50);
 }
+
+// The recorder's timer hands the take, built on the message thread, to the clip list: it
+// plays at once, its CLIP node reaches CLIP_LIST as one undoable step.
+TEST (Recorder, TakeReachesTheClipListAndPlaysOn)
+{
+    Rig rig;
+    auto& recorder = rig.recorder();
+    auto& clipList = rig.project.track (0).getClipList();
+    auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
+
+    rig.setRecord (true);
+    rig.runUntilWindowStart (2 * blockTicks);
+    rig.play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    rig.play (juce::MidiMessage::noteOff (1, 60));
+    rig.setRecord (false);
+    for (int i = 0; i < 5 && recorder.isBusy(); ++i)
+        rig.block();
+    ASSERT_FALSE (recorder.isBusy());
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! recorder.hasRecordedClip(); }));
+    rig.block();
+    EXPECT_EQ (clipList.getNumPlaying(), 1);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return clipListTree.getNumChildren() == 1; }));
+    EXPECT_EQ (loopProperty (clipListTree.getChild (0), ModelIds::endTicks), bar44);
+    EXPECT_EQ (clipList.getNumClips(), 1);
+
+    rig.project.undoManager.undo();
+    EXPECT_EQ (clipListTree.getNumChildren(), 0);
+}
