@@ -536,3 +536,44 @@ TEST (Recorder, TakeReachesTheClipListAndPlaysOn)
     rig.project.undoManager.undo();
     EXPECT_EQ (clipListTree.getNumChildren(), 0);
 }
+
+// The longest clip playing at the first note sets the take's phase; what the take needs of
+// it is copied then, so deleting that clip during the take changes nothing.
+TEST (Recorder, ReferenceClipDeletedDuringTheTakeStillSetsItsPhase)
+{
+    Rig rig;
+    auto& recorder = rig.recorder();
+    auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0.0);
+    sequence.addEvent (juce::MidiMessage::noteOff (1, 40), 100.0);
+    clipListTree.appendChild (ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (sequence, 2 * bar44, 0.0),
+                                                         ModelDefaults::createTimeSig(), 0),
+                              nullptr);
+
+    rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
+    rig.block();
+    clipListTree.getChild (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.runUntilWindowStart (3 * blockTicks);
+    auto* reference = rig.project.track (0).getClipList().getClip (0);
+    ASSERT_NE (reference, nullptr);
+    ASSERT_TRUE (reference->isPlaying());
+    const double referenceSync = reference->getSyncTicks();
+
+    rig.setRecord (true);
+    rig.runUntilWindowStart (11 * blockTicks);
+    rig.play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)); // 2112: second half of the bar
+    const double start = 11 * blockTicks;
+    clipListTree.removeChild (0, nullptr);
+    rig.runUntilWindowStart (42 * blockTicks); // stopped at 8256: a take of two bars
+    rig.setRecord (false);
+    for (int i = 0; i < 5 && recorder.isBusy(); ++i)
+        rig.block();
+
+    auto taken = recorder.createClip();
+    ASSERT_NE (taken.clip, nullptr);
+    EXPECT_EQ (loopProperty (taken.clip->getTree(), ModelIds::endTicks), 2 * bar44);
+    const double expected = Recorder::computeSyncOffset (bar44, start, 2 * bar44, 2 * bar44, referenceSync);
+    EXPECT_NE (expected, Recorder::computeSyncOffset (bar44, start, 2 * bar44, 0.0, 0.0)) << "the reference must matter";
+    EXPECT_EQ (loopProperty (taken.clip->getTree(), ModelIds::syncTicks), expected);
+}
