@@ -1,16 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Clip.h"
 
+#include "engine/ClipList.h"
 #include "model/ModelIds.h"
 
-Clip::Clip (juce::ValueTree clipTree, juce::UndoManager*, Playhead&, ClipList* owner)
+Clip::Clip (juce::ValueTree clipTree, juce::UndoManager* undoManager, Playhead& playhead, ClipList* owner)
     : tree (std::move (clipTree)),
-      play (tree, ModelIds::play, nullptr),
-      syncTicks (tree, ModelIds::syncTicks, nullptr),
+      launcher (tree, playhead, *this),
+      player (tree, playhead, launcher),
+      snaps (tree.getChildWithName (ModelIds::CLIP_SNAP_LIST), undoManager, playhead, *this),
       clipList (owner)
 {
-    auto loop = tree.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP);
-    endTicks.referTo (loop, ModelIds::endTicks, nullptr, AtomicWrapper<double> (0.0));
+    // Scene snapshot entries queue their scene events on this clip's list.
+    snaps.queueSceneEvent = [this] (bool sceneLaunch, double tick) {
+        if (clipList != nullptr)
+            clipList->addEvent ({ sceneLaunch ? ClipEvent::sceneLaunch : ClipEvent::sceneStop, tick, this });
+    };
 }
 
-Clip::~Clip() = default;
+Clip::~Clip()
+{
+    snaps.queueSceneEvent = nullptr;
+}
+
+void Clip::flushHangingNotes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)
+{
+    player.flushHangingNotes (buffer, midi, tick, blockStart);
+}
+
+void Clip::stop (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)
+{
+    player.stop (buffer, midi, tick, blockStart);
+}
+
+void Clip::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart)
+{
+    player.render (buffer, midi, from, to, blockStart);
+}
+
+void Clip::start (double tick, bool sync)
+{
+    player.start (tick, sync);
+}

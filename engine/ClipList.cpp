@@ -1,21 +1,452 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClipList.h"
 
+#include "engine/Playhead.h"
+#include "engine/Track.h"
+#include "model/ModelIds.h"
+#include "model/MusicalTime.h"
+
+#include <algorithm>
+
+namespace
+{
+// Room for the handful of events and clips a track holds, so that steady playback does not
+// allocate.
+constexpr size_t reservedEvents = 64;
+constexpr size_t reservedPlaying = 64;
+} // namespace
+
 ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner)
     : tree (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner)
 {
+    events.reserve (reservedEvents);
+    playing.reserve (reservedPlaying);
+
+    tree.addListener (this);
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        auto clip = std::make_unique<Clip> (tree.getChild (i), undoManager, playhead, this);
+        // A loaded clip that was launched sounds again from the next transport start.
+        if (clip->isLaunched())
+            addToPlaying (clip.get());
+        clips.push_back (std::move (clip));
+    }
+
+    ownedSnapshot = std::make_unique<Snapshot>();
+    for (auto& clip : clips)
+        ownedSnapshot->push_back (clip.get());
+    published.store (ownedSnapshot.get());
+
+    startTimer (10);
 }
 
-ClipList::~ClipList() = default;
-
-void ClipList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+ClipList::~ClipList()
 {
-    // Nothing plays yet; the transport's requests are taken so that they do not pile up.
-    restartRequested.store (false);
-    stopRequested.store (false);
+    stopTimer();
+    tree.removeListener (this);
+    playing.clear();
+    events.clear();
+    delete recordedClip.exchange (nullptr);
+    retired.clear();
+    clips.clear();
+}
+
+//==============================================================================
+int ClipList::getNumClips() const noexcept
+{
+    return (int) currentSnapshot().size();
 }
 
 Clip* ClipList::getClip (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, (int) clips.size()) ? clips[(size_t) index].get() : nullptr;
+    const auto& snapshot = currentSnapshot();
+    return juce::isPositiveAndBelow (index, (int) snapshot.size()) ? snapshot[(size_t) index] : nullptr;
+}
+
+Clip* ClipList::getPlaying (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) playing.size()) ? playing[(size_t) index] : nullptr;
+}
+
+const ClipEvent* ClipList::getQueued (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) events.size()) ? &events[(size_t) index] : nullptr;
+}
+
+bool ClipList::isExclusive() const noexcept
+{
+    return track.getMode() == 0;
+}
+
+//==============================================================================
+void ClipList::addEvent (const ClipEvent& event)
+{
+    const auto current = juce::Thread::getCurrentThreadId();
+    const bool onAudioThread = blockThread.load() == current || ! juce::MessageManager::existsAndIsCurrentThread();
+
+    if (onAudioThread)
+    {
+        applyEvent (event);
+        return;
+    }
+
+    // The audio thread applies the event with its cancellations at its next block start.
+    const auto scope = fifo.write (1);
+    if (scope.blockSize1 > 0)
+        fifoEvents[(size_t) scope.startIndex1] = event;
+    else if (scope.blockSize2 > 0)
+        fifoEvents[(size_t) scope.startIndex2] = event;
+    else
+        jassertfalse; // the audio thread has not run for hundreds of launches
+}
+
+void ClipList::takeQueuedEvents()
+{
+    const auto scope = fifo.read (fifo.getNumReady());
+    for (int i = 0; i < scope.blockSize1; ++i)
+        applyEvent (fifoEvents[(size_t) (scope.startIndex1 + i)]);
+    for (int i = 0; i < scope.blockSize2; ++i)
+        applyEvent (fifoEvents[(size_t) (scope.startIndex2 + i)]);
+}
+
+void ClipList::applyEvent (const ClipEvent& event)
+{
+    if (event.type != ClipEvent::recordEnd && event.clip != nullptr && event.clip->isRemoved())
+        return;
+
+    if (event.type == ClipEvent::launch)
+    {
+        const bool exclusive = isExclusive();
+        events.erase (std::remove_if (events.begin(), events.end(), [&] (const ClipEvent& queued) {
+                          if (queued.type == ClipEvent::stop && queued.clip == event.clip)
+                              return true;
+                          if (exclusive && queued.type == ClipEvent::launch && queued.clip != event.clip)
+                          {
+                              // Written through the mirror: no stop event follows.
+                              if (queued.clip != nullptr)
+                                  queued.clip->clearLaunch();
+                              return true;
+                          }
+                          return false;
+                      }),
+                      events.end());
+    }
+    else if (event.type == ClipEvent::stop)
+    {
+        events.erase (std::remove_if (events.begin(), events.end(), [&] (const ClipEvent& queued) {
+                          return queued.type == ClipEvent::launch && queued.clip == event.clip;
+                      }),
+                      events.end());
+    }
+
+    events.push_back (event);
+}
+
+void ClipList::cancel (bool allClips, const Clip* clip, bool launches, bool stops)
+{
+    events.erase (std::remove_if (events.begin(), events.end(), [&] (const ClipEvent& queued) {
+                      if (! allClips && queued.clip != clip)
+                          return false;
+                      return (launches && queued.type == ClipEvent::launch) || (stops && queued.type == ClipEvent::stop);
+                  }),
+                  events.end());
+}
+
+//==============================================================================
+void ClipList::addToPlaying (Clip* clip)
+{
+    if (std::find (playing.begin(), playing.end(), clip) == playing.end())
+        playing.push_back (clip);
+}
+
+void ClipList::removeFromPlaying (Clip* clip)
+{
+    playing.erase (std::remove (playing.begin(), playing.end(), clip), playing.end());
+}
+
+void ClipList::stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)
+{
+    clip.stop (buffer, midi, tick, blockStart);
+}
+
+void ClipList::dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
+{
+    for (auto it = playing.begin(); it != playing.end();)
+    {
+        if ((*it)->isRemoved())
+        {
+            // A deleted clip is silenced; its node is left as it is.
+            (*it)->flushHangingNotes (buffer, midi, blockStart, blockStart);
+            it = playing.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    events.erase (std::remove_if (events.begin(), events.end(), [] (const ClipEvent& queued) {
+                      return queued.clip != nullptr && queued.clip->isRemoved();
+                  }),
+                  events.end());
+}
+
+void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double renderEnd)
+{
+    auto to = renderEnd;
+    if (! events.empty())
+    {
+        const auto tick = events.front().tick;
+        if (from <= tick && tick < to)
+            to = tick;
+    }
+
+    for (auto* clip : playing)
+        clip->render (buffer, midi, from, to, blockStart);
+}
+
+void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
+{
+    const auto t = event.tick;
+    auto* clip = event.clip;
+    const auto mode = track.getMode();
+
+    switch (event.type)
+    {
+        case ClipEvent::launch:
+        case ClipEvent::sceneLaunch:
+        case ClipEvent::sceneStop:
+        {
+            if (mode == 0)
+                cancel (true, nullptr, true, true);
+            else if (mode == 1)
+                cancel (false, clip, true, true);
+
+            if (clip == nullptr)
+                break;
+
+            if (event.type == ClipEvent::sceneStop)
+            {
+                stopClip (*clip, buffer, midi, t, blockStart);
+                removeFromPlaying (clip);
+                break;
+            }
+
+            if (mode == 0 && ! playing.empty())
+            {
+                auto* current = playing.front();
+                stopClip (*current, buffer, midi, t, blockStart);
+                removeFromPlaying (current);
+            }
+
+            addToPlaying (clip);
+            clip->start (t, true);
+            break;
+        }
+
+        case ClipEvent::stop:
+            events.erase (std::remove_if (events.begin(), events.end(), [clip] (const ClipEvent& queued) {
+                              return queued.type == ClipEvent::stop && queued.clip == clip;
+                          }),
+                          events.end());
+            if (clip != nullptr)
+            {
+                stopClip (*clip, buffer, midi, t, blockStart);
+                removeFromPlaying (clip);
+            }
+            break;
+
+        case ClipEvent::recordStart:
+            if (mode == 0)
+            {
+                events.clear();
+                if (! playing.empty())
+                {
+                    auto* current = playing.front();
+                    stopClip (*current, buffer, midi, t, blockStart);
+                    removeFromPlaying (current);
+                }
+            }
+            break;
+
+        case ClipEvent::recordEnd:
+        {
+            if (clip == nullptr)
+                break;
+
+            // The message thread adds its node to the tree and takes ownership.
+            auto* expected = (Clip*) nullptr;
+            if (! recordedClip.compare_exchange_strong (expected, clip))
+            {
+                jassertfalse; // a second recording within 10 ms; it is dropped
+                break;
+            }
+
+            addToPlaying (clip);
+            auto v = event.loopEnd;
+            if (t < v)
+                v -= clip->getLoopLength();
+            clip->start (v, false);
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    blockThread.store (juce::Thread::getCurrentThreadId());
+    blocksStarted.fetch_add (1);
+
+    const auto s = playhead.getWindowStart();
+    const auto e = playhead.getWindowEnd();
+    const bool isPlaying = playhead.isPlaying();
+
+    dropRemovedClips (buffer, midi, s);
+    takeQueuedEvents();
+
+    if (restartRequested.exchange (false))
+    {
+        events.clear();
+        for (auto* clip : playing)
+            clip->start (s, true);
+    }
+
+    if (stopRequested.exchange (false))
+    {
+        events.clear();
+        for (auto* clip : playing)
+        {
+            clip->flushHangingNotes (buffer, midi, s, s);
+            clip->setNotPlaying();
+        }
+    }
+
+    // Stable insertion sort by tick: short queue, and no allocation.
+    for (size_t i = 1; i < events.size(); ++i)
+        for (size_t j = i; j > 0 && events[j].tick < events[j - 1].tick; --j)
+            std::swap (events[j], events[j - 1]);
+
+    // The block renders the ticks whose nearest sample lies in it: everything half a sample
+    // earlier than its window. An event on a block edge thus lands on the next block's first
+    // sample even when the window's edge has drifted by a rounding error.
+    const auto half = MusicalTime::samplesToTicks (0.5, playhead.getTempo());
+    const auto from = s - half;
+    const auto to = e - half;
+
+    // An event whose tick already lies behind the block would never be due and would hold
+    // back the track's queue: it is due at the block's start.
+    if (isPlaying)
+        for (auto& event : events)
+            event.tick = std::max (event.tick, from);
+
+    if (isPlaying)
+        renderPlayingClips (buffer, midi, from, s, to);
+
+    while (! events.empty())
+    {
+        const auto event = events.front();
+        const bool due = isPlaying ? event.tick < to : event.tick <= 0.0;
+        if (! due)
+            break;
+
+        events.erase (events.begin());
+        dispatch (event, buffer, midi, s);
+
+        if (isPlaying)
+            renderPlayingClips (buffer, midi, event.tick, s, to);
+    }
+
+    blocksEnded.store (blocksStarted.load());
+    blockThread.store (nullptr);
+}
+
+//==============================================================================
+void ClipList::publish()
+{
+    auto next = std::make_unique<Snapshot>();
+    next->reserve (clips.size());
+    for (auto& clip : clips)
+        next->push_back (clip.get());
+
+    published.store (next.get());
+    auto previous = std::move (ownedSnapshot);
+    ownedSnapshot = std::move (next);
+    retire (nullptr, std::move (previous));
+}
+
+void ClipList::retire (std::unique_ptr<Clip> clip, std::unique_ptr<Snapshot> snapshot)
+{
+    // A block that begins after this point sees the new state; once it has ended, nothing on
+    // the audio thread refers to the old one.
+    retired.push_back ({ std::move (clip), std::move (snapshot), blocksStarted.load() + 1 });
+    deleteRetired (false);
+}
+
+void ClipList::deleteRetired (bool all)
+{
+    const auto ended = blocksEnded.load();
+    retired.erase (std::remove_if (retired.begin(), retired.end(), [&] (const Retired& r) { return all || ended >= r.afterBlock; }),
+                   retired.end());
+}
+
+void ClipList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent != tree)
+        return;
+
+    for (auto& clip : clips)
+        if (clip->getTree() == child)
+            return; // a recording's clip, already playing
+
+    auto clip = std::make_unique<Clip> (child, undoManager, playhead, this);
+    auto* added = clip.get();
+    const auto index = juce::jlimit (0, (int) clips.size(), parent.indexOf (child));
+    clips.insert (clips.begin() + index, std::move (clip));
+    publish();
+
+    // A clip that comes back by undo comes back stopped.
+    added->setNotPlaying();
+    added->clearLaunch();
+    added->clearRemoteLaunch();
+}
+
+void ClipList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent != tree)
+        return;
+
+    // Found by its node: an index can name another clip while earlier removals are pending.
+    const auto it = std::find_if (clips.begin(), clips.end(), [&] (const auto& clip) { return clip->getTree() == child; });
+    if (it == clips.end())
+        return;
+
+    auto clip = std::move (*it);
+    clips.erase (it);
+    clip->markRemoved();
+    publish();
+    retire (std::move (clip), nullptr);
+}
+
+void ClipList::timerCallback()
+{
+    deleteRetired (false);
+
+    if (auto* clip = recordedClip.load())
+    {
+        clips.push_back (std::unique_ptr<Clip> (clip));
+        publish();
+
+        if (undoManager != nullptr)
+            undoManager->beginNewTransaction();
+        auto node = clip->getTree();
+        tree.appendChild (node, undoManager);
+        clip->getLauncher().resetLaunchedScenes();
+
+        recordedClip.store (nullptr);
+    }
 }

@@ -5,44 +5,152 @@
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class Playhead;
 class Track;
 
-// The clip engine of one track. Stand-in until clip launching is built: it keeps no clips,
-// takes the transport's requests and adds nothing to the track's MIDI.
+// A timed entry of a track's launch queue.
+struct ClipEvent
+{
+    enum Type
+    {
+        launch = 0,
+        stop = 1,
+        sceneLaunch = 2,
+        sceneStop = 3,
+        recordStart = 4,
+        recordEnd = 5
+    };
+
+    int type = launch;
+    double tick = 0.0;
+    // The clip concerned. For recordEnd: the clip that the recorder made of the recording,
+    // which the list then owns.
+    Clip* clip = nullptr;
+    // recordEnd only: the recording's loop end (recording start + loop length).
+    double loopEnd = 0.0;
+};
+
+// The clip engine of one track: one Clip per CLIP child, the track's launch queue, the
+// playing set, and the rendering of the playing clips into the track's MIDI.
+//
+// Hand-overs between the message thread and the audio thread:
+// - the message thread owns the clips and publishes the list of them as an immutable
+//   snapshot; a replaced snapshot and a removed clip are deleted on the message thread only
+//   after a whole block has begun and ended since, so the audio thread never sees them freed;
+// - a removed clip is flagged (Clip::markRemoved) and each block drops every reference to a
+//   flagged clip, so several removals within one block all arrive, each found by its node;
+// - events queued on the message thread travel through a wait-free FIFO; the audio thread
+//   applies each one with its cancellations as one step at the next block start. Events
+//   queued from inside the block (recorder, scene player) are applied at once;
+// - the queue and the playing set belong to the audio thread.
 class ClipList : public ProcessorBase,
-                 public juce::ValueTree::Listener
+                 public juce::ValueTree::Listener,
+                 public juce::Timer
 {
 public:
     ClipList (juce::ValueTree clipListTree, juce::UndoManager* undoManager, Playhead& playhead, Track& track);
     ~ClipList() override;
 
-    // Audio thread.
+    // Audio thread, once per block.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
 
+    // Message thread (launchers, snapshot entries) or the audio thread from inside this list's
+    // block or another stage of the same block (recorder, scene player).
+    void addEvent (const ClipEvent& event);
+
+    // Message thread.
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void timerCallback() override;
+
     Track& getTrack() const noexcept { return track; }
-    // Audio thread (or the message thread while no block runs).
-    int getNumClips() const noexcept { return (int) clips.size(); }
+    // Either thread: the clips as last published, in CLIP_LIST order. A clip pointer stays
+    // valid on the audio thread until the end of the block in which it was read.
+    int getNumClips() const noexcept;
     Clip* getClip (int index) const noexcept;
 
-    // Raised by the playhead on the message thread (transport started or stopped), cleared
-    // by the audio thread.
+    // Audio thread (or the message thread while no block runs).
+    int getNumPlaying() const noexcept { return (int) playing.size(); }
+    Clip* getPlaying (int index) const noexcept;
+    int getNumQueued() const noexcept { return (int) events.size(); }
+    const ClipEvent* getQueued (int index) const noexcept;
+
+    // Message thread: raised by the playhead (transport started or stopped).
+    void requestRestart() noexcept { restartRequested.store (true); }
+    void requestStop() noexcept { stopRequested.store (true); }
+
+    // Raised by the playhead on the message thread, cleared by the audio thread.
     std::atomic<bool> restartRequested { false };
     std::atomic<bool> stopRequested { false };
 
+    // Audio thread: a finished recording's clip, not yet in the tree.
+    std::atomic<Clip*> recordedClip { nullptr };
+
 private:
+    using Snapshot = std::vector<Clip*>;
+
+    // Audio thread.
+    void applyEvent (const ClipEvent& event);
+    void renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double renderEnd);
+    void dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
+    void dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
+    void takeQueuedEvents();
+    void cancel (bool allClips, const Clip* clip, bool launches, bool stops);
+    void stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
+    void addToPlaying (Clip* clip);
+    void removeFromPlaying (Clip* clip);
+    bool isExclusive() const noexcept;
+
+    // Message thread.
+    void publish();
+    void retire (std::unique_ptr<Clip> clip, std::unique_ptr<Snapshot> snapshot);
+    void deleteRetired (bool all);
+    const Snapshot& currentSnapshot() const noexcept { return *published.load(); }
+
     juce::ValueTree tree;
     juce::UndoManager* undoManager;
     Playhead& playhead;
     Track& track;
-    // Never changed yet: read by the audio thread (the track list's questions).
+
+    // Message thread only: the owned clips in CLIP_LIST order.
     std::vector<std::unique_ptr<Clip>> clips;
+    // Written by the message thread (publish), read by both threads.
+    std::atomic<Snapshot*> published;
+    std::unique_ptr<Snapshot> ownedSnapshot;
+
+    // Message thread only: objects waiting for the audio thread to finish a block.
+    struct Retired
+    {
+        std::unique_ptr<Clip> clip;
+        std::unique_ptr<Snapshot> snapshot;
+        std::uint64_t afterBlock = 0;
+    };
+    std::vector<Retired> retired;
+
+    // Counted by the audio thread at the start and end of each block, read by the message thread.
+    std::atomic<std::uint64_t> blocksStarted { 0 };
+    std::atomic<std::uint64_t> blocksEnded { 0 };
+    // The thread inside processBlock, for events queued from within the block; written and
+    // cleared by the audio thread, read by callers of addEvent.
+    std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
+
+    // Written by the message thread, read by the audio thread (single producer, single consumer).
+    static constexpr int fifoSize = 512;
+    juce::AbstractFifo fifo { fifoSize };
+    std::array<ClipEvent, (size_t) fifoSize> fifoEvents {};
+
+    // Audio thread only (the constructor fills the playing set before any block).
+    std::vector<ClipEvent> events;
+    std::vector<Clip*> playing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipList)
 };

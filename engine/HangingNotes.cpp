@@ -1,28 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HangingNotes.h"
 
+#include "engine/BlockOffset.h"
 #include "engine/Playhead.h"
 
 #include <cmath>
-
-int blockOffset (const Playhead& playhead, double ticks, int numSamples) noexcept
-{
-    if (numSamples <= 0)
-        return 0;
-
-    const auto bpm = (double) playhead.getBpm();
-    const auto denominator = (double) (int) playhead.getTimeSig().denominator.get();
-    const auto seconds = ticks / 960.0 / (4.0 / denominator) / (bpm / 60.0);
-    const auto samples = seconds * playhead.getSampleRate();
-
-    // A tempo, denominator or sample rate of 0 (a device not yet prepared, a damaged file)
-    // gives no usable position; the start of the block is the safe answer.
-    if (! std::isfinite (samples))
-        return 0;
-
-    const auto offset = (int) std::round (std::fmod (samples, (double) numSamples));
-    return offset >= numSamples || offset < 0 ? 0 : offset;
-}
 
 HangingNotes::HangingNotes (const Playhead& ph)
     : playhead (ph)
@@ -54,12 +36,17 @@ void HangingNotes::noteOff (const juce::MidiMessage& message)
     }
 }
 
-void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks)
+void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks, double blockStartTicks)
 {
-    const auto offset = blockOffset (playhead, ticks, buffer.getNumSamples());
+    const auto offset = blockOffset (ticks, blockStartTicks, buffer.getNumSamples(), playhead.getTempo());
 
     for (const auto& noteOff : noteOffs)
         midi.addEvent (noteOff, offset);
 
     noteOffs.clear();
+}
+
+void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks)
+{
+    flush (buffer, midi, ticks, playhead.getWindowStart());
 }

@@ -7,12 +7,6 @@
 
 class Playhead;
 
-// The sample offset of a tick inside a block of numSamples, from the playhead's tempo, time
-// signature and sample rate: taken from the absolute tick, so every event of every clip and
-// every flush lands at the same offset for the same tick. 0 before the tempo and sample rate
-// are known. Either thread.
-int blockOffset (const Playhead& playhead, double ticks, int numSamples) noexcept;
-
 // The note-offs still owed to a plugin: one per note-on that it received and whose note-off
 // has not come yet. Audio thread only.
 class HangingNotes
@@ -24,7 +18,10 @@ public:
     void noteOn (const juce::MidiMessage& message);
     // Forgets the first remembered note-off of the same channel and note.
     void noteOff (const juce::MidiMessage& message);
-    // Sends every remembered note-off at the tick's block offset, then forgets them all.
+    // Sends every remembered note-off at the tick's offset from the block's first tick, then
+    // forgets them all.
+    void flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks, double blockStartTicks);
+    // The same, with the playhead's window start as the block's first tick.
     void flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks);
 
     int size() const noexcept { return (int) noteOffs.size(); }

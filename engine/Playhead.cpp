@@ -167,6 +167,12 @@ void Playhead::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
         }
         else
         {
+            // Before the window is cleared: every take ends at the window end of the moment.
+            if (trackList != nullptr)
+                for (int i = 0; i < trackList->getNumTracks(); ++i)
+                    if (auto* track = trackList->getTrack (i); track != nullptr && track->getRecorder().isBusy())
+                        track->getRecorder().stopWithTransport();
+
             // Counted after play turned false and before the window is cleared: see
             // processBlock.
             stopCount.fetch_add (1);

@@ -1,22 +1,423 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Recorder.h"
 
+#include "engine/ClipList.h"
+#include "engine/Playhead.h"
+#include "engine/Track.h"
+#include "engine/TrackList.h"
+#include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/MusicalTime.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int gridBeat = 5;
+
+bool isRecordable (const juce::uint8* data, int size) noexcept
+{
+    if (size < 2)
+        return false;
+
+    switch (data[0] & 0xf0)
+    {
+        case 0x80: // note-off
+        case 0x90: // note-on, and note-off with velocity 0
+        case 0xe0: // pitch bend
+            return size == 3;
+        case 0xd0: // channel pressure
+            return true;
+        case 0xb0: // controller 74 only
+            return size == 3 && data[1] == 74;
+        default:
+            return false;
+    }
+}
+
+bool isNoteOn (const juce::uint8* data, int size) noexcept
+{
+    return size == 3 && (data[0] & 0xf0) == 0x90 && data[2] > 0;
+}
+
+bool isNoteOff (const juce::uint8* data, int size) noexcept
+{
+    return size == 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0));
+}
+} // namespace
 
 Recorder::Recorder (juce::ValueTree recorderTree, juce::UndoManager* um, Playhead& ph, ClipList& clips)
     : tree (std::move (recorderTree)),
       record (tree, ModelIds::record, nullptr),
       waitForFirstNoteOn (tree, ModelIds::waitForFirstNoteOn, nullptr),
+      startMode (tree, ModelIds::startMode, nullptr, 0),
+      stopMode (tree, ModelIds::stopMode, nullptr, 1),
+      startQuantization (tree, ModelIds::startQuantization, nullptr, 4),
+      stopQuantization (tree, ModelIds::stopQuantization, nullptr, 4),
+      lenghtQuantization (tree, ModelIds::lenghtQuantization, nullptr, 4),
       undoManager (um),
       playhead (ph),
-      clipList (clips)
+      clipList (clips),
+      timeSig (ModelDefaults::createTimeSig())
 {
+    events.resize ((size_t) (2 * maxEvents));
+    take.resize (events.size());
+    startTimer (10);
 }
 
-Recorder::~Recorder() = default;
+Recorder::~Recorder()
+{
+    stopTimer();
+}
 
-void Recorder::arm() {}
+void Recorder::timerCallback()
+{
+    auto taken = createClip();
+    if (taken.clip == nullptr)
+        return;
 
-void Recorder::stop() {}
+    // A take ended by the transport's stop waits for the stopped list's tick 0; the list
+    // owns the clip from here.
+    ClipEvent event;
+    event.type = ClipEvent::recordEnd;
+    event.tick = playhead.isPlaying() ? taken.endTicks : 0.0;
+    event.clip = taken.clip.release();
+    event.loopEnd = taken.loopEnd;
+    clipList.addEvent (event);
+}
 
-void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+void Recorder::arm()
+{
+    // The take's fields belong to the audio thread until it has ended.
+    if (busy.load())
+        return;
+
+    if (takeReady.load (std::memory_order_acquire) && ! pendingTakeTimeSig.isValid())
+        pendingTakeTimeSig = timeSig.tree.createCopy();
+
+    timeSig = playhead.getTimeSig();
+
+    endTick.store (unset);
+    startTick.store (unset);
+    if (stopMode.get() == 0)
+    {
+        length.store (MusicalTime::gridLengthTicks (lenghtQuantization.get(), timeSig));
+        fixedLength.store (true);
+    }
+    else
+    {
+        length.store (unset);
+        fixedLength.store (false);
+    }
+
+    busy.store (true);
+
+    // The start is published last: the audio thread acts on it.
+    if (startMode.get() == 1)
+    {
+        startTick.store (MusicalTime::quantiseUp (startQuantization.get(), playhead.getWindowEnd(), timeSig, 100));
+    }
+    else if (startMode.get() == 0)
+    {
+        waitForFirstNoteOn.set (true);
+        playhead.setWaitForFirstNoteOn();
+    }
+}
+
+void Recorder::stop()
+{
+    if (! busy.load())
+        return;
+
+    const double end = playhead.getWindowEnd();
+
+    // An end already due no later (a second stop, the transport's after record's) stays.
+    if (endTick.load() <= end)
+        return;
+
+    if (stopMode.get() == 1)
+    {
+        const double start = startTick.load();
+        const double d = start == unset ? 0.0 : end - start;
+        length.store (computeLoopLength (barLength(), d, lastEventTick.load()));
+    }
+
+    // Last: the audio thread ends the take as soon as it sees the end.
+    endTick.store (end);
+}
+
+void Recorder::stopWithTransport()
+{
+    stop();
+    if (busy.load())
+        endRequested.store (true);
+}
+
+double Recorder::computeLoopLength (double bar, double d, double last)
+{
+    if (! (bar > 0.0))
+        return unset;
+
+    double lower = bar;
+    while (d > 2.0 * lower)
+        lower *= 2.0;
+
+    double upper = bar;
+    while (d > upper)
+        upper *= 2.0;
+
+    return (last < lower && lower + bar / 2.0 > d) ? lower : upper;
+}
+
+double Recorder::computeSyncOffset (double bar, double start, double loopLength, double referenceLoopLength, double referenceSyncTicks)
+{
+    const double r = std::fmod (start, bar);
+    const bool firstHalf = r <= bar / 2.0;
+    double offset = firstHalf ? loopLength - r : bar - r;
+
+    if (referenceLoopLength > 0.0)
+    {
+        const double p = std::fmod (std::fmod (start + offset - referenceSyncTicks, loopLength), referenceLoopLength);
+        offset += firstHalf ? -p : p;
+    }
+
+    return offset;
+}
+
+juce::uint8 Recorder::shiftedStatus (juce::uint8 status) noexcept
+{
+    if (status >= 0xf0)
+        return status;
+
+    return (juce::uint8) ((status & 0xf0) | (((status & 0x0f) + 7) & 0x0f));
+}
+
+double Recorder::barLength() const noexcept
+{
+    const int numerator = timeSig.numerator.get();
+    return MusicalTime::gridLengthTicks (gridBeat, timeSig) * (numerator >= 1 ? numerator : 4);
+}
+
+double Recorder::tickOf (int samplePosition, double windowStart) const noexcept
+{
+    return windowStart + MusicalTime::samplesToTicks ((double) samplePosition, playhead.getTempo());
+}
+
+void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
+{
+    if (! busy.load())
+        return;
+
+    // The stopped transport's window stays [0, 0): its end would never come.
+    if (endRequested.exchange (false))
+    {
+        end();
+        return;
+    }
+
+    const double s = playhead.getWindowStart();
+    const double e = playhead.getWindowEnd();
+
+    // The first block after the transport starts has the empty window [0, 0): a start
+    // found there would lie before every later window and never be reached.
+    if (waitForFirstNoteOn.get() && s < e)
+        waitForStart (midi, s);
+
+    const double start = startTick.load();
+    if (! started && s <= start && start < e)
+    {
+        started = true;
+        record.set (true);
+        // A stop by hand that came first keeps its end.
+        if (fixedLength.exchange (false) && endTick.load() == unset)
+            endTick.store (start + length.load());
+        playhead.recordingStarted();
+
+        ClipEvent event;
+        event.type = ClipEvent::recordStart;
+        event.tick = start;
+        clipList.addEvent (event);
+    }
+
+    if (started)
+        capture (midi, s);
+
+    const double stopAt = endTick.load();
+    if (s <= stopAt && stopAt < e)
+        end();
+}
+
+void Recorder::waitForStart (const juce::MidiBuffer& midi, double windowStart)
+{
+    for (const auto metadata : midi)
+    {
+        if (! isNoteOn (metadata.data, metadata.numBytes))
+            continue;
+
+        waitForFirstNoteOn.set (false);
+        playhead.clearWaitForFirstNoteOn();
+
+        // Copied now: the clip may be deleted while the take runs.
+        referenceLoopLength = 0.0;
+        referenceSyncTicks = 0.0;
+        auto& trackList = clipList.getTrack().getTrackList();
+        if (trackList.hasPlayingClipLongerThanBar())
+        {
+            if (auto* reference = trackList.findLongestPlayingClip())
+            {
+                referenceLoopLength = reference->getLoopLength();
+                referenceSyncTicks = reference->getSyncTicks();
+            }
+        }
+
+        startTick.store (tickOf (metadata.samplePosition, windowStart));
+        return;
+    }
+}
+
+void Recorder::capture (const juce::MidiBuffer& midi, double windowStart)
+{
+    const double start = startTick.load();
+    const double stopAt = endTick.load();
+
+    for (const auto metadata : midi)
+    {
+        const double t = tickOf (metadata.samplePosition, windowStart);
+        if (t < start || t >= stopAt || ! isRecordable (metadata.data, metadata.numBytes))
+            continue;
+
+        if (numEvents < maxEvents)
+        {
+            append (metadata.data, metadata.numBytes, t - start);
+            lastEventTick.store (t - start);
+        }
+    }
+}
+
+void Recorder::append (const juce::uint8* data, int size, double tick) noexcept
+{
+    auto& event = events[(size_t) numEvents++];
+    event.tick = tick;
+    event.size = (juce::uint8) size;
+    for (int i = 0; i < 3; ++i)
+        event.bytes[i] = i < size ? data[i] : 0;
+}
+
+void Recorder::addEndNoteOffs (double at) noexcept
+{
+    // Counts instead of linking pairs: each note-on takes the next note-off of its channel
+    // and note, so what stays open is the count of unmatched note-ons.
+    juce::uint16 open[16][128] {};
+    const int captured = numEvents;
+
+    for (int i = 0; i < captured; ++i)
+    {
+        const auto& event = events[(size_t) i];
+        const int channel = event.bytes[0] & 0x0f;
+        const int note = event.bytes[1] & 0x7f;
+        if (isNoteOn (event.bytes, event.size))
+            ++open[channel][note];
+        else if (isNoteOff (event.bytes, event.size) && open[channel][note] > 0)
+            --open[channel][note];
+    }
+
+    for (int channel = 0; channel < 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            for (int i = 0; i < open[channel][note]; ++i)
+            {
+                // Room is reserved for one note-off per captured event.
+                const juce::uint8 off[3] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
+                append (off, 3, at);
+            }
+}
+
+void Recorder::shiftChannels() noexcept
+{
+    for (int i = 0; i < numEvents; ++i)
+        events[(size_t) i].bytes[0] = shiftedStatus (events[(size_t) i].bytes[0]);
+}
+
+void Recorder::end()
+{
+    record.set (false);
+
+    double loopLength = length.load();
+    const double start = startTick.load();
+    const double stopAt = endTick.load();
+    const double bar = barLength();
+
+    // stop() chose the length from the events captured until then; the blocks up to the end
+    // may have added later ones, which a take cut back would lose.
+    // The transport may also have restarted since, so the take lasted at least until its
+    // last event.
+    if (numEvents > 0 && loopLength != unset && events[(size_t) (numEvents - 1)].tick >= loopLength)
+    {
+        const double last = events[(size_t) (numEvents - 1)].tick;
+        loopLength = computeLoopLength (bar, juce::jmax (stopAt - start, last), last);
+    }
+
+    if (numEvents > 0 && started && loopLength > 0.0 && loopLength != unset)
+    {
+        addEndNoteOffs (loopLength);
+        shiftChannels();
+
+        // A take that the message thread has not collected yet keeps its place; this one
+        // is then lost, which needs two takes ending within one clip-list timer period.
+        if (! takeReady.load (std::memory_order_acquire))
+        {
+            takeSyncOffset = computeSyncOffset (bar, start, loopLength, referenceLoopLength, referenceSyncTicks);
+            takeLoopLength = loopLength;
+            takeLoopEnd = start + loopLength;
+            takeEndTick = stopAt == unset ? takeLoopEnd : stopAt;
+            std::swap (events, take);
+            takeNumEvents = numEvents;
+            takeReady.store (true, std::memory_order_release);
+        }
+    }
+
+    if (started)
+        playhead.recordingFinished();
+
+    numEvents = 0;
+    started = false;
+    referenceLoopLength = 0.0;
+    referenceSyncTicks = 0.0;
+    lastEventTick.store (0.0);
+    startTick.store (unset);
+    endTick.store (unset);
+    length.store (unset);
+    fixedLength.store (false);
+    endRequested.store (false);
+    waitForFirstNoteOn.set (false);
+    playhead.clearWaitForFirstNoteOn();
+
+    // Last: arm() may now reuse the fields.
+    busy.store (false);
+}
+
+Recorder::RecordedClip Recorder::createClip()
+{
+    RecordedClip result;
+    if (! takeReady.load (std::memory_order_acquire))
+        return result;
+
+    juce::MidiMessageSequence sequence;
+    for (int i = 0; i < takeNumEvents; ++i)
+    {
+        const auto& event = take[(size_t) i];
+        sequence.addEvent (juce::MidiMessage (event.bytes, (int) event.size, event.tick));
+    }
+
+    const int quantization = clipList.getTrack().getTrackList().getQuantization();
+    auto loop = ModelDefaults::createMidiMessageLoop (sequence, takeLoopLength, takeSyncOffset);
+    auto clipTree = ModelDefaults::createClip (loop, pendingTakeTimeSig.isValid() ? pendingTakeTimeSig : timeSig.tree, quantization);
+    pendingTakeTimeSig = {};
+
+    result.clip = std::make_unique<Clip> (clipTree, undoManager, playhead, &clipList);
+    result.endTicks = takeEndTick;
+    result.loopEnd = takeLoopEnd;
+    result.startTicks = clipStartFor (takeLoopEnd, takeLoopLength, takeEndTick);
+
+    takeReady.store (false, std::memory_order_release);
+    return result;
+}

@@ -1,16 +1,367 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SceneList.h"
 
+#include "engine/ClipSnapList.h"
+#include "engine/Playhead.h"
+#include "engine/Track.h"
+#include "engine/TrackList.h"
+#include "model/ModelIds.h"
+
+#include <algorithm>
+
+
 SceneList::SceneList (juce::ValueTree sceneListTree, juce::UndoManager& um, Playhead& ph, TrackList& tracks)
     : tree (sceneListTree), undoManager (um), playhead (ph), trackList (tracks)
 {
+    events.reserve (64);
+    audioScenes.reserve ((size_t) maxScenes);
+    tree.addListener (this);
+
+    // Entries beyond the eleventh have no snapshot: such SCENE nodes get no scene.
+    for (int i = 0; i < std::min (tree.getNumChildren(), maxScenes); ++i)
+    {
+        scenes.push_back (std::make_unique<Scene> (tree.getChild (i), undoManager, playhead, *this));
+        audioScenes.push_back (scenes.back().get());
+        if ((bool) tree.getChild (i)[ModelIds::launch])
+            currentScene = scenes.back().get();
+    }
 }
 
-SceneList::~SceneList() = default;
+SceneList::~SceneList()
+{
+    stopTimer();
+    tree.removeListener (this);
+    currentScene = nullptr;
+    audioScenes.clear();
+    events.clear();
+    scenes.clear();
+    detachedScenes.clear();
+}
+
+Scene* SceneList::getScene (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) scenes.size()) ? scenes[(size_t) index].get() : nullptr;
+}
+
+//==============================================================================
+void SceneList::post (const Command& command)
+{
+    const auto scope = commandFifo.write (1);
+    if (scope.blockSize1 > 0)
+        commands[(size_t) scope.startIndex1] = command;
+    else
+        jassertfalse; // no block has run for a long time; the command is lost
+}
+
+void SceneList::addEvent (const SceneEvent& event)
+{
+    Command c;
+    c.type = Command::add;
+    c.event = event;
+    c.scene = event.scene;
+    post (c);
+}
+
+void SceneList::removeFollowEvents (Scene& scene)
+{
+    Command c;
+    c.type = Command::removeFollow;
+    c.scene = &scene;
+    post (c);
+}
+
+void SceneList::appendFollowEvent (const SceneEvent& event)
+{
+    events.push_back (event);
+}
+
+void SceneList::unlaunchOthersOnAudioThread (const Scene& scene) noexcept
+{
+    for (auto* other : audioScenes)
+        if (other != &scene)
+            other->clearRemoteLaunch();
+}
+
+void SceneList::removeEventsOf (const Scene* scene, bool launches, bool stops, bool follows)
+{
+    events.erase (std::remove_if (events.begin(),
+                                  events.end(),
+                                  [&] (const SceneEvent& e) {
+                                      if (e.scene != scene)
+                                          return false;
+                                      return (launches && e.kind == SceneEvent::launch) || (stops && e.kind == SceneEvent::stop)
+                                             || (follows && e.kind == SceneEvent::follow);
+                                  }),
+                  events.end());
+}
+
+void SceneList::applyAdd (const SceneEvent& n)
+{
+    if (n.kind == SceneEvent::launch)
+    {
+        // Only one scene can be pending: the last one asked for wins.
+        events.erase (std::remove_if (events.begin(),
+                                      events.end(),
+                                      [&] (const SceneEvent& e) {
+                                          if (e.kind == SceneEvent::launch && e.scene != n.scene)
+                                          {
+                                              e.scene->getLauncher().clearLaunchOnly();
+                                              return true;
+                                          }
+                                          return e.kind == SceneEvent::stop && e.scene == n.scene;
+                                      }),
+                      events.end());
+    }
+    else if (n.kind == SceneEvent::stop)
+    {
+        removeEventsOf (n.scene, true, false, false);
+    }
+    events.push_back (n);
+}
+
+int SceneList::audioIndexOf (const Scene* scene) const noexcept
+{
+    for (size_t i = 0; i < audioScenes.size(); ++i)
+        if (audioScenes[i] == scene)
+            return (int) i;
+    return -1;
+}
+
+void SceneList::applyCommands()
+{
+    const int ready = commandFifo.getNumReady();
+    if (ready == 0)
+        return;
+
+    const auto scope = commandFifo.read (ready);
+    auto apply = [this] (const Command& c) {
+        switch (c.type)
+        {
+            case Command::add:
+                applyAdd (c.event);
+                break;
+            case Command::removeFollow:
+                removeEventsOf (c.scene, false, false, true);
+                break;
+            case Command::insert:
+                audioScenes.insert (audioScenes.begin() + juce::jlimit (0, (int) audioScenes.size(), c.index), c.scene);
+                break;
+            case Command::remove:
+            {
+                // Found by its node: the pointer may be compared only while the object lives.
+                auto found = std::find_if (audioScenes.begin(), audioScenes.end(), [&] (Scene* s) { return *s == *c.scene; });
+                if (found != audioScenes.end())
+                {
+                    if (currentScene == *found)
+                        currentScene = nullptr;
+                    Scene* removed = *found;
+                    audioScenes.erase (found);
+                    removeEventsOf (removed, true, true, true);
+                }
+                // Handed back whatever happened, so that the message thread can delete it.
+                const auto back = droppedFifo.write (1);
+                if (back.blockSize1 > 0)
+                    dropped[(size_t) back.startIndex1] = c.scene;
+                break;
+            }
+        }
+    };
+
+    for (int i = 0; i < scope.blockSize1; ++i)
+        apply (commands[(size_t) (scope.startIndex1 + i)]);
+    for (int i = 0; i < scope.blockSize2; ++i)
+        apply (commands[(size_t) (scope.startIndex2 + i)]);
+}
+
+void SceneList::startCurrentScene (double tick)
+{
+    if (currentScene != nullptr)
+        currentScene->start (tick, audioIndexOf (currentScene));
+}
+
+void SceneList::stopCurrentScene (double tick)
+{
+    if (currentScene != nullptr)
+        currentScene->stop (tick, audioIndexOf (currentScene));
+}
 
 void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
-    // Without scenes there is nothing to start or stop; the requests are only taken.
-    restartRequested.store (false);
-    stopRequested.store (false);
+    const double s = playhead.getWindowStart();
+    const double e = playhead.getWindowEnd();
+    const bool playing = playhead.isPlaying();
+
+    applyCommands();
+
+    if (restartRequested.exchange (false))
+    {
+        events.clear();
+        startCurrentScene (s);
+    }
+
+    if (stopRequested.exchange (false))
+    {
+        events.clear();
+        if (currentScene != nullptr)
+            currentScene->setNotPlaying();
+    }
+
+    // Insertion sort keeps equal ticks in queue order and never allocates; the queue is short.
+    for (size_t i = 1; i < events.size(); ++i)
+    {
+        const auto moving = events[i];
+        size_t j = i;
+        for (; j > 0 && events[j - 1].tick > moving.tick; --j)
+            events[j] = events[j - 1];
+        events[j] = moving;
+    }
+
+    // An event whose tick already lies before this block is late, not lost: it is due now.
+    auto isDue = [&] (const SceneEvent& ev) { return playing ? ev.tick < e : ev.tick <= 0.0; };
+
+    while (! events.empty() && isDue (events.front()))
+    {
+        const auto ev = events.front();
+        events.erase (events.begin());
+        const double t = playing ? std::max (ev.tick, s) : 0.0;
+        Scene* x = ev.scene;
+
+        switch (ev.kind)
+        {
+            case SceneEvent::launch:
+                events.clear();
+                stopCurrentScene (t);
+                currentScene = x;
+                startCurrentScene (t);
+                break;
+
+            case SceneEvent::stop:
+                if (x == currentScene)
+                {
+                    removeEventsOf (x, false, true, true);
+                    stopCurrentScene (t);
+                    currentScene = nullptr;
+                }
+                break;
+
+            case SceneEvent::follow:
+            {
+                if (currentScene == nullptr)
+                    break;
+                removeEventsOf (currentScene, false, true, true);
+                const int k = currentScene->getFollowTarget();
+                // A target that names no scene does nothing, as a negative one does.
+                if (! juce::isPositiveAndBelow (k, (int) audioScenes.size()))
+                    break;
+                stopCurrentScene (t);
+                currentScene = audioScenes[(size_t) k];
+                startCurrentScene (t);
+                break;
+            }
+
+            default:
+                break;
+        }
+    }
+}
+
+//==============================================================================
+void SceneList::shiftSnapshots (int from, int to)
+{
+    for (int t = 0; t < trackList.getNumTracks(); ++t)
+    {
+        auto* track = trackList.getTrack (t);
+        if (track == nullptr)
+            continue;
+        auto& trackSnaps = track->getTrackSnapList();
+        if (auto* source = trackSnaps.getSnap (from))
+            if (auto* target = trackSnaps.getSnap (to))
+                target->setArmed (source->isArmed());
+
+        auto& clips = track->getClipList();
+        for (int c = 0; c < clips.getNumClips(); ++c)
+            if (auto* clip = clips.getClip (c))
+                if (auto* snaps = clipSnapsOf (*clip))
+                    if (auto* source = snaps->getSnap (from))
+                        if (auto* target = snaps->getSnap (to))
+                            target->setLaunched (source->isLaunched());
+    }
+}
+
+void SceneList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent != tree)
+        return;
+
+    const int i = tree.indexOf (child);
+    const int n = (int) scenes.size();
+    // Eleven snapshot entries allow eleven scenes; another SCENE node stays without engine.
+    if (! juce::isPositiveAndBelow (i, maxScenes) || n >= maxScenes || i > n)
+        return;
+
+    for (int j = n - 1; j >= i; --j)
+        shiftSnapshots (j, j + 1);
+
+    auto scene = std::make_unique<Scene> (child, undoManager, playhead, *this);
+    auto* added = scene.get();
+    scenes.insert (scenes.begin() + i, std::move (scene));
+
+    Command c;
+    c.type = Command::insert;
+    c.scene = added;
+    c.index = i;
+    post (c);
+
+    for (auto& other : scenes)
+        if (other.get() != added && other->getFollowTarget() >= i)
+            other->setFollowTarget (other->getFollowTarget() + 1);
+}
+
+void SceneList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent != tree)
+        return;
+
+    auto found = std::find_if (scenes.begin(), scenes.end(), [&] (const auto& s) { return s->getTree() == child; });
+    if (found == scenes.end())
+        return;
+
+    const int i = (int) std::distance (scenes.begin(), found);
+    const int n = (int) scenes.size();
+    for (int j = i + 1; j < n; ++j)
+        shiftSnapshots (j, j - 1);
+
+    // The audio thread may still refer to the scene: it is detached now and deleted once the
+    // audio thread has let go of it.
+    auto scene = std::move (*found);
+    scenes.erase (found);
+    scene->detachFromModel();
+
+    Command c;
+    c.type = Command::remove;
+    c.scene = scene.get();
+    detachedScenes.push_back (std::move (scene));
+    post (c);
+    startTimer (20);
+
+    for (auto& other : scenes)
+        if (other->getFollowTarget() >= i)
+            other->setFollowTarget (other->getFollowTarget() - 1);
+}
+
+void SceneList::collectRemovedScenes()
+{
+    const int ready = droppedFifo.getNumReady();
+    const auto scope = droppedFifo.read (ready);
+    auto drop = [this] (Scene* s) {
+        detachedScenes.erase (std::remove_if (detachedScenes.begin(), detachedScenes.end(), [s] (const auto& d) { return d.get() == s; }),
+                              detachedScenes.end());
+    };
+    for (int i = 0; i < scope.blockSize1; ++i)
+        drop (dropped[(size_t) (scope.startIndex1 + i)]);
+    for (int i = 0; i < scope.blockSize2; ++i)
+        drop (dropped[(size_t) (scope.startIndex2 + i)]);
+
+    if (detachedScenes.empty())
+        stopTimer();
 }

@@ -1,39 +1,132 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/Scene.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class Playhead;
 class TrackList;
 
-// The project's scenes. For now it only takes the transport's start and stop requests, which
-// the root processor's chain consumes once per block.
-class SceneList : public ProcessorBase
+struct SceneEvent
+{
+    enum Kind
+    {
+        launch = 0,
+        stop = 1,
+        follow = 2
+    };
+
+    int kind = launch;
+    double tick = 0.0;
+    Scene* scene = nullptr;
+};
+
+// The project's scene engine: one Scene per SCENE child (at most eleven, one per snapshot
+// entry), the scene queue, and its dispatch at the start of every block.
+//
+// Hand-over: the message thread owns the scene objects and its own vector of them; the audio
+// thread owns the queue, the current scene and a vector of plain pointers. Every change the
+// message thread makes (an event with its cancellations, a follow-event removal, an inserted or
+// removed scene) travels as one command through a single-writer FIFO and is applied whole at
+// the next block start. A removed scene goes back through a second FIFO once the audio thread
+// has dropped it, and the message thread deletes it.
+class SceneList : public ProcessorBase,
+                  public juce::ValueTree::Listener,
+                  private juce::Timer
 {
 public:
+    static constexpr int maxScenes = 11;
+
     SceneList (juce::ValueTree sceneListTree, juce::UndoManager& undoManager, Playhead& playhead, TrackList& trackList);
     ~SceneList() override;
 
-    // Audio thread: consumes the transport's requests.
+    // Audio thread.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
 
+    // Message thread.
+    void addEvent (const SceneEvent& event);
+    void removeFollowEvents (Scene& scene);
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    // Message thread: the scenes in SCENE_LIST order.
+    int getNumScenes() const noexcept { return (int) scenes.size(); }
+    Scene* getScene (int index) const noexcept;
     TrackList& getTrackList() const noexcept { return trackList; }
+
+    // Audio thread: the scene player's follow action and the other scenes' flags.
+    void appendFollowEvent (const SceneEvent& event);
+    void unlaunchOthersOnAudioThread (const Scene& scene) noexcept;
+    // Audio thread (or the message thread while no block runs).
+    Scene* getCurrentScene() const noexcept { return currentScene; }
+    int getNumQueuedEvents() const noexcept { return (int) events.size(); }
+    void startCurrentScene (double tick);
+    void stopCurrentScene (double tick);
 
     // Raised by the playhead on the message thread (transport started or stopped), cleared
     // by the audio thread in processBlock.
     std::atomic<bool> restartRequested { false };
     std::atomic<bool> stopRequested { false };
 
+    // Message thread: deletes the scenes that the audio thread has dropped.
+    void collectRemovedScenes();
+    int getNumRemovedScenesPending() const noexcept { return (int) detachedScenes.size(); }
+
 private:
+    struct Command
+    {
+        enum Type
+        {
+            add,
+            removeFollow,
+            insert,
+            remove
+        };
+
+        Type type = add;
+        SceneEvent event;
+        Scene* scene = nullptr;
+        int index = 0;
+    };
+
+    void timerCallback() override { collectRemovedScenes(); }
+    void post (const Command& command);
+    void applyCommands();
+    void applyAdd (const SceneEvent& event);
+    void removeEventsOf (const Scene* scene, bool launches, bool stops, bool follows);
+    int audioIndexOf (const Scene* scene) const noexcept;
+    void shiftSnapshots (int from, int to);
+
     juce::ValueTree tree;
     juce::UndoManager& undoManager;
     Playhead& playhead;
     TrackList& trackList;
+    // Message thread only: the scene objects, in SCENE_LIST order.
+    std::vector<std::unique_ptr<Scene>> scenes;
+    // Message thread only: removed scenes that the audio thread may still refer to.
+    std::vector<std::unique_ptr<Scene>> detachedScenes;
+    // Audio thread only (after construction): the queue, the scenes in SCENE_LIST order once
+    // every command is applied, and the current scene.
+    std::vector<SceneEvent> events;
+    std::vector<Scene*> audioScenes;
+    Scene* currentScene = nullptr;
+
+    static constexpr int fifoSize = 1024;
+    // Written by the message thread, read by the audio thread.
+    juce::AbstractFifo commandFifo { fifoSize };
+    std::array<Command, fifoSize> commands;
+    // Written by the audio thread (a removed scene it has dropped), read by the message thread.
+    juce::AbstractFifo droppedFifo { fifoSize };
+    std::array<Scene*, fifoSize> dropped {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneList)
 };

@@ -1,20 +1,57 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/AtomicWrapper.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
-// The track's arm in each of the eleven scene snapshots. Stand-in until scenes are built: it
-// only keeps its node.
-class TrackSnapList
+#include <memory>
+#include <vector>
+
+// Whether a track is armed in one scene: entry i of its TRACK_SNAP_LIST belongs to the scene
+// at SCENE_LIST index i.
+class TrackSnap : public juce::ValueTree::Listener
 {
 public:
-    TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* undoManager);
+    TrackSnap (juce::ValueTree trackSnapTree, juce::UndoManager* undoManager);
+    ~TrackSnap() override;
+
+    // Any thread.
+    bool isArmed() const noexcept { return arm.get(); }
+    // Message thread: joins the undo manager's current transaction.
+    void setArmed (bool shouldBeArmed) { arm = shouldBeArmed; }
+
+    // Message thread.
+    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
 
     const juce::ValueTree& getTree() const noexcept { return tree; }
 
 private:
     juce::ValueTree tree;
-    juce::UndoManager* undoManager;
+    // Written by the message thread, read by the audio thread (scene player).
+    juce::CachedValue<AtomicWrapper<bool>> arm;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnap)
+};
+
+// The eleven snapshot entries of one track, built once.
+class TrackSnapList
+{
+public:
+    TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* undoManager);
+    ~TrackSnapList();
+
+    int size() const noexcept { return (int) snaps.size(); }
+    // Null outside 0 .. size() - 1; any thread.
+    TrackSnap* getSnap (int index) const noexcept;
+    // False outside the entries; any thread.
+    bool isArmedIn (int index) const noexcept;
+
+    const juce::ValueTree& getTree() const noexcept { return tree; }
+
+private:
+    juce::ValueTree tree;
+    std::vector<std::unique_ptr<TrackSnap>> snaps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnapList)
 };

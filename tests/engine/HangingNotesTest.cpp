@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hanging note-offs, the block offset of a tick, and the track level meter's decay and
+// Hanging note-offs and the track level meter's decay and
 // publication.
 #include "engine/HangingNotes.h"
 #include "engine/Playhead.h"
@@ -85,7 +85,7 @@ TEST (HangingNotes, KeepsOneNoteOffPerUnreleasedNoteOn)
     }
 }
 
-TEST (HangingNotes, FlushLandsAtTheBlockOffsetOfTheTick)
+TEST (HangingNotes, FlushLandsAtTheTicksDistanceFromTheBlockStart)
 {
     PlayheadOnly clock; // 120 bpm, 4/4, 48000 Hz: 25 samples per tick
     HangingNotes notes (clock.playhead);
@@ -94,44 +94,11 @@ TEST (HangingNotes, FlushLandsAtTheBlockOffsetOfTheTick)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 100), 100);
-    notes.flush (buffer, midi, 24.0); // 600 samples: offset 88 in a block of 512
+    // 20 ticks after a block that starts at tick 1000: 500 samples in. Taken from the
+    // absolute tick it would have been 1020 * 25 mod 512 = 412.
+    notes.flush (buffer, midi, 1020.0, 1000.0);
 
-    EXPECT_EQ (eventsOf (midi), (std::vector<std::vector<int>> { { 88, 0x80, 60, 0 }, { 100, 0x90, 70, 100 } }));
-}
-
-TEST (HangingNotes, BlockOffsetIsTakenFromTheAbsoluteTick)
-{
-    struct Case
-    {
-        int bpm;
-        double sampleRate;
-        int denominator;
-        double ticks;
-        int numSamples;
-        int offset;
-    };
-
-    const Case cases[] = {
-        { 120, 48000.0, 4, 0.0, 512, 0 },
-        { 120, 48000.0, 4, 1.0, 512, 25 },
-        { 120, 48000.0, 4, 24.0, 512, 88 },
-        { 120, 48000.0, 4, 20.48, 512, 0 },   // exactly one block
-        { 120, 48000.0, 4, 20.47, 512, 0 },   // 511.75 samples rounds up to the block length
-        { 120, 48000.0, 4, 20.455, 512, 511 }, // 511.375 samples
-        { 120, 48000.0, 8, 2.0, 512, 100 },   // an eighth-note beat: ticks stay 960 per quarter
-        { 60, 44100.0, 4, 960.0, 441, 0 },
-        { 0, 48000.0, 4, 100.0, 512, 0 },     // no tempo
-        { 120, 0.0, 4, 100.0, 512, 0 },       // no sample rate
-        { 120, 48000.0, 4, 100.0, 0, 0 },     // empty block
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (testing::Message() << c.bpm << " bpm, " << c.sampleRate << " Hz, /" << c.denominator << ", tick " << c.ticks);
-        PlayheadOnly clock (c.bpm, c.sampleRate);
-        clock.tree.getChildWithName (ModelIds::TIME_SIG).setProperty (ModelIds::denominator, c.denominator, nullptr);
-        EXPECT_EQ (blockOffset (clock.playhead, c.ticks, c.numSamples), c.offset);
-    }
+    EXPECT_EQ (eventsOf (midi), (std::vector<std::vector<int>> { { 100, 0x90, 70, 100 }, { 500, 0x80, 60, 0 } }));
 }
 
 TEST (TrackLevelMeter, FullScaleDecaysToZeroAfterAboutEightySixThousandSamples)

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClipLauncher.h"
+
+#include "engine/Clip.h"
+#include "engine/ClipList.h"
+#include "engine/Playhead.h"
+#include "engine/Track.h"
+#include "model/ModelIds.h"
+#include "model/MusicalTime.h"
+
+ClipLauncher::ClipLauncher (juce::ValueTree clipTree, Playhead& ph, Clip& owner)
+    : tree (std::move (clipTree)),
+      launchFromRemote (tree, ModelIds::launchFromRemote, this),
+      launch (tree, ModelIds::launch, this),
+      playhead (ph),
+      clip (owner)
+{
+    launchQuantization.referTo (tree, ModelIds::launchQuantization, nullptr);
+    tree.addListener (this);
+}
+
+ClipLauncher::~ClipLauncher()
+{
+    tree.removeListener (this);
+}
+
+void ClipLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (changedTree != tree)
+        return;
+
+    if (property == ModelIds::launchFromRemote)
+    {
+        launchFromRemote.refresh();
+        if (launchFromRemote.get())
+            clearOtherRemoteLaunches();
+    }
+    else if (property == ModelIds::launch)
+    {
+        launch.refresh();
+        const bool launched = launch.get();
+
+        // A node that has left the list queues nothing: its clip is on its way out.
+        auto* clipList = clip.getClipList();
+        if (clipList == nullptr || clip.isRemoved())
+            return;
+
+        const auto tick = MusicalTime::quantiseUp (launchQuantization.get(), playhead.getWindowEnd(), playhead.getTimeSig(), 100);
+
+        if (launched)
+        {
+            clipList->addEvent ({ ClipEvent::launch, tick, &clip });
+            clearOtherRemoteLaunches();
+        }
+        else
+        {
+            clipList->addEvent ({ ClipEvent::stop, tick, &clip });
+        }
+
+        launchFromRemote.set (launched);
+        resetLaunchedScenes();
+    }
+}
+
+void ClipLauncher::clearOtherRemoteLaunches()
+{
+    auto* clipList = clip.getClipList();
+    if (clipList == nullptr || clipList->getTrack().getMode() != 0)
+        return;
+
+    for (int i = 0; i < clipList->getNumClips(); ++i)
+        if (auto* other = clipList->getClip (i); other != nullptr && *other != clip)
+            other->clearRemoteLaunch();
+}
+
+void ClipLauncher::resetLaunchedScenes()
+{
+    // The scene classes own the scenes' mirrors; writing the SCENE nodes directly here would
+    // call their launchers back and queue scene stops. Until the scene list offers its
+    // mirrors this does nothing.
+}
+
+void ClipLauncher::setLaunched (bool shouldBeLaunched)
+{
+    launch.set (shouldBeLaunched);
+    launchFromRemote.set (shouldBeLaunched);
+    if (shouldBeLaunched)
+        clearOtherRemoteLaunches();
+}

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClipSnapList.h"
+
+#include "engine/Playhead.h"
+#include "model/ModelIds.h"
+
+namespace
+{
+// Message thread only: raised while an entry clears the same entry of the track's other clips,
+// so that those writes behave as mirror writes and do not call their entries back.
+int exclusivityWrites = 0;
+
+juce::ValueTree rootOf (juce::ValueTree node)
+{
+    while (node.getParent().isValid())
+        node = node.getParent();
+    return node;
+}
+} // namespace
+
+ClipSnap::ClipSnap (juce::ValueTree clipSnapTree, juce::UndoManager* um, Playhead& ph, Clip& c, ClipSnapList& owner)
+    : tree (std::move (clipSnapTree)),
+      launch (tree, ModelIds::launch, this),
+      undoManager (um),
+      playhead (ph),
+      clip (c),
+      list (owner)
+{
+    tree.addListener (this);
+}
+
+ClipSnap::~ClipSnap()
+{
+    tree.removeListener (this);
+}
+
+void ClipSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (changedTree != tree || property != ModelIds::launch)
+        return;
+
+    launch.refresh();
+    if (exclusivityWrites > 0)
+        return;
+
+    const bool launched = launch.get();
+    const int index = tree.getParent().indexOf (tree);
+    const auto clipTree = tree.getParent().getParent();
+    const auto clipListTree = clipTree.getParent();
+    const auto trackTree = clipListTree.getParent();
+
+    // On an exclusive track a scene holds at most one clip.
+    if (launched && index >= 0 && clipListTree.isValid() && (int) trackTree[ModelIds::mode] == 0)
+    {
+        ++exclusivityWrites;
+        for (int c = 0; c < clipListTree.getNumChildren(); ++c)
+        {
+            auto other = clipListTree.getChild (c);
+            if (other == clipTree)
+                continue;
+            auto entry = other.getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (index);
+            if (entry.isValid())
+                entry.setProperty (ModelIds::launch, false, nullptr);
+        }
+        --exclusivityWrites;
+    }
+
+    // Editing the launched scene takes effect at the next block start.
+    const auto scene = rootOf (tree).getChildWithName (ModelIds::SCENE_LIST).getChild (index);
+    if (scene.isValid() && (bool) scene[ModelIds::launch] && list.queueSceneEvent)
+        list.queueSceneEvent (launched, playhead.getWindowEnd());
+}
+
+ClipSnapList::ClipSnapList (juce::ValueTree clipSnapListTree, juce::UndoManager* um, Playhead& ph, Clip& clip)
+    : tree (std::move (clipSnapListTree))
+{
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        snaps.push_back (std::make_unique<ClipSnap> (tree.getChild (i), um, ph, clip, *this));
+}
+
+ClipSnapList::~ClipSnapList() = default;
+
+ClipSnap* ClipSnapList::getSnap (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) snaps.size()) ? snaps[(size_t) index].get() : nullptr;
+}
+
+bool ClipSnapList::isLaunchedIn (int index) const noexcept
+{
+    auto* snap = getSnap (index);
+    return snap != nullptr && snap->isLaunched();
+}

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/AudioPropertyWrapper.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Clip;
+class Playhead;
+
+// Whether a clip plays in one scene: entry i of its CLIP_SNAP_LIST belongs to the scene at
+// SCENE_LIST index i.
+class ClipSnap : public juce::ValueTree::Listener
+{
+public:
+    ClipSnap (juce::ValueTree clipSnapTree, juce::UndoManager* undoManager, Playhead& playhead, Clip& clip, class ClipSnapList& list);
+    ~ClipSnap() override;
+
+    // Any thread.
+    bool isLaunched() const noexcept { return launch.get(); }
+    // Any thread; the owner is not called back, nothing is queued.
+    void setLaunched (bool shouldBeLaunched) noexcept { launch.set (shouldBeLaunched); }
+
+    // Message thread.
+    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
+
+    const juce::ValueTree& getTree() const noexcept { return tree; }
+
+private:
+    juce::ValueTree tree;
+    // Written by the message thread (capture, shifts, exclusivity) and read by the audio
+    // thread (scene player).
+    AudioPropertyWrapper<bool> launch;
+    juce::UndoManager* undoManager;
+    Playhead& playhead;
+    Clip& clip;
+    ClipSnapList& list;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipSnap)
+};
+
+// The eleven snapshot entries of one clip, built once.
+class ClipSnapList
+{
+public:
+    ClipSnapList (juce::ValueTree clipSnapListTree, juce::UndoManager* undoManager, Playhead& playhead, Clip& clip);
+    ~ClipSnapList();
+
+    int size() const noexcept { return (int) snaps.size(); }
+    // Null outside 0 .. size() - 1; any thread.
+    ClipSnap* getSnap (int index) const noexcept;
+    // False outside the entries; any thread.
+    bool isLaunchedIn (int index) const noexcept;
+
+    const juce::ValueTree& getTree() const noexcept { return tree; }
+
+    // Queues a sceneLaunch (true) or sceneStop (false) of the clip at a tick on its clip list.
+    // Set by the owning clip before the first tree change reaches the entries, on the message
+    // thread; called on the message thread (entry edits) and the audio thread (scene player).
+    // Without it, edits of a launched scene's entries queue nothing.
+    std::function<void (bool sceneLaunch, double tick)> queueSceneEvent;
+
+private:
+    juce::ValueTree tree;
+    std::vector<std::unique_ptr<ClipSnap>> snaps;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipSnapList)
+};
+
+// The snapshot entries of a clip, or null for a clip type that keeps none.
+template <typename ClipType>
+auto clipSnapsOf (ClipType& clip, int) -> decltype (&clip.getSnaps())
+{
+    return &clip.getSnaps();
+}
+
+template <typename ClipType>
+ClipSnapList* clipSnapsOf (ClipType&, long)
+{
+    return nullptr;
+}
+
+template <typename ClipType>
+ClipSnapList* clipSnapsOf (ClipType& clip)
+{
+    return clipSnapsOf (clip, 0);
+}

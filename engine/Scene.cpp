@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Scene.h"
+
+#include "engine/ClipSnapList.h"
+#include "engine/Playhead.h"
+#include "engine/SceneList.h"
+#include "engine/Track.h"
+#include "engine/TrackList.h"
+#include "model/ModelIds.h"
+#include "model/MusicalTime.h"
+
+#include <algorithm>
+#include <cstdint>
+
+//==============================================================================
+SceneLauncher::SceneLauncher (juce::ValueTree sceneTree, Playhead& ph, Scene& s)
+    : tree (std::move (sceneTree)),
+      launchFromRemote (tree, ModelIds::launchFromRemote, this),
+      launch (tree, ModelIds::launch, this),
+      playhead (ph),
+      scene (s)
+{
+    launchQuantization.referTo (tree, ModelIds::launchQuantization, nullptr, 0);
+    tree.addListener (this);
+}
+
+SceneLauncher::~SceneLauncher()
+{
+    tree.removeListener (this);
+}
+
+void SceneLauncher::detach()
+{
+    tree.removeListener (this);
+}
+
+void SceneLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (changedTree != tree)
+        return;
+
+    if (property == ModelIds::launchFromRemote)
+    {
+        launchFromRemote.refresh();
+        if (launchFromRemote.get())
+            unlaunchOthers();
+    }
+    else if (property == ModelIds::launch)
+    {
+        launch.refresh();
+        launchQuantization.forceUpdateOfCachedValue();
+        const bool launched = launch.get();
+        const double tick = MusicalTime::quantiseUp (launchQuantization.get(), playhead.getWindowEnd(), playhead.getTimeSig(), 100);
+        if (launched)
+        {
+            scene.getSceneList().addEvent ({ SceneEvent::launch, tick, &scene });
+            unlaunchOthers();
+        }
+        else
+        {
+            scene.getSceneList().addEvent ({ SceneEvent::stop, tick, &scene });
+        }
+        launchFromRemote.set (launched);
+    }
+}
+
+void SceneLauncher::unlaunchOthers()
+{
+    auto& list = scene.getSceneList();
+    for (int i = 0; i < list.getNumScenes(); ++i)
+        if (auto* other = list.getScene (i); other != nullptr && other != &scene)
+            other->clearRemoteLaunch();
+}
+
+void SceneLauncher::setLaunched (bool shouldBeLaunched)
+{
+    setLaunchFlags (shouldBeLaunched);
+    if (shouldBeLaunched)
+        unlaunchOthers();
+}
+
+void SceneLauncher::setLaunchFlags (bool shouldBeLaunched) noexcept
+{
+    launchFromRemote.set (shouldBeLaunched);
+    launch.set (shouldBeLaunched);
+}
+
+//==============================================================================
+ScenePlayer::ScenePlayer (juce::ValueTree sceneTree, Playhead& ph, Scene& s, SceneLauncher& l)
+    : tree (std::move (sceneTree)),
+      play (tree, ModelIds::play, this),
+      startTicks (tree, ModelIds::startTicks, this),
+      followTicks (tree, ModelIds::followTicks, this),
+      playhead (ph),
+      scene (s),
+      launcher (l)
+{
+    followTarget.referTo (tree, ModelIds::followTarget, nullptr, AtomicWrapper<int> (0));
+    followRepeat.referTo (tree, ModelIds::followRepeat, nullptr, AtomicWrapper<int> (0));
+    tree.addListener (this);
+    play.set (false);
+    startTicks.set (0.0);
+    followTicks.set (0.0);
+}
+
+ScenePlayer::~ScenePlayer()
+{
+    tree.removeListener (this);
+}
+
+void ScenePlayer::detach()
+{
+    tree.removeListener (this);
+}
+
+void ScenePlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (changedTree != tree || property != ModelIds::play)
+        return;
+
+    play.refresh();
+    if (! play.get())
+        scene.getSceneList().removeFollowEvents (scene);
+}
+
+void ScenePlayer::start (double tick, int index)
+{
+    auto& list = scene.getSceneList();
+    auto& tracks = list.getTrackList();
+    std::int64_t longest = 0;
+
+    for (int t = 0; t < tracks.getNumTracks(); ++t)
+    {
+        auto* track = tracks.getTrack (t);
+        if (track == nullptr)
+            continue;
+        track->setArm (track->getTrackSnapList().isArmedIn (index));
+
+        auto& clips = track->getClipList();
+        for (int c = 0; c < clips.getNumClips(); ++c)
+        {
+            auto* clip = clips.getClip (c);
+            auto* snaps = clip != nullptr ? clipSnapsOf (*clip) : nullptr;
+            if (snaps == nullptr)
+                continue;
+            const bool launched = snaps->isLaunchedIn (index);
+            if (snaps->queueSceneEvent)
+                snaps->queueSceneEvent (launched, tick);
+            if (launched)
+                longest = std::max (longest, (std::int64_t) clip->getLoopLength());
+        }
+    }
+
+    startTicks.set (tick);
+    if (playhead.isPlaying())
+        play.set (true);
+    launcher.setLaunchFlags (true);
+    list.unlaunchOthersOnAudioThread (scene);
+
+    const int repeat = followRepeat.get();
+    if (longest > 0 && repeat > 0)
+    {
+        const double due = (double) ((std::int64_t) repeat * longest) + tick;
+        followTicks.set (due);
+        list.appendFollowEvent ({ SceneEvent::follow, due, &scene });
+    }
+    else
+    {
+        followTicks.set (0.0);
+    }
+}
+
+void ScenePlayer::stop (double tick, int index)
+{
+    auto& tracks = scene.getSceneList().getTrackList();
+    for (int t = 0; t < tracks.getNumTracks(); ++t)
+    {
+        auto* track = tracks.getTrack (t);
+        if (track == nullptr)
+            continue;
+        auto& clips = track->getClipList();
+        for (int c = 0; c < clips.getNumClips(); ++c)
+        {
+            auto* clip = clips.getClip (c);
+            auto* snaps = clip != nullptr ? clipSnapsOf (*clip) : nullptr;
+            if (snaps != nullptr && snaps->isLaunchedIn (index) && snaps->queueSceneEvent)
+                snaps->queueSceneEvent (false, tick);
+        }
+    }
+
+    play.set (false);
+    launcher.setLaunchFlags (false);
+}
+
+//==============================================================================
+Scene::Scene (juce::ValueTree sceneTree, juce::UndoManager& um, Playhead& ph, SceneList& list)
+    : tree (std::move (sceneTree)),
+      undoManager (um),
+      playhead (ph),
+      launcher (tree, ph, *this),
+      player (tree, ph, *this, launcher),
+      sceneList (list)
+{
+    snap.referTo (tree, ModelIds::snap, nullptr, false);
+    if (snap.get())
+    {
+        const int index = getIndex();
+        if (juce::isPositiveAndBelow (index, SceneList::maxScenes))
+            captureSnapshot (index);
+        snap = false;
+    }
+}
+
+Scene::~Scene() = default;
+
+int Scene::getIndex() const
+{
+    const auto parent = tree.getParent();
+    return parent.isValid() ? parent.indexOf (tree) : -1;
+}
+
+bool Scene::isFollowPending() const noexcept
+{
+    return player.getFollowTicks() > playhead.getWindowEnd();
+}
+
+void Scene::captureSnapshot (int index)
+{
+    auto& tracks = sceneList.getTrackList();
+    for (int t = 0; t < tracks.getNumTracks(); ++t)
+    {
+        auto* track = tracks.getTrack (t);
+        if (track == nullptr)
+            continue;
+        if (auto* entry = track->getTrackSnapList().getSnap (index))
+            entry->setArmed (track->isArmed());
+
+        auto& clips = track->getClipList();
+        for (int c = 0; c < clips.getNumClips(); ++c)
+            if (auto* clip = clips.getClip (c))
+                if (auto* snaps = clipSnapsOf (*clip))
+                    if (auto* entry = snaps->getSnap (index))
+                        entry->setLaunched ((bool) clip->getTree()[ModelIds::launch]);
+    }
+}
+
+void Scene::detachFromModel()
+{
+    launcher.detach();
+    player.detach();
+}

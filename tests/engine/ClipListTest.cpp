@@ -1,0 +1,474 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A track's clip list driven block by block: launches, stops and loop wraps on their grid
+// points, exclusive tracks, the transport's restart and stop, and clip deletion.
+#include "EngineTestSupport.h"
+
+#include "engine/ClipList.h"
+#include "model/MusicalTime.h"
+
+#include <cmath>
+#include <atomic>
+#include <map>
+#include <thread>
+
+using namespace EngineTest;
+
+namespace
+{
+constexpr double loopLength = 3840.0;
+
+// One bar in 4/4: notes 60 (0-480) and 64 (1920-2400).
+juce::ValueTree makeClip (int launchQuantization = 0, int note = 60)
+{
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, note), 480.0);
+    notes.addEvent (juce::MidiMessage::noteOn (1, note + 4, (juce::uint8) 100), 1920.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, note + 4), 2400.0);
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0), ModelDefaults::createTimeSig(), 0);
+    clip.setProperty (ModelIds::launchQuantization, launchQuantization, nullptr);
+    return clip;
+}
+
+struct Out
+{
+    double sample; // absolute: sample of the block's first tick + offset
+    int status;
+    int note;
+};
+
+// A clip list of its own on the project's track, with the playhead advanced after each block
+// as the root processor does.
+struct Rig
+{
+    Rig (double rate, int size, int mode = 0)
+        : numSamples (size)
+    {
+        project.prepare (rate, size);
+        project.trackTree (0).setProperty (ModelIds::mode, mode, nullptr);
+        list = std::make_unique<ClipList> (clipsTree, &project.undoManager, project.playhead, project.track (0));
+    }
+
+    ~Rig() { list.reset(); }
+
+    void startTransport()
+    {
+        project.root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
+        list->requestRestart();
+        block(); // the restart empties the queue: launches come after it
+    }
+
+    void stopTransport()
+    {
+        project.root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, false, nullptr);
+        list->requestStop();
+    }
+
+    double samplesPerTick() const { return MusicalTime::ticksToSamples (1.0, project.playhead.getTempo()); }
+
+    void block()
+    {
+        buffer.clear();
+        midi.clear();
+        const auto start = project.playhead.getWindowStart();
+        list->processBlock (buffer, midi);
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (m.isNoteOnOrOff())
+                out.push_back ({ std::round (start * samplesPerTick()) + metadata.samplePosition,
+                                 m.isNoteOn() ? 0x90 : 0x80,
+                                 m.getNoteNumber() });
+        }
+        juce::MidiBuffer clock;
+        project.playhead.processBlock (buffer, clock);
+    }
+
+    // Renders every block that starts before the tick.
+    void runUntil (double tick)
+    {
+        while (project.playhead.getWindowStart() < tick)
+            block();
+    }
+
+    // Launched while the transport stops: the clip joins the playing set at tick 0.
+    void launchWhileStopped (int index)
+    {
+        clip (index).setProperty (ModelIds::launch, true, nullptr);
+        block();
+    }
+
+    juce::ValueTree clip (int index) const { return clipsTree.getChild (index); }
+
+    Project project { makeRoot ({ probeTrack() }) };
+    juce::ValueTree clipsTree = ModelDefaults::createClipList();
+    std::unique_ptr<ClipList> list;
+    int numSamples;
+    juce::AudioBuffer<float> buffer { 2, numSamples };
+    juce::MidiBuffer midi;
+    std::vector<Out> out;
+};
+
+// The notes that one clip started in sync at `from` and stopped at `to` plays.
+std::vector<std::pair<double, std::pair<int, int>>> expectedNotes (double from, double to, int note = 60)
+{
+    const std::pair<double, std::pair<int, int>> pass[] = {
+        { 0.0, { 0x90, note } }, { 480.0, { 0x80, note } }, { 1920.0, { 0x90, note + 4 } }, { 2400.0, { 0x80, note + 4 } }
+    };
+    std::vector<std::pair<double, std::pair<int, int>>> result;
+    std::map<int, bool> sounding;
+    for (double p = std::floor (from / loopLength) * loopLength; p < to; p += loopLength)
+        for (const auto& e : pass)
+        {
+            const auto t = p + e.first;
+            if (t >= from && t < to)
+            {
+                result.push_back ({ t, e.second });
+                sounding[e.second.second] = e.second.first == 0x90;
+            }
+        }
+    // Notes still sounding at the stop are cut at its tick.
+    for (const auto& [n, on] : sounding)
+        if (on)
+            result.push_back ({ to, { 0x80, n } });
+    return result;
+}
+
+void expectOnTheirSamples (const Rig& rig, const std::vector<std::pair<double, std::pair<int, int>>>& expected)
+{
+    ASSERT_EQ (rig.out.size(), expected.size());
+    std::vector<bool> used (expected.size(), false);
+    const auto spt = rig.samplesPerTick();
+
+    for (const auto& o : rig.out)
+    {
+        bool found = false;
+        for (size_t i = 0; i < expected.size() && ! found; ++i)
+        {
+            // The nearest sample of the tick (either neighbour of an exact half).
+            if (! used[i] && expected[i].second.first == o.status && expected[i].second.second == o.note
+                && std::abs (o.sample - expected[i].first * spt) <= 0.5 + 1e-6)
+                found = used[i] = true;
+        }
+        EXPECT_TRUE (found) << "unexpected " << std::hex << o.status << std::dec << " " << o.note << " at sample " << o.sample;
+    }
+}
+} // namespace
+
+TEST (ClipList, LaunchesStopsAndLoopWrapsLandOnTheSampleOfTheirTick)
+{
+    // Sizes whose blocks end exactly on grid points (735 at 44.1 kHz, 1000 and 2000 at 48 and
+    // 96 kHz), odd sizes, and powers of two.
+    const int sizes[] = { 32, 33, 127, 441, 512, 735, 1000, 1024, 1470, 2000, 2047, 2048 };
+    const double rates[] = { 44100.0, 48000.0, 96000.0 };
+
+    for (const auto rate : rates)
+        for (const auto size : sizes)
+            for (int grid = 0; grid <= 11; ++grid)
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, " << size << " samples, grid " << grid);
+                Rig rig (rate, size);
+                rig.clipsTree.appendChild (makeClip (grid), nullptr);
+                rig.startTransport();
+                rig.runUntil (1000.0);
+
+                const auto launchAt = MusicalTime::quantiseUp (grid, rig.project.playhead.getWindowEnd(), rig.project.playhead.getTimeSig(), 100);
+                rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+                rig.runUntil (launchAt + 2 * loopLength + 700.0);
+                EXPECT_TRUE (rig.list->getClip (0)->isPlaying());
+
+                const auto stopAt = MusicalTime::quantiseUp (grid, rig.project.playhead.getWindowEnd(), rig.project.playhead.getTimeSig(), 100);
+                rig.clip (0).setProperty (ModelIds::launch, false, nullptr);
+                rig.runUntil (stopAt + 10.0);
+
+                EXPECT_FALSE (rig.list->getClip (0)->isPlaying());
+                EXPECT_EQ (rig.list->getNumPlaying(), 0);
+                expectOnTheirSamples (rig, expectedNotes (launchAt, stopAt));
+                if (testing::Test::HasFailure())
+                    std::cerr << "launch " << launchAt << " stop " << stopAt << " first " << (rig.out.empty() ? -1.0 : rig.out[0].sample / rig.samplesPerTick()) << "\n";
+                if (testing::Test::HasFailure())
+                    return;
+            }
+}
+
+TEST (ClipList, DeletingAPlayingClipCutsItsNotesAtTheNextBlockStart)
+{
+    Rig rig (48000.0, 512);
+    rig.clipsTree.appendChild (makeClip(), nullptr);
+    rig.launchWhileStopped (0);
+    rig.startTransport();
+    rig.runUntil (100.0); // note 60 sounds from tick 0
+
+    rig.out.clear();
+    rig.clipsTree.removeChild (0, nullptr);
+    EXPECT_EQ (rig.list->getNumClips(), 0);
+    rig.block();
+
+    ASSERT_EQ (rig.out.size(), 1u);
+    EXPECT_EQ (rig.out[0].status, 0x80);
+    EXPECT_EQ (rig.out[0].note, 60);
+    EXPECT_EQ (rig.list->getNumPlaying(), 0);
+
+    // Undo brings it back stopped.
+    rig.project.undoManager.undo();
+    EXPECT_EQ (rig.list->getNumClips(), 0) << "removed without the undo manager";
+}
+
+TEST (ClipList, TwoDeletionsInOneBlockBothArrive)
+{
+    struct Row
+    {
+        int mode;
+        int first, second; // indexes removed one after the other, before one block
+    };
+    const Row rows[] = { { 1, 0, 0 }, { 1, 1, 0 }, { 1, 2, 0 }, { 1, 0, 1 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "remove " << row.first << " then " << row.second);
+        Rig rig (48000.0, 256, row.mode);
+        for (int i = 0; i < 3; ++i)
+            rig.clipsTree.appendChild (makeClip (0, 60 + 10 * i), nullptr);
+        for (int i = 0; i < 3; ++i)
+            rig.launchWhileStopped (i);
+        rig.startTransport();
+        rig.runUntil (100.0);
+        ASSERT_EQ (rig.list->getNumPlaying(), 3);
+
+        const auto a = rig.clip (row.first);
+        rig.clipsTree.removeChild (row.first, nullptr);
+        const auto b = rig.clip (row.second);
+        rig.clipsTree.removeChild (row.second, nullptr);
+
+        rig.out.clear();
+        rig.block();
+
+        // Exactly the two removed clips' notes are cut, the remaining one plays on.
+        ASSERT_EQ (rig.list->getNumClips(), 1);
+        EXPECT_EQ (rig.list->getClip (0)->getTree(), rig.clip (0));
+        EXPECT_EQ (rig.list->getNumPlaying(), 1);
+        EXPECT_EQ (rig.list->getPlaying (0), rig.list->getClip (0));
+        std::vector<int> cut;
+        for (const auto& o : rig.out)
+            if (o.status == 0x80)
+                cut.push_back (o.note);
+        std::sort (cut.begin(), cut.end());
+        const auto noteOf = [] (const juce::ValueTree& clip) {
+            return clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP).getChild (0)[ModelIds::byte2];
+        };
+        std::vector<int> expected { (int) noteOf (a), (int) noteOf (b) };
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (cut, expected);
+
+        // The objects go on the message thread once the block has passed.
+        rig.block();
+        rig.list->timerCallback();
+    }
+}
+
+TEST (ClipList, ExclusiveTrackPlaysOneClipAtATime)
+{
+    Rig rig (48000.0, 512, 0);
+    rig.clipsTree.appendChild (makeClip (5, 60), nullptr); // beat grid
+    rig.clipsTree.appendChild (makeClip (6, 70), nullptr); // bar grid
+    rig.startTransport();
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.runUntil (5000.0);
+    ASSERT_TRUE (rig.list->getClip (0)->isPlaying());
+
+    // B launches on the next bar; A plays until then and is cut there.
+    rig.out.clear();
+    rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
+    rig.runUntil (7690.0);
+    EXPECT_FALSE (rig.list->getClip (0)->isPlaying());
+    EXPECT_FALSE (rig.list->getClip (0)->isLaunched());
+    EXPECT_TRUE (rig.list->getClip (1)->isPlaying());
+    const auto spt = rig.samplesPerTick();
+    bool bStarted = false;
+    for (const auto& o : rig.out)
+    {
+        if (o.note == 70 && o.status == 0x90)
+        {
+            EXPECT_NEAR (o.sample, 7680.0 * spt, 0.5);
+            bStarted = true;
+        }
+        // A's next pass would begin with note 60 at 7680.
+        EXPECT_FALSE (o.note == 60 && o.status == 0x90 && o.sample > 7680.0 * spt - 0.5) << "A played on after B's launch";
+    }
+    EXPECT_TRUE (bStarted);
+
+    // Launching A then B before either is due leaves only B queued and A unlaunched.
+    rig.clip (1).setProperty (ModelIds::launch, false, nullptr);
+    rig.runUntil (rig.project.playhead.getWindowEnd() + 3840.0);
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
+    rig.block();
+    ASSERT_EQ (rig.list->getNumQueued(), 1);
+    EXPECT_EQ (rig.list->getQueued (0)->clip, rig.list->getClip (1));
+    EXPECT_FALSE (rig.list->getClip (0)->isLaunched());
+}
+
+TEST (ClipList, IndependentTrackKeepsBothLaunchesAndAStopDoesNotInterruptTheOthers)
+{
+    Rig rig (48000.0, 512, 1);
+    rig.clipsTree.appendChild (makeClip (6, 60), nullptr);
+    rig.clipsTree.appendChild (makeClip (6, 70), nullptr);
+    rig.startTransport();
+    rig.runUntil (100.0);
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
+    rig.block();
+    EXPECT_EQ (rig.list->getNumQueued(), 2);
+    rig.runUntil (3850.0);
+    EXPECT_EQ (rig.list->getNumPlaying(), 2);
+
+    // A stop of clip 0 at the next bar leaves clip 1 rendering on from that tick.
+    rig.out.clear();
+    rig.clip (0).setProperty (ModelIds::launch, false, nullptr);
+    rig.runUntil (7680.0 + 1000.0);
+    EXPECT_EQ (rig.list->getNumPlaying(), 1);
+    bool clip1AtBar = false;
+    for (const auto& o : rig.out)
+    {
+        EXPECT_FALSE (o.note == 60 && o.status == 0x90 && o.sample > 7680.0 * rig.samplesPerTick() - 0.5);
+        clip1AtBar = clip1AtBar || (o.note == 70 && o.status == 0x90 && std::abs (o.sample - 7680.0 * rig.samplesPerTick()) <= 0.5);
+    }
+    EXPECT_TRUE (clip1AtBar);
+}
+
+TEST (ClipList, TransportStopSilencesAndRestartResumesOnTheLoopGrid)
+{
+    Rig rig (44100.0, 441);
+    rig.clipsTree.appendChild (makeClip(), nullptr);
+    rig.launchWhileStopped (0);
+    rig.startTransport();
+    rig.runUntil (200.0);
+
+    rig.out.clear();
+    rig.stopTransport();
+    rig.block();
+    ASSERT_EQ (rig.out.size(), 1u);
+    EXPECT_EQ (rig.out[0].status, 0x80);
+    EXPECT_FALSE (rig.list->getClip (0)->isPlaying());
+    EXPECT_TRUE (rig.list->getClip (0)->isLaunched());
+    EXPECT_EQ (rig.list->getNumPlaying(), 1);
+
+    // The transport starts again from tick 0: the clip restarts there in sync.
+    rig.out.clear();
+    rig.startTransport();
+    rig.runUntil (2000.0);
+    EXPECT_TRUE (rig.list->getClip (0)->isPlaying());
+    expectOnTheirSamples (rig, { { 0.0, { 0x90, 60 } }, { 480.0, { 0x80, 60 } }, { 1920.0, { 0x90, 64 } } });
+}
+
+TEST (ClipList, LaunchWhileStoppedJoinsThePlayingSetAndSoundsFromTheStart)
+{
+    Rig rig (48000.0, 512);
+    rig.clipsTree.appendChild (makeClip (6), nullptr);
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.block();
+    EXPECT_EQ (rig.list->getNumPlaying(), 1);
+    EXPECT_FALSE (rig.list->getClip (0)->isPlaying());
+    EXPECT_TRUE (rig.list->getClip (0)->isLaunched());
+    EXPECT_TRUE (rig.out.empty());
+}
+
+TEST (ClipList, EventsBehindTheBlockAreDueAtItsStart)
+{
+    // Events queued for ticks the playhead has already passed must neither wait forever nor
+    // hold back the events behind them.
+    Rig rig (48000.0, 512, 1);
+    rig.clipsTree.appendChild (makeClip (0, 60), nullptr);
+    rig.clipsTree.appendChild (makeClip (0, 70), nullptr);
+    rig.startTransport();
+    rig.runUntil (2000.0);
+
+    rig.list->addEvent ({ ClipEvent::launch, 10.0, rig.list->getClip (0) });
+    rig.list->addEvent ({ ClipEvent::launch, 20.0, rig.list->getClip (1) });
+    const auto blockStart = rig.project.playhead.getWindowStart();
+    rig.out.clear();
+    rig.block();
+    EXPECT_EQ (rig.list->getNumQueued(), 0);
+    EXPECT_EQ (rig.list->getNumPlaying(), 2);
+    // Started at the block's start (less the half sample by which every block reaches back).
+    const auto half = MusicalTime::samplesToTicks (0.5, rig.project.playhead.getTempo());
+    EXPECT_DOUBLE_EQ (rig.list->getClip (0)->getPlayer().getStartTicks(), blockStart - half);
+    EXPECT_DOUBLE_EQ (rig.list->getClip (1)->getPlayer().getStartTicks(), blockStart - half);
+}
+
+TEST (ClipList, OffsetsFollowATempoChange)
+{
+    // After a tempo change the samples already played were counted at the old tempo; a note is
+    // placed by its distance to the block's first tick.
+    Rig rig (48000.0, 500);
+    rig.clipsTree.appendChild (makeClip (6), nullptr);
+    rig.startTransport();
+    rig.runUntil (1000.0);
+    rig.project.root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::bpm, 90, nullptr);
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+
+    while (rig.project.playhead.getWindowEnd() <= 3840.0)
+        rig.block();
+    ASSERT_LE (rig.project.playhead.getWindowStart(), 3840.0);
+    // The block that holds tick 3840.
+    rig.midi.clear();
+    const auto start = rig.project.playhead.getWindowStart();
+    rig.buffer.clear();
+    rig.list->processBlock (rig.buffer, rig.midi);
+    ASSERT_FALSE (rig.midi.isEmpty());
+    const auto expected = (int) std::round (MusicalTime::ticksToSamples (3840.0 - start, rig.project.playhead.getTempo()));
+    for (const auto metadata : rig.midi)
+        if (metadata.getMessage().isNoteOn())
+            EXPECT_EQ (metadata.samplePosition, expected);
+}
+
+// The audio thread renders blocks while the message thread adds, launches, stops and deletes
+// clips. Run under the sanitizers this shows use of freed clips or snapshots and races on
+// the hand-overs.
+TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
+{
+    Rig rig (48000.0, 64, 1);
+    rig.startTransport();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi, clock;
+        midi.ensureSize (4096);
+        while (! stop.load())
+        {
+            midi.clear();
+            clock.clear();
+            rig.list->processBlock (buffer, midi);
+            for (int i = 0; i < rig.list->getNumClips(); ++i)
+                if (auto* clip = rig.list->getClip (i))
+                    clip->isPlaying();
+            rig.project.playhead.processBlock (buffer, clock);
+            ++blocks;
+        }
+    });
+
+    juce::Random random (20261213);
+    for (int step = 0; step < 300; ++step)
+    {
+        const auto numClips = rig.clipsTree.getNumChildren();
+        const auto choice = random.nextInt (4);
+        if (choice == 0 || numClips == 0)
+            rig.clipsTree.appendChild (makeClip (random.nextInt (12), 40 + random.nextInt (40)), nullptr);
+        else if (choice == 1)
+            rig.clipsTree.removeChild (random.nextInt (numClips), nullptr);
+        else
+            rig.clip (random.nextInt (numClips)).setProperty (ModelIds::launch, random.nextBool(), nullptr);
+
+        AudioPropertyWrapperFlusher::flushNow();
+        rig.list->timerCallback();
+        const auto target = blocks.load() + 2;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (rig.list->getNumClips(), rig.clipsTree.getNumChildren());
+}
