@@ -5,26 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#define TRELIN_REQUIRE_AUDIO_DEVICE(deviceManager)                                          \
-    do {                                                                                    \
-        if ((deviceManager).getCurrentAudioDevice() == nullptr)                             \
-        {                                                                                   \
-            if (TestSupport::devicesRequired())                                             \
-                FAIL() << "no audio device although the test script starts a JACK server";  \
-            GTEST_SKIP() << "needs an audio device (a JACK server)";                        \
-        }                                                                                   \
-    } while (false)
-
 namespace
 {
-juce::BigInteger activeOutputs (juce::AudioDeviceManager& dm)
-{
-    return dm.getCurrentAudioDevice()->getActiveOutputChannels();
-}
-
 // The output channels of the set-up the device manager opened. (The device's own report of
 // active ports comes from JACK's thread and lags behind under load.)
-int settledActiveOutputs (juce::AudioDeviceManager& dm, int expected)
+int settledSetupOutputs (juce::AudioDeviceManager& dm, int expected)
 {
     const auto setupOutputs = [&] { return dm.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(); };
     TestSupport::pumpUntil ([&] { return setupOutputs() == expected; }, 3000);
@@ -43,7 +28,7 @@ TEST (DeviceSetup, FirstStartOpensTheDefaultDeviceAndWritesNoStateUntilAChange)
 
     EXPECT_TRUE (file.getParentDirectory().isDirectory());
     EXPECT_EQ (dm.getCurrentAudioDeviceType(), "JACK");
-    EXPECT_EQ (settledActiveOutputs (dm, 2), 2);
+    EXPECT_EQ (settledSetupOutputs (dm, 2), 2);
     EXPECT_EQ (dm.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 0);
 
     TestSupport::pump (50);
@@ -75,7 +60,7 @@ TEST (DeviceSetup, AChangeIsWrittenAndRestoredAtTheNextStart)
     MainComponent restarted;
     auto& dm = restarted.getDeviceManager();
     TRELIN_REQUIRE_AUDIO_DEVICE (dm);
-    EXPECT_EQ (settledActiveOutputs (dm, 1), 1);
+    EXPECT_EQ (settledSetupOutputs (dm, 1), 1);
 }
 
 TEST (DeviceSetup, AForeignRootElementFallsBackToTheDefaultDevice)
@@ -89,7 +74,7 @@ TEST (DeviceSetup, AForeignRootElementFallsBackToTheDefaultDevice)
     MainComponent main;
     auto& dm = main.getDeviceManager();
     TRELIN_REQUIRE_AUDIO_DEVICE (dm);
-    EXPECT_EQ (settledActiveOutputs (dm, 2), 2);
+    EXPECT_EQ (settledSetupOutputs (dm, 2), 2);
 }
 
 TEST (DeviceSetup, AnUnreadableStateFileFallsBackToTheDefaultDevice)
@@ -101,5 +86,5 @@ TEST (DeviceSetup, AnUnreadableStateFileFallsBackToTheDefaultDevice)
     MainComponent main;
     auto& dm = main.getDeviceManager();
     TRELIN_REQUIRE_AUDIO_DEVICE (dm);
-    EXPECT_EQ (settledActiveOutputs (dm, 2), 2);
+    EXPECT_EQ (settledSetupOutputs (dm, 2), 2);
 }

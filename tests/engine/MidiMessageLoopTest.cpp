@@ -3,17 +3,18 @@
 
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "MidiText.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
+using MidiText::describe;
+
 constexpr int absent = -1;
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -49,34 +50,6 @@ juce::ValueTree loopNode (double start, double end, double sync, const std::vect
     return t;
 }
 
-// "time TEXT" for text events, "time b1 b2 b3" in hexadecimal for others.
-std::string describe (const juce::MidiMessage& message)
-{
-    std::ostringstream out;
-    out << message.getTimeStamp() + 0.0;
-
-    if (message.isTextMetaEvent())
-    {
-        out << ' ' << message.getTextFromTextMetaEvent();
-        return out.str();
-    }
-
-    for (int i = 0; i < message.getRawDataSize(); ++i)
-    {
-        char hex[4];
-        std::snprintf (hex, sizeof (hex), " %02x", message.getRawData()[i]);
-        out << hex;
-    }
-    return out.str();
-}
-
-std::vector<std::string> describe (const juce::MidiMessageSequence& sequence)
-{
-    std::vector<std::string> result;
-    for (const auto* holder : sequence)
-        result.push_back (describe (holder->message));
-    return result;
-}
 } // namespace
 
 TEST (MidiMessageLoop, SequenceHoldsMarkersThenMessagesInTimeOrder)

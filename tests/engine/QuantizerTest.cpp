@@ -4,16 +4,17 @@
 #include "engine/MidiMessageLoop.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "MidiText.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
+using MidiText::describe;
+
 // Grid indexes used below.
 constexpr int noGrid = 0, beat = 5, quarter = 8, sixteenth = 10;
 
@@ -61,34 +62,6 @@ juce::MidiMessageSequence sequenceOf (double start, double sync, double end, con
         s.addEvent (length == 2 ? juce::MidiMessage (e.byte1, e.byte2, e.time) : juce::MidiMessage (e.byte1, e.byte2, e.byte3, e.time));
     }
     return s;
-}
-
-std::string describe (const juce::MidiMessage& message)
-{
-    std::ostringstream out;
-    out << message.getTimeStamp() + 0.0;
-
-    if (message.isTextMetaEvent())
-    {
-        out << ' ' << message.getTextFromTextMetaEvent();
-        return out.str();
-    }
-
-    for (int i = 0; i < message.getRawDataSize(); ++i)
-    {
-        char hex[4];
-        std::snprintf (hex, sizeof (hex), " %02x", message.getRawData()[i]);
-        out << hex;
-    }
-    return out.str();
-}
-
-std::vector<std::string> describe (const juce::MidiMessageSequence& sequence)
-{
-    std::vector<std::string> result;
-    for (const auto* holder : sequence)
-        result.push_back (describe (holder->message));
-    return result;
 }
 
 juce::ValueTree timeSigNode (int numerator, int denominator)

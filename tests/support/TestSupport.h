@@ -41,3 +41,14 @@ bool devicesRequired();
             GTEST_SKIP() << "needs a display";                                          \
         }                                                                               \
     } while (false)
+
+// Fails when the test script promised an audio device (the JACK server it starts), skips otherwise.
+#define TRELIN_REQUIRE_AUDIO_DEVICE(deviceManager)                                          \
+    do {                                                                                    \
+        if ((deviceManager).getCurrentAudioDevice() == nullptr)                             \
+        {                                                                                   \
+            if (TestSupport::devicesRequired())                                             \
+                FAIL() << "no audio device although the test script starts a JACK server";  \
+            GTEST_SKIP() << "needs an audio device (a JACK server)";                        \
+        }                                                                                   \
+    } while (false)

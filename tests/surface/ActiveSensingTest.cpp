@@ -7,16 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#define TRELIN_REQUIRE_AUDIO_DEVICE(deviceManager)                                          \
-    do {                                                                                    \
-        if ((deviceManager).getCurrentAudioDevice() == nullptr)                             \
-        {                                                                                   \
-            if (TestSupport::devicesRequired())                                             \
-                FAIL() << "no audio device although the test script starts a JACK server";  \
-            GTEST_SKIP() << "needs an audio device (a JACK server)";                        \
-        }                                                                                   \
-    } while (false)
-
 namespace
 {
 struct ActiveSensingTest : public ::testing::Test
