@@ -3,6 +3,8 @@
 
 #include "model/ModelIds.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 TrackLevelMeter::TrackLevelMeter (juce::ValueTree trackTree)
@@ -18,6 +20,15 @@ TrackLevelMeter::~TrackLevelMeter()
 
 float TrackLevelMeter::decay (const float* samples, int numSamples, float level) noexcept
 {
+    // Most tracks are silent most of the time: a resting meter over a silent block stays at
+    // rest, and the vectorised scan is far cheaper than the per-sample decay.
+    if (level == 0.0f && numSamples > 0)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+        if (range.getStart() == 0.0f && range.getEnd() == 0.0f)
+            return 0.0f;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto magnitude = std::abs (samples[i]);
@@ -41,6 +52,9 @@ void TrackLevelMeter::process (const float* const* channels, int numChannels, in
     const auto levelOf = [&] (int channel, float level) {
         if (channel < numChannels)
             return decay (channels[channel], numSamples, level);
+
+        if (level == 0.0f)
+            return 0.0f;
 
         for (int i = 0; i < numSamples; ++i)
             level = decay (silence, 1, level);
