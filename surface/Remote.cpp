@@ -9,7 +9,8 @@ Remote::Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::Audi
       input (tree.getChildWithName (ModelIds::REMOTE), deviceManager),
       output (tree, deviceManager),
       menuButtonBar (tree),
-      undoRedoButton (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST), undoManager)
+      undoRedoButton (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST), undoManager),
+      loopMenu (tree, undoManager, clock)
 {
 }
 

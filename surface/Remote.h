@@ -2,6 +2,8 @@
 #pragma once
 
 #include "surface/ActiveSensing.h"
+#include "surface/KnobTurn.h"
+#include "surface/LoopPage.h"
 #include "surface/MenuButtonBar.h"
 #include "surface/RemoteInput.h"
 #include "surface/RemoteOutput.h"
@@ -25,17 +27,23 @@ public:
     RemoteOutput& getOutput() noexcept { return output; }
     MenuButtonBar& getMenuButtonBar() noexcept { return menuButtonBar; }
     UndoRedoButton& getUndoRedoButton() noexcept { return undoRedoButton; }
+    LoopMenu& getLoopMenu() noexcept { return loopMenu; }
+    // The pages time their knob turns with it; tests set its source.
+    MillisecondClock& getClock() noexcept { return clock; }
 
 private:
     juce::ValueTree tree;
+    MillisecondClock clock;
     ActiveSensing activeSensing;
     RemoteInput input;
     RemoteOutput output;
     MenuButtonBar menuButtonBar;
     UndoRedoButton undoRedoButton;
-    // The page menus follow here, in page order (keyboard, settings, sound, loop, track
-    // sound, scene, scene loop), each on ROOT and the undo manager; they are registered as
-    // ROOT listeners after the output and the button bar, so they run after them.
+    // The page menus, in page order (keyboard, settings, sound, loop, track sound, scene,
+    // scene loop), each on ROOT and the undo manager; they are registered as ROOT listeners
+    // after the output and the button bar, so they run after them. The keyboard, settings and
+    // sound menus go before the loop menu, the others after it.
+    LoopMenu loopMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Remote)
 };

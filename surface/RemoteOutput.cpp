@@ -133,6 +133,11 @@ void RemoteOutput::timerCallback()
 
 void RemoteOutput::sendDump()
 {
+    // The page comes first: a surface rebuilt on a project switch finds no output until the
+    // new engine takes the port again, so this is the first chance to bring the controller
+    // back from whatever page it showed for the old project.
+    send (RemoteDialogue::setMenu (RemoteDialogue::clampedSetting (tree[ModelIds::menuFromRemote], 0, RemoteDialogue::maxPage)));
+
     for (int i = 0; i < buttons.size(); ++i)
         send (RemoteDialogue::setButtonColour (i, refreshed (buttons[i].colour)));
 

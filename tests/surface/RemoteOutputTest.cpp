@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -137,20 +138,21 @@ TEST_F (RemoteOutputTest, TheFirstPollThatFindsTheControllerSendsTheDumpOnce)
     EXPECT_TRUE (output->isConnected());
 
     const auto dump = controller.dialogue();
-    ASSERT_EQ (dump.size(), 14u + 61u + 61u);
+    ASSERT_EQ (dump.size(), 1u + 14u + 61u + 61u);
+    EXPECT_TRUE (dump[0].command == 0x00 && dump[0].data == std::vector<std::uint8_t> { 0 });
     for (int i = 0; i < 14; ++i)
-        EXPECT_TRUE (dump[(size_t) i].command == 0x07 && dump[(size_t) i].data[0] == i) << i;
+        EXPECT_TRUE (dump[(size_t) (1 + i)].command == 0x07 && dump[(size_t) (1 + i)].data[0] == i) << i;
     for (int i = 0; i < 61; ++i)
-        EXPECT_TRUE (dump[(size_t) (14 + i)].command == 0x04 && dump[(size_t) (14 + i)].data[0] == i) << i;
+        EXPECT_TRUE (dump[(size_t) (15 + i)].command == 0x04 && dump[(size_t) (15 + i)].data[0] == i) << i;
     for (int i = 0; i < 61; ++i)
-        EXPECT_TRUE (dump[(size_t) (75 + i)].command == 0x03 && dump[(size_t) (75 + i)].data[0] == i) << i;
+        EXPECT_TRUE (dump[(size_t) (76 + i)].command == 0x03 && dump[(size_t) (76 + i)].data[0] == i) << i;
 
     EXPECT_EQ (controller.buttonColour (13), ControllerEmulator::Rgb::of (juce::Colour (0xffd9232a)));
     EXPECT_EQ (controller.buttonColour (0), ControllerEmulator::Rgb::of (juce::Colour()));
     EXPECT_EQ (controller.noteNumber (60), 99);
     EXPECT_EQ (controller.noteColour (0), ControllerEmulator::Rgb::of (juce::Colour (0xffffbf7f)));
     // The dump holds nothing else.
-    EXPECT_EQ (controller.page(), -1);
+    EXPECT_EQ (controller.page(), 0);
     EXPECT_FALSE (controller.padColour (0).isKnown());
 
     controller.clearDialogue();
@@ -186,9 +188,13 @@ TEST_F (RemoteOutputTest, WithoutDefaultOutputMessagesAreDroppedNotKept)
     controller.connect();
     output->timerCallback();
     EXPECT_TRUE (output->isConnected());
-    // The dump came, the page change made while nothing listened did not.
-    EXPECT_EQ (controller.dialogue().size(), 136u);
-    EXPECT_EQ (controller.page(), -1);
+    // The dump came, the page change made while nothing listened did not: the page arrives
+    // once, as the dump's first message.
+    const auto dialogue = controller.dialogue();
+    ASSERT_EQ (dialogue.size(), 137u);
+    EXPECT_EQ (dialogue[0].command, 0x00);
+    EXPECT_EQ (std::count_if (dialogue.begin(), dialogue.end(), [] (const Message& m) { return m.command == 0x00; }), 1);
+    EXPECT_EQ (controller.page(), 1);
 }
 
 TEST_F (RemoteOutputTest, ConnectionLostAndRegainedSendsTheDumpAgain)
@@ -201,12 +207,16 @@ TEST_F (RemoteOutputTest, ConnectionLostAndRegainedSendsTheDumpAgain)
     controller.connect();
     controller.clearDialogue();
     output->timerCallback();
-    EXPECT_EQ (controller.dialogue().size(), 136u);
+    EXPECT_EQ (controller.dialogue().size(), 137u);
 }
 
 TEST_F (RemoteOutputTest, ASuccessorOnANewProjectSendsTheDumpAgain)
 {
     output->timerCallback();
+    // The old project left the controller on the loop page; the new project's page comes
+    // with the dump.
+    root.setProperty (ModelIds::menuFromRemote, 3, nullptr);
+    ASSERT_EQ (controller.page(), 3);
     controller.clearDialogue();
 
     auto newRoot = ModelDefaults::createRoot();
@@ -215,7 +225,8 @@ TEST_F (RemoteOutputTest, ASuccessorOnANewProjectSendsTheDumpAgain)
     output.reset();
 
     successor->timerCallback();
-    EXPECT_EQ (controller.dialogue().size(), 136u);
+    EXPECT_EQ (controller.dialogue().size(), 137u);
+    EXPECT_EQ (controller.page(), 0);
 
     // The old tree is no longer heard.
     controller.clearDialogue();

@@ -142,3 +142,27 @@ TEST_F (RemoteTest, AfterAProjectSwitchTheNewSurfaceSendsTheDumpAgainAndHearsThe
     controller.releaseButton (0);
     EXPECT_EQ (controller.page(), 0);
 }
+
+TEST_F (RemoteTest, AProjectSwitchWhileTheLoopPageIsShownBringsTheControllerBackToPageZero)
+{
+    ASSERT_TRUE (linked());
+    controller.pressButton (3);
+    ASSERT_EQ (controller.page(), 3);
+
+    auto project = ModelDefaults::createRoot();
+    project.removeChild (project.getChildWithName (ModelIds::SOUND_LIST), nullptr);
+    main.loadProject (project);
+    controller.clearDialogue();
+
+    ASSERT_TRUE (linked());
+    EXPECT_EQ (page(), 0);
+    EXPECT_EQ (controller.page(), 0);
+
+    // The button still held from before the switch returns to page 0 on release, as always.
+    controller.releaseButton (3);
+    EXPECT_EQ (controller.page(), 0);
+    controller.pressButton (3);
+    EXPECT_EQ (controller.page(), 3);
+    controller.releaseButton (3);
+    EXPECT_EQ (controller.page(), 0);
+}

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Launching clips from the controller, the whole way: the emulated controller holds the loop
+// button and taps clip pads, the surface lays the page out and requests the clips, the
+// release launches them, the engine starts them on their grid on the JACK device and the
+// fixture synth plays them.
+#include "app/MainComponent.h"
+#include "engine/RootProcessor.h"
+#include "model/Constants.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+#include "support/ControllerEmulator.h"
+#include "support/JackCapture.h"
+#include "support/TestSupport.h"
+#include "surface/Remote.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+using Rgb = ControllerEmulator::Rgb;
+
+constexpr float audible = 0.01f;
+constexpr float silent = 1.0e-4f;
+constexpr int beatGrid = 5, barGrid = 4;
+constexpr double beatTicks = 960.0, barTicks = 3840.0;
+
+juce::PluginDescription plainSynth()
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    for (auto* format : formats.getFormats())
+    {
+        if (format->getName() != "VST3")
+            continue;
+        juce::KnownPluginList known;
+        juce::OwnedArray<juce::PluginDescription> found;
+        known.scanAndAddFile (TestSupport::fixturePlugin ("PlainSynth").getFullPathName(), true, found, *format);
+        for (const auto* d : found)
+            if (d->name == "Trelin Test Synth")
+                return *d;
+    }
+    return {};
+}
+
+// One bar of a held chord, requested on the given launch grid.
+juce::ValueTree makeClip (int launchQuantization)
+{
+    juce::MidiMessageSequence notes;
+    for (int note : { 60, 64, 67 })
+    {
+        notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0.0);
+        notes.addEvent (juce::MidiMessage::noteOff (1, note), barTicks - 240.0);
+    }
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, barTicks, 0.0), ModelDefaults::createTimeSig(), 0);
+    clip.setProperty (ModelIds::launchQuantization, launchQuantization, nullptr);
+    return clip;
+}
+
+bool onGrid (double tick, double grid) { return std::abs (tick - grid * std::round (tick / grid)) < 1.0e-6; }
+
+class LoopPageRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<MainComponent>();
+        if (main->getDeviceManager().getCurrentAudioDevice() == nullptr)
+        {
+            if (TestSupport::devicesRequired())
+                FAIL() << "no audio device although the test script starts a JACK server";
+            GTEST_SKIP() << "needs an audio device (a JACK server)";
+        }
+        controller.forwardChangesTo (main->getDeviceManager());
+        ASSERT_TRUE (capture.isOpen());
+        ASSERT_TRUE (TestSupport::pumpUntil ([this] { return capture.connectToThisProcess(); }, 3000));
+    }
+
+    void TearDown() override { main.reset(); }
+
+    juce::ValueTree root() { return main->getRoot(); }
+    juce::ValueTree trackList() { return root().getChildWithName (ModelIds::TRACK_LIST); }
+    juce::ValueTree clipList (int track) { return trackList().getChild (track).getChildWithName (ModelIds::CLIP_LIST); }
+    juce::ValueTree playhead() { return root().getChildWithName (ModelIds::PLAYHEAD); }
+
+    bool linked()
+    {
+        return TestSupport::pumpUntil ([this]
+                                       {
+                                           auto* remote = main->getRemote();
+                                           return remote != nullptr && remote->getInput().isAttached() && remote->getOutput().isConnected()
+                                                  && controller.page() == 0;
+                                       });
+    }
+
+    // The peaks of the next device cycles alone.
+    bool measure (int cycles = 16)
+    {
+        capture.resetPeaks();
+        const int target = capture.cycles() + cycles;
+        return TestSupport::pumpUntil ([&] { return capture.cycles() >= target; });
+    }
+
+    // Press and release in one delivery, handled in one pass of the message loop: however
+    // slow the machine, no hold time can pass between them.
+    void tapPad (int pad)
+    {
+        const auto message = [] (int command, std::vector<std::uint8_t> data)
+        {
+            const auto bytes = ControllerEmulator::frame (command, data);
+            return juce::MidiMessage (bytes.data(), (int) bytes.size());
+        };
+        controller.deliver ({ message (0x06, { (std::uint8_t) pad, 0x7f }), message (0x06, { (std::uint8_t) pad, 0x00 }) });
+        ControllerEmulator::settle();
+    }
+
+    ControllerEmulator controller; // installed before the engine
+    JackCapture capture;
+    std::unique_ptr<MainComponent> main;
+};
+} // namespace
+
+TEST_F (LoopPageRoad, ClipsTappedOnTheLoopPageLaunchOnTheirGridAndPlay)
+{
+    const auto description = plainSynth();
+    ASSERT_EQ (description.name, "Trelin Test Synth");
+    main->getSoundList().getKnownPluginList().addType (description);
+
+    // Track 0 with two clips, track 1 with one; the track added last is the armed one.
+    for (int t = 0; t < 2; ++t)
+        trackList().appendChild (ModelDefaults::createTrack (description.name, "VST3"), nullptr);
+    clipList (0).appendChild (makeClip (beatGrid), nullptr);
+    clipList (0).appendChild (makeClip (beatGrid), nullptr);
+    clipList (1).appendChild (makeClip (barGrid), nullptr);
+    ASSERT_EQ (main->getRootProcessor()->getTrackList().getNumTracks(), 2);
+    ASSERT_TRUE (linked());
+
+    // The transport runs; nothing plays yet.
+    controller.pressButton (5);
+    controller.releaseButton (5);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (double) playhead()[ModelIds::ticks] > 0.0; }));
+    ASSERT_TRUE (measure());
+    EXPECT_LT (capture.peak (0), silent);
+
+    controller.pressButton (3);
+    EXPECT_EQ (controller.page(), 3);
+    EXPECT_EQ (controller.padColour (0), Rgb::of (colourPalette::navy));
+    EXPECT_EQ (controller.padColour (1), Rgb::of (colourPalette::orange));
+    EXPECT_EQ (controller.padColour (2), Rgb::of (colourPalette::orange));
+    EXPECT_EQ (controller.padColour (6), Rgb::of (colourPalette::blue));
+    EXPECT_EQ (controller.padColour (7), Rgb::of (colourPalette::orange));
+    EXPECT_EQ (controller.padColour (3), Rgb::of (juce::Colour (0xff000000)));
+    EXPECT_EQ (controller.buttonColour (1), Rgb::of (colourPalette::blue));
+
+    tapPad (1);
+    tapPad (7);
+    EXPECT_EQ (controller.padColour (1), Rgb::of (colourPalette::green));
+    EXPECT_EQ (controller.padColour (7), Rgb::of (colourPalette::green));
+    // Requested, not launched.
+    EXPECT_FALSE ((bool) clipList (0).getChild (0)[ModelIds::launch]);
+
+    // Pad 2 held for the hold time (its timer's callback, run by the test) deletes clip 1.
+    const auto doomed = clipList (0).getChild (1);
+    controller.pressPad (2);
+    auto& padList = main->getRemote()->getLoopMenu().getPadList();
+    // On a slow machine the real timer may have fired already, with the same result.
+    if (padList.getNumClipPads (0) == 2)
+    {
+        auto& held = padList.getClipPad (0, 1);
+        ASSERT_TRUE (held.isTimerRunning());
+        held.timerCallback();
+    }
+    EXPECT_EQ (clipList (0).getNumChildren(), 1);
+    EXPECT_EQ (controller.padColour (2), Rgb::of (juce::Colour (0xff000000)));
+    controller.releasePad (2);
+    EXPECT_EQ (controller.padColour (1), Rgb::of (colourPalette::green));
+
+    const double releasedAt = playhead()[ModelIds::ticks];
+    controller.releaseButton (3);
+    EXPECT_EQ (controller.page(), 0);
+
+    const auto first = clipList (0).getChild (0), second = clipList (1).getChild (0);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (bool) first[ModelIds::play] && (bool) second[ModelIds::play]; }, 8000));
+    const double firstStart = first[ModelIds::startTicks], secondStart = second[ModelIds::startTicks];
+    EXPECT_TRUE (onGrid (firstStart, beatTicks)) << firstStart;
+    EXPECT_TRUE (onGrid (secondStart, barTicks)) << secondStart;
+    EXPECT_GE (firstStart, releasedAt);
+    EXPECT_GE (secondStart, releasedAt);
+
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return capture.peak (0) > audible && capture.peak (1) > audible; }))
+        << capture.peak (0) << " " << capture.peak (1);
+
+    // The controller's undo button brings the deleted clip back, not playing.
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return controller.buttonColour (8) == Rgb::of (colourPalette::offWhite); }));
+    controller.pressButton (8);
+    controller.releaseButton (8);
+    ASSERT_EQ (clipList (0).getNumChildren(), 2);
+    EXPECT_EQ (clipList (0).getChild (1), doomed);
+    EXPECT_FALSE ((bool) doomed[ModelIds::launch]);
+    EXPECT_EQ (main->getRemote()->getLoopMenu().getPadList().getNumClipPads (0), 2);
+
+    // The page shows it again.
+    controller.pressButton (3);
+    EXPECT_EQ (controller.padColour (2), Rgb::of (colourPalette::orange));
+    EXPECT_EQ (controller.padColour (1), Rgb::of (colourPalette::green));
+    controller.releaseButton (3);
+    EXPECT_EQ (controller.page(), 0);
+}
