@@ -4,7 +4,9 @@
 #include "engine/Clip.h"
 #include "engine/ClipList.h"
 #include "engine/Playhead.h"
+#include "engine/SceneList.h"
 #include "engine/Track.h"
+#include "engine/TrackList.h"
 #include "model/ModelIds.h"
 #include "model/MusicalTime.h"
 
@@ -75,9 +77,23 @@ void ClipLauncher::clearOtherRemoteLaunches()
 
 void ClipLauncher::resetLaunchedScenes()
 {
-    // The scene classes own the scenes' mirrors; writing the SCENE nodes directly here would
-    // call their launchers back and queue scene stops. Until the scene list offers its
-    // mirrors this does nothing.
+    auto* clipList = clip.getClipList();
+    if (clipList == nullptr)
+        return;
+
+    // Through the scenes' own mirrors: their launchers are not called back, so no scene stop
+    // is queued, and the current scene with its pending follow action stays as it is.
+    auto& scenes = clipList->getTrack().getTrackList().getSceneList();
+    for (int i = 0; i < scenes.getNumScenes(); ++i)
+    {
+        auto* scene = scenes.getScene (i);
+        if (scene == nullptr || ! scene->isLaunched())
+            continue;
+
+        scene->clearLaunch();
+        if (! scene->isFollowPending())
+            scene->setNotPlaying();
+    }
 }
 
 void ClipLauncher::setLaunched (bool shouldBeLaunched)
