@@ -472,3 +472,50 @@ TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
     audio.join();
     EXPECT_EQ (rig.list->getNumClips(), rig.clipsTree.getNumChildren());
 }
+
+// The launch queue and the playing set have fixed room, so the audio thread never allocates
+// for them: a launch that finds either full is refused and its clip shows as not launched,
+// while everything already queued or playing goes on.
+TEST (ClipList, ALaunchThatFindsTheQueueOrThePlayingSetFullIsRefused)
+{
+    Rig rig (48000.0, 512, 1);
+    const int room = ClipList::maxQueued;
+    ASSERT_EQ (ClipList::maxPlaying, room) << "the test fills the playing set from a full queue";
+    for (int i = 0; i < room + 1; ++i)
+        rig.clipsTree.appendChild (makeClip (4, 40 + i % 40), nullptr);
+    rig.startTransport();
+    rig.runUntil (100.0);
+
+    const auto launch = [&] (int i) {
+        rig.clip (i).setProperty (ModelIds::launchFromRemote, true, nullptr);
+        rig.clip (i).setProperty (ModelIds::launch, true, nullptr);
+    };
+    const auto launched = [&] (int i) {
+        AudioPropertyWrapperFlusher::flushNow();
+        return std::make_pair ((bool) rig.clip (i)[ModelIds::launch], (bool) rig.clip (i)[ModelIds::launchFromRemote]);
+    };
+    const auto notLaunched = std::make_pair (false, false);
+
+    for (int i = 0; i < room; ++i)
+        launch (i);
+    rig.block();
+    EXPECT_EQ (rig.list->getNumQueued(), room);
+
+    launch (room);
+    rig.block();
+    EXPECT_EQ (rig.list->getNumQueued(), room);
+    EXPECT_EQ (launched (room), notLaunched) << "refused by the full queue";
+    EXPECT_EQ (launched (room - 1), std::make_pair (true, true));
+
+    // At the bar every queued launch starts; the set is then full.
+    rig.runUntil (loopLength + 100.0);
+    EXPECT_EQ (rig.list->getNumQueued(), 0);
+    EXPECT_EQ (rig.list->getNumPlaying(), room);
+
+    launch (room);
+    rig.runUntil (2 * loopLength + 100.0);
+    EXPECT_EQ (rig.list->getNumPlaying(), room);
+    EXPECT_EQ (launched (room), notLaunched) << "refused by the full playing set";
+    for (int i = 0; i < room; ++i)
+        ASSERT_TRUE ((bool) rig.clip (i)[ModelIds::play]) << i;
+}
