@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClipList.h"
 
+#include "engine/MessageThread.h"
 #include "engine/Playhead.h"
 #include "engine/Track.h"
 #include "model/ModelIds.h"
@@ -74,7 +75,7 @@ bool ClipList::isExclusive() const noexcept
 void ClipList::addEvent (const ClipEvent& event)
 {
     const auto current = juce::Thread::getCurrentThreadId();
-    const bool onAudioThread = blockThread.load() == current || ! juce::MessageManager::existsAndIsCurrentThread();
+    const bool onAudioThread = blockThread.load() == current || ! isMessageThread();
 
     if (onAudioThread)
     {

@@ -71,6 +71,10 @@ public:
     // Message thread (launchers, snapshot entries) or the audio thread from inside this list's
     // block or another stage of the same block (recorder, scene player).
     void addEvent (const ClipEvent& event);
+    // The audio thread from a stage of the block (recorder, scene player), or the message
+    // thread while no block runs: applied to the queue at once. Asks no thread questions,
+    // which would lock.
+    void addEventFromBlock (const ClipEvent& event) { applyEvent (event); }
 
     // Message thread: a finished take's clip, its node not yet in the tree. The list owns it,
     // appends its node to CLIP_LIST as one undoable step and starts it on the audio thread,

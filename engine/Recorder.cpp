@@ -233,7 +233,7 @@ void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
         ClipEvent event;
         event.type = ClipEvent::recordStart;
         event.tick = start;
-        clipList.addEvent (event);
+        clipList.addEventFromBlock (event);
     }
 
     if (started)
