@@ -145,6 +145,22 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     const auto& tempo = playhead.getTempo();
     const auto& steps = *pattern;
 
+    // A pass that ended before the block would never reach its "END" and stay silent: a take
+    // whose clip reaches the audio thread after its loop end was placed so. It moves on by
+    // whole passes, in the same phase.
+    for (const auto& step : steps)
+    {
+        if (step.marker != MidiMessageLoop::Marker::end)
+            continue;
+        if (const auto behind = from - (step.tick + offset); behind > 0.0)
+        {
+            const auto passes = std::floor (behind / length) + 1.0;
+            offset += passes * length;
+            syncTicks.set (syncTicks.get() + passes * length);
+        }
+        break;
+    }
+
     for (size_t i = 0; i < steps.size(); ++i)
     {
         const auto& step = steps[i];

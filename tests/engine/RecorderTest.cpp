@@ -709,3 +709,50 @@ TEST (Recorder, TwoTakesEndingWithinOneTimerPeriodBothBecomeClips)
         EXPECT_EQ (clipList.getNumPlaying(), 0);
     }
 }
+
+// A take that ended shortly before its loop end may reach the audio thread only after that end
+// has passed: it still plays on, in the phase in which it was played.
+TEST (Recorder, TakeThatReachesTheAudioThreadAfterItsLoopEndPlaysOnInPhase)
+{
+    Rig rig;
+    auto* probe = probeOf (rig.project.trackTree (0));
+    ASSERT_NE (probe, nullptr);
+    auto& recorder = rig.recorder();
+    // Unquantised, so that the note keeps the tick it was played at.
+    rig.project.trackListTree().setProperty (ModelIds::quantization, 0, nullptr);
+
+    rig.setRecord (true);
+    rig.runUntilWindowStart (2 * blockTicks);
+    const double start = 2 * blockTicks;
+    rig.play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    rig.play (juce::MidiMessage::noteOff (1, 60));
+    rig.runUntilWindowStart (20 * blockTicks);
+    rig.setRecord (false); // ends at 4032, before the loop end 4224
+    ASSERT_EQ (recorder.getLength(), bar44);
+    rig.block();
+    rig.block();
+    ASSERT_FALSE (recorder.isBusy());
+
+    // The loop end passes before the message thread hands the take over.
+    rig.block();
+    ASSERT_GT (rig.project.playhead.getWindowStart(), start + bar44);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! recorder.hasRecordedClip(); }));
+
+    probe->blocks.clear();
+    const double windowAtStart = rig.project.playhead.getWindowStart();
+    rig.runUntilWindowStart (windowAtStart + 2 * bar44);
+
+    // Its note sounds on each pass, at the take's start plus whole loops.
+    std::vector<double> noteOns;
+    double blockStart = windowAtStart;
+    for (const auto& block : probe->blocks)
+    {
+        for (const auto& received : block)
+            if (received.message.isNoteOn() && received.message.getChannel() == 8)
+                noteOns.push_back (blockStart + received.samplePosition / 25.0);
+        blockStart += blockTicks;
+    }
+    ASSERT_EQ (noteOns.size(), 2u) << "the take stays silent";
+    for (const auto t : noteOns)
+        EXPECT_EQ (std::fmod (t - start, bar44), 0.0) << t;
+}
