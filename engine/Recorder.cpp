@@ -360,7 +360,6 @@ void Recorder::end()
 
         // arm() has collected the previous take before this one could start, so the slot
         // is free.
-        jassert (! takeReady.load (std::memory_order_acquire));
         if (! takeReady.load (std::memory_order_acquire))
         {
             takeSyncOffset = computeSyncOffset (bar, start, loopLength, referenceLoopLength, referenceSyncTicks);

@@ -65,8 +65,8 @@ public:
         double loopEnd = 0.0;
     };
 
-    // Message thread: the take that ended since the last call, built
-    // into its clip; an empty clip when there is none.
+    // Message thread: the take that ended since the last call, built into its clip; an empty
+    // clip when there is none.
     RecordedClip createClip();
     bool hasRecordedClip() const noexcept { return takeReady.load (std::memory_order_acquire); }
 

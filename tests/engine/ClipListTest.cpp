@@ -519,3 +519,33 @@ TEST (ClipList, ALaunchThatFindsTheQueueOrThePlayingSetFullIsRefused)
     for (int i = 0; i < room; ++i)
         ASSERT_TRUE ((bool) rig.clip (i)[ModelIds::play]) << i;
 }
+
+// A QUANTIZER change while the clip plays reaches the audio thread as a new pattern from the
+// next block on: the note moves onto the new grid in the passes that follow.
+TEST (ClipList, AQuantisationChangeWhilePlayingMovesTheNotesFromTheNextBlock)
+{
+    Rig rig (48000.0, 480);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 400.0);
+    rig.clipsTree.appendChild (ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0),
+                                                          ModelDefaults::createTimeSig(), 0),
+                               nullptr);
+    rig.startTransport();
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.runUntil (loopLength + 1000.0);
+
+    // One quarter-note grid: the note at 100 moves to each pass's start.
+    rig.clip (0).getChildWithName (ModelIds::QUANTIZER).setProperty (ModelIds::quantization, 5, nullptr);
+    rig.runUntil (3 * loopLength + 1000.0);
+
+    std::vector<double> noteOns;
+    for (const auto& o : rig.out)
+        if (o.status == 0x90)
+            noteOns.push_back (o.sample / rig.samplesPerTick());
+    ASSERT_EQ (noteOns.size(), 4u);
+    EXPECT_NEAR (noteOns[0], 100.0, 0.5);
+    EXPECT_NEAR (noteOns[1], loopLength + 100.0, 0.5);
+    EXPECT_NEAR (noteOns[2], 2 * loopLength, 0.5);
+    EXPECT_NEAR (noteOns[3], 3 * loopLength, 0.5);
+}
