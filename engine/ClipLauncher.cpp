@@ -51,12 +51,22 @@ void ClipLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, const
 
         if (launched)
         {
-            clipList->addEvent ({ ClipEvent::launch, tick, &clip });
+            // Refused for want of room: the clip stays unlaunched, and so do its flags. Written
+            // into the tree at once, since a mirror write made inside this notification would
+            // be undone by the mirror's own notification when that comes after this one.
+            if (! clipList->addEvent ({ ClipEvent::launch, tick, &clip }))
+            {
+                tree.setPropertyExcludingListener (this, ModelIds::launch, false, nullptr);
+                tree.setPropertyExcludingListener (this, ModelIds::launchFromRemote, false, nullptr);
+                return;
+            }
             clearOtherRemoteLaunches();
         }
-        else
+        else if (! clipList->addEvent ({ ClipEvent::stop, tick, &clip }))
         {
-            clipList->addEvent ({ ClipEvent::stop, tick, &clip });
+            // A refused stop: the clip that was launched, playing or about to, stays so.
+            tree.setPropertyExcludingListener (this, ModelIds::launch, true, nullptr);
+            return;
         }
 
         launchFromRemote.set (launched);

@@ -72,7 +72,7 @@ bool ClipList::isExclusive() const noexcept
 }
 
 //==============================================================================
-void ClipList::addEvent (const ClipEvent& event)
+bool ClipList::addEvent (const ClipEvent& event)
 {
     const auto current = juce::Thread::getCurrentThreadId();
     const bool onAudioThread = blockThread.load() == current || ! isMessageThread();
@@ -80,17 +80,32 @@ void ClipList::addEvent (const ClipEvent& event)
     if (onAudioThread)
     {
         applyEvent (event);
-        return;
+        return true;
     }
 
     // The audio thread applies the event with its cancellations at its next block start.
     const auto scope = fifo.write (1);
     if (scope.blockSize1 > 0)
+    {
         fifoEvents[(size_t) scope.startIndex1] = event;
+    }
     else if (scope.blockSize2 > 0)
+    {
         fifoEvents[(size_t) scope.startIndex2] = event;
+    }
+    else if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
+    {
+        // The audio thread has not run for hundreds of events: a launch that finds no room
+        // leaves its clip unlaunched.
+        event.clip->clearLaunch();
+        event.clip->clearRemoteLaunch();
+        return false;
+    }
     else
-        jassertfalse; // the audio thread has not run for hundreds of launches
+    {
+        return false;
+    }
+    return true;
 }
 
 void ClipList::takeQueuedEvents()

@@ -69,8 +69,10 @@ public:
     using ProcessorBase::processBlock;
 
     // Message thread (launchers, snapshot entries) or the audio thread from inside this list's
-    // block or another stage of the same block (recorder, scene player).
-    void addEvent (const ClipEvent& event);
+    // block or another stage of the same block (recorder, scene player). False when the event
+    // found no room on its way to the audio thread; a launch refused so has cleared its clip's
+    // launch flags.
+    bool addEvent (const ClipEvent& event);
     // The audio thread from a stage of the block (recorder, scene player), or the message
     // thread while no block runs: applied to the queue at once. Asks no thread questions,
     // which would lock.

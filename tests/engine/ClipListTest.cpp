@@ -549,3 +549,56 @@ TEST (ClipList, AQuantisationChangeWhilePlayingMovesTheNotesFromTheNextBlock)
     EXPECT_NEAR (noteOns[2], 2 * loopLength, 0.5);
     EXPECT_NEAR (noteOns[3], 3 * loopLength, 0.5);
 }
+
+// Launches and stops written while no block runs wait for the audio thread in a FIFO of fixed
+// room. One that finds it full is refused and the flags say what the audio thread will do: a
+// refused launch leaves its clip unlaunched, a refused stop leaves it launched. Once blocks run
+// again, launches are taken as before.
+TEST (ClipList, AnEventThatFindsTheHandOverFullIsRefusedAndTheFlagsSaySo)
+{
+    for (const bool launchRefused : { false, true })
+    {
+        SCOPED_TRACE (launchRefused ? "a launch refused" : "a stop refused");
+        Rig rig (48000.0, 512, 1);
+        rig.clipsTree.appendChild (makeClip (4), nullptr);
+        rig.clipsTree.appendChild (makeClip (4, 70), nullptr);
+        rig.startTransport();
+
+        const auto flags = [&] {
+            AudioPropertyWrapperFlusher::flushNow();
+            return std::make_pair ((bool) rig.clip (0)[ModelIds::launch], (bool) rig.clip (0)[ModelIds::launchFromRemote]);
+        };
+
+        // One event of the other clip shifts which of clip 0's writes meets the full FIFO.
+        if (launchRefused)
+            rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
+
+        int writes = 0;
+        bool refused = false;
+        while (! refused && writes < 4 * ClipList::maxQueued)
+        {
+            const bool launch = writes % 2 == 0;
+            rig.clip (0).setProperty (ModelIds::launchFromRemote, launch, nullptr);
+            rig.clip (0).setProperty (ModelIds::launch, launch, nullptr);
+            ++writes;
+            refused = flags().first != launch;
+        }
+        ASSERT_TRUE (refused) << "nothing was refused after " << writes << " writes";
+        EXPECT_GT (writes, 100);
+        EXPECT_EQ (writes % 2 == 1, launchRefused) << "the refused write came at " << writes;
+
+        // The last event that got through decides, as the flag said already: after a refused
+        // stop clip 0 plays, after a refused launch it stays idle (clip 1 plays).
+        EXPECT_EQ (flags().first, ! launchRefused);
+        rig.runUntil (2 * loopLength + 100.0);
+        EXPECT_EQ (rig.list->getNumPlaying(), 1);
+        EXPECT_EQ (rig.list->getPlaying (0), rig.list->getClip (launchRefused ? 1 : 0));
+        EXPECT_EQ (flags().first, ! launchRefused);
+
+        // Room again: clip 0 follows its writes.
+        rig.clip (0).setProperty (ModelIds::launch, launchRefused, nullptr);
+        rig.runUntil (3 * loopLength + 100.0);
+        EXPECT_EQ (rig.list->getNumPlaying(), launchRefused ? 2 : 0);
+        EXPECT_EQ (flags().first, launchRefused);
+    }
+}
