@@ -12,9 +12,14 @@ Clip::Clip (juce::ValueTree clipTree, juce::UndoManager* undoManager, Playhead& 
       clipList (owner)
 {
     // Scene snapshot entries queue their scene events on this clip's list.
-    snaps.queueSceneEvent = [this] (bool sceneLaunch, double tick) {
-        if (clipList != nullptr)
-            clipList->addEvent ({ sceneLaunch ? ClipEvent::sceneLaunch : ClipEvent::sceneStop, tick, this });
+    snaps.queueSceneEvent = [this] (bool sceneLaunch, double tick, bool fromBlock) {
+        if (clipList == nullptr)
+            return;
+        const ClipEvent event { sceneLaunch ? ClipEvent::sceneLaunch : ClipEvent::sceneStop, tick, this };
+        if (fromBlock)
+            clipList->addEventFromBlock (event);
+        else
+            clipList->addEvent (event);
     };
 }
 

@@ -13,7 +13,7 @@ class ClipList;
 class Playhead;
 
 // A recorded MIDI loop of a track: its launcher, player and scene snapshot entries.
-// Built on the message thread (or on the audio thread for a finished recording) and always
+// Built on the message thread (a finished recording's too) and always
 // destroyed on the message thread.
 class Clip : public juce::ValueTree::Listener
 {

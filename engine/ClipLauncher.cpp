@@ -4,7 +4,9 @@
 #include "engine/Clip.h"
 #include "engine/ClipList.h"
 #include "engine/Playhead.h"
+#include "engine/SceneList.h"
 #include "engine/Track.h"
+#include "engine/TrackList.h"
 #include "model/ModelIds.h"
 #include "model/MusicalTime.h"
 
@@ -49,12 +51,22 @@ void ClipLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, const
 
         if (launched)
         {
-            clipList->addEvent ({ ClipEvent::launch, tick, &clip });
+            // Refused for want of room: the clip stays unlaunched, and so do its flags. Written
+            // into the tree at once, since a mirror write made inside this notification would
+            // be undone by the mirror's own notification when that comes after this one.
+            if (! clipList->addEvent ({ ClipEvent::launch, tick, &clip }))
+            {
+                tree.setPropertyExcludingListener (this, ModelIds::launch, false, nullptr);
+                tree.setPropertyExcludingListener (this, ModelIds::launchFromRemote, false, nullptr);
+                return;
+            }
             clearOtherRemoteLaunches();
         }
-        else
+        else if (! clipList->addEvent ({ ClipEvent::stop, tick, &clip }))
         {
-            clipList->addEvent ({ ClipEvent::stop, tick, &clip });
+            // A refused stop: the clip that was launched, playing or about to, stays so.
+            tree.setPropertyExcludingListener (this, ModelIds::launch, true, nullptr);
+            return;
         }
 
         launchFromRemote.set (launched);
@@ -75,9 +87,23 @@ void ClipLauncher::clearOtherRemoteLaunches()
 
 void ClipLauncher::resetLaunchedScenes()
 {
-    // The scene classes own the scenes' mirrors; writing the SCENE nodes directly here would
-    // call their launchers back and queue scene stops. Until the scene list offers its
-    // mirrors this does nothing.
+    auto* clipList = clip.getClipList();
+    if (clipList == nullptr)
+        return;
+
+    // Through the scenes' own mirrors: their launchers are not called back, so no scene stop
+    // is queued, and the current scene with its pending follow action stays as it is.
+    auto& scenes = clipList->getTrack().getTrackList().getSceneList();
+    for (int i = 0; i < scenes.getNumScenes(); ++i)
+    {
+        auto* scene = scenes.getScene (i);
+        if (scene == nullptr || ! scene->isLaunched())
+            continue;
+
+        scene->clearLaunch();
+        if (! scene->isFollowPending())
+            scene->setNotPlaying();
+    }
 }
 
 void ClipLauncher::setLaunched (bool shouldBeLaunched)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClipList.h"
 
+#include "engine/MessageThread.h"
 #include "engine/Playhead.h"
 #include "engine/Track.h"
 #include "model/ModelIds.h"
@@ -8,28 +9,20 @@
 
 #include <algorithm>
 
-namespace
-{
-// Room for the handful of events and clips a track holds, so that steady playback does not
-// allocate.
-constexpr size_t reservedEvents = 64;
-constexpr size_t reservedPlaying = 64;
-} // namespace
-
 ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner)
     : tree (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner)
 {
-    events.reserve (reservedEvents);
-    playing.reserve (reservedPlaying);
-
     tree.addListener (this);
 
     for (int i = 0; i < tree.getNumChildren(); ++i)
     {
         auto clip = std::make_unique<Clip> (tree.getChild (i), undoManager, playhead, this);
         // A loaded clip that was launched sounds again from the next transport start.
-        if (clip->isLaunched())
-            addToPlaying (clip.get());
+        if (clip->isLaunched() && ! addToPlaying (clip.get()))
+        {
+            clip->clearLaunch();
+            clip->clearRemoteLaunch();
+        }
         clips.push_back (std::move (clip));
     }
 
@@ -47,7 +40,6 @@ ClipList::~ClipList()
     tree.removeListener (this);
     playing.clear();
     events.clear();
-    delete recordedClip.exchange (nullptr);
     retired.clear();
     clips.clear();
 }
@@ -80,25 +72,40 @@ bool ClipList::isExclusive() const noexcept
 }
 
 //==============================================================================
-void ClipList::addEvent (const ClipEvent& event)
+bool ClipList::addEvent (const ClipEvent& event)
 {
     const auto current = juce::Thread::getCurrentThreadId();
-    const bool onAudioThread = blockThread.load() == current || ! juce::MessageManager::existsAndIsCurrentThread();
+    const bool onAudioThread = blockThread.load() == current || ! isMessageThread();
 
     if (onAudioThread)
     {
         applyEvent (event);
-        return;
+        return true;
     }
 
     // The audio thread applies the event with its cancellations at its next block start.
     const auto scope = fifo.write (1);
     if (scope.blockSize1 > 0)
+    {
         fifoEvents[(size_t) scope.startIndex1] = event;
+    }
     else if (scope.blockSize2 > 0)
+    {
         fifoEvents[(size_t) scope.startIndex2] = event;
+    }
+    else if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
+    {
+        // The audio thread has not run for hundreds of events: a launch that finds no room
+        // leaves its clip unlaunched.
+        event.clip->clearLaunch();
+        event.clip->clearRemoteLaunch();
+        return false;
+    }
     else
-        jassertfalse; // the audio thread has not run for hundreds of launches
+    {
+        return false;
+    }
+    return true;
 }
 
 void ClipList::takeQueuedEvents()
@@ -112,57 +119,61 @@ void ClipList::takeQueuedEvents()
 
 void ClipList::applyEvent (const ClipEvent& event)
 {
-    if (event.type != ClipEvent::recordEnd && event.clip != nullptr && event.clip->isRemoved())
+    if (event.clip != nullptr && event.clip->isRemoved())
         return;
 
     if (event.type == ClipEvent::launch)
     {
         const bool exclusive = isExclusive();
-        events.erase (std::remove_if (events.begin(), events.end(), [&] (const ClipEvent& queued) {
-                          if (queued.type == ClipEvent::stop && queued.clip == event.clip)
-                              return true;
-                          if (exclusive && queued.type == ClipEvent::launch && queued.clip != event.clip)
-                          {
-                              // Written through the mirror: no stop event follows.
-                              if (queued.clip != nullptr)
-                                  queued.clip->clearLaunch();
-                              return true;
-                          }
-                          return false;
-                      }),
-                      events.end());
+        events.eraseIf ([&] (const ClipEvent& queued) {
+            if (queued.type == ClipEvent::stop && queued.clip == event.clip)
+                return true;
+            if (exclusive && queued.type == ClipEvent::launch && queued.clip != event.clip)
+            {
+                // Written through the mirror: no stop event follows.
+                if (queued.clip != nullptr)
+                    queued.clip->clearLaunch();
+                return true;
+            }
+            return false;
+        });
     }
     else if (event.type == ClipEvent::stop)
     {
-        events.erase (std::remove_if (events.begin(), events.end(), [&] (const ClipEvent& queued) {
-                          return queued.type == ClipEvent::launch && queued.clip == event.clip;
-                      }),
-                      events.end());
+        events.eraseIf ([&] (const ClipEvent& queued) { return queued.type == ClipEvent::launch && queued.clip == event.clip; });
     }
 
-    events.push_back (event);
+    if (events.push_back (event))
+        return;
+
+    // A full queue refuses the event; a refused launch leaves its clip unlaunched.
+    if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
+    {
+        event.clip->clearLaunch();
+        event.clip->clearRemoteLaunch();
+    }
 }
 
 void ClipList::cancel (bool allClips, const Clip* clip, bool launches, bool stops)
 {
-    events.erase (std::remove_if (events.begin(), events.end(), [&] (const ClipEvent& queued) {
-                      if (! allClips && queued.clip != clip)
-                          return false;
-                      return (launches && queued.type == ClipEvent::launch) || (stops && queued.type == ClipEvent::stop);
-                  }),
-                  events.end());
+    events.eraseIf ([&] (const ClipEvent& queued) {
+        if (! allClips && queued.clip != clip)
+            return false;
+        return (launches && queued.type == ClipEvent::launch) || (stops && queued.type == ClipEvent::stop);
+    });
 }
 
 //==============================================================================
-void ClipList::addToPlaying (Clip* clip)
+bool ClipList::addToPlaying (Clip* clip)
 {
-    if (std::find (playing.begin(), playing.end(), clip) == playing.end())
-        playing.push_back (clip);
+    if (std::find (playing.begin(), playing.end(), clip) != playing.end())
+        return true;
+    return playing.push_back (clip);
 }
 
 void ClipList::removeFromPlaying (Clip* clip)
 {
-    playing.erase (std::remove (playing.begin(), playing.end(), clip), playing.end());
+    playing.eraseIf ([clip] (Clip* c) { return c == clip; });
 }
 
 void ClipList::stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)
@@ -172,24 +183,15 @@ void ClipList::stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::Mid
 
 void ClipList::dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
 {
-    for (auto it = playing.begin(); it != playing.end();)
-    {
-        if ((*it)->isRemoved())
-        {
-            // A deleted clip is silenced; its node is left as it is.
-            (*it)->flushHangingNotes (buffer, midi, blockStart, blockStart);
-            it = playing.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
+    playing.eraseIf ([&] (Clip* clip) {
+        if (! clip->isRemoved())
+            return false;
+        // A deleted clip is silenced; its node is left as it is.
+        clip->flushHangingNotes (buffer, midi, blockStart, blockStart);
+        return true;
+    });
 
-    events.erase (std::remove_if (events.begin(), events.end(), [] (const ClipEvent& queued) {
-                      return queued.clip != nullptr && queued.clip->isRemoved();
-                  }),
-                  events.end());
+    events.eraseIf ([] (const ClipEvent& queued) { return queued.clip != nullptr && queued.clip->isRemoved(); });
 }
 
 void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double renderEnd)
@@ -240,16 +242,19 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                 removeFromPlaying (current);
             }
 
-            addToPlaying (clip);
+            if (! addToPlaying (clip))
+            {
+                // No room in a full playing set: the clip stays idle.
+                clip->clearLaunch();
+                clip->clearRemoteLaunch();
+                break;
+            }
             clip->start (t, true);
             break;
         }
 
         case ClipEvent::stop:
-            events.erase (std::remove_if (events.begin(), events.end(), [clip] (const ClipEvent& queued) {
-                              return queued.type == ClipEvent::stop && queued.clip == clip;
-                          }),
-                          events.end());
+            events.eraseIf ([clip] (const ClipEvent& queued) { return queued.type == ClipEvent::stop && queued.clip == clip; });
             if (clip != nullptr)
             {
                 stopClip (*clip, buffer, midi, t, blockStart);
@@ -272,18 +277,11 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
 
         case ClipEvent::recordEnd:
         {
-            if (clip == nullptr)
+            // The message thread owns the clip and has put its node into the tree; a full
+            // playing set leaves it there stopped.
+            if (clip == nullptr || ! addToPlaying (clip))
                 break;
 
-            // The message thread adds its node to the tree and takes ownership.
-            auto* expected = (Clip*) nullptr;
-            if (! recordedClip.compare_exchange_strong (expected, clip))
-            {
-                jassertfalse; // a second recording within 10 ms; it is dropped
-                break;
-            }
-
-            addToPlaying (clip);
             auto v = event.loopEnd;
             if (t < v)
                 v -= clip->getLoopLength();
@@ -326,6 +324,8 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         }
     }
 
+    startTakes (buffer, midi, s);
+
     // Stable insertion sort by tick: short queue, and no allocation.
     for (size_t i = 1; i < events.size(); ++i)
         for (size_t j = i; j > 0 && events[j].tick < events[j - 1].tick; --j)
@@ -354,7 +354,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         if (! due)
             break;
 
-        events.erase (events.begin());
+        events.eraseAt (0);
         dispatch (event, buffer, midi, s);
 
         if (isPlaying)
@@ -363,6 +363,25 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
     blocksEnded.store (blocksStarted.load());
     blockThread.store (nullptr);
+}
+
+void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
+{
+    // Apart from the launch queue: a restart, a stop or a recording's start empties the queue,
+    // and a take must survive them all.
+    const bool isPlaying = playhead.isPlaying();
+    const auto scope = takeFifo.read (takeFifo.getNumReady());
+    for (int i = 0; i < scope.blockSize1 + scope.blockSize2; ++i)
+    {
+        auto event = takeEvents[(size_t) (i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1)];
+        // Undone before it could start: it stays out.
+        if (event.clip == nullptr || event.clip->isRemoved())
+            continue;
+        // Ended with the transport stopped: placed as if at the stopped list's tick 0.
+        if (! isPlaying)
+            event.tick = 0.0;
+        dispatch (event, buffer, midi, blockStart);
+    }
 }
 
 //==============================================================================
@@ -432,21 +451,40 @@ void ClipList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& 
     retire (std::move (clip), nullptr);
 }
 
+void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, double loopEnd)
+{
+    if (clip == nullptr)
+        return;
+
+    auto* added = clip.get();
+    clips.push_back (std::move (clip));
+    publish();
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+    auto node = added->getTree();
+    tree.appendChild (node, undoManager);
+    added->getLauncher().resetLaunchedScenes();
+
+    ClipEvent event;
+    event.type = ClipEvent::recordEnd;
+    event.tick = endTick;
+    event.clip = added;
+    event.loopEnd = loopEnd;
+
+    const auto scope = takeFifo.write (1);
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+    {
+        // The audio thread has not run since many takes ended: this one stays in the list,
+        // stopped.
+        added->clearLaunch();
+        added->clearRemoteLaunch();
+        return;
+    }
+    takeEvents[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = event;
+}
+
 void ClipList::timerCallback()
 {
     deleteRetired (false);
-
-    if (auto* clip = recordedClip.load())
-    {
-        clips.push_back (std::unique_ptr<Clip> (clip));
-        publish();
-
-        if (undoManager != nullptr)
-            undoManager->beginNewTransaction();
-        auto node = clip->getTree();
-        tree.appendChild (node, undoManager);
-        clip->getLauncher().resetLaunchedScenes();
-
-        recordedClip.store (nullptr);
-    }
 }

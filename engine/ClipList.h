@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Clip.h"
+#include "engine/FixedList.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -32,7 +33,7 @@ struct ClipEvent
     int type = launch;
     double tick = 0.0;
     // The clip concerned. For recordEnd: the clip that the recorder made of the recording,
-    // which the list then owns.
+    // owned by the list from the moment it was handed over.
     Clip* clip = nullptr;
     // recordEnd only: the recording's loop end (recording start + loop length).
     double loopEnd = 0.0;
@@ -50,7 +51,11 @@ struct ClipEvent
 // - events queued on the message thread travel through a wait-free FIFO; the audio thread
 //   applies each one with its cancellations as one step at the next block start. Events
 //   queued from inside the block (recorder, scene player) are applied at once;
-// - the queue and the playing set belong to the audio thread.
+// - a finished take's clip joins the owned clips and the tree on the message thread and
+//   travels to the audio thread through a FIFO of its own, which no queue clearing touches;
+// - the queue and the playing set belong to the audio thread and have fixed room: an event
+//   or clip that finds them full is refused, and a refused launch clears its clip's launch
+//   flags, so that the model never shows a launch that will not come.
 class ClipList : public ProcessorBase,
                  public juce::ValueTree::Listener,
                  public juce::Timer
@@ -64,8 +69,24 @@ public:
     using ProcessorBase::processBlock;
 
     // Message thread (launchers, snapshot entries) or the audio thread from inside this list's
-    // block or another stage of the same block (recorder, scene player).
-    void addEvent (const ClipEvent& event);
+    // block or another stage of the same block (recorder, scene player). False when the event
+    // found no room on its way to the audio thread; a launch refused so has cleared its clip's
+    // launch flags.
+    bool addEvent (const ClipEvent& event);
+    // The audio thread from a stage of the block (recorder, scene player), or the message
+    // thread while no block runs: applied to the queue at once. Asks no thread questions,
+    // which would lock.
+    void addEventFromBlock (const ClipEvent& event) { applyEvent (event); }
+
+    // Message thread: a finished take's clip, its node not yet in the tree. The list owns it,
+    // appends its node to CLIP_LIST as one undoable step and starts it on the audio thread,
+    // in the phase in which it was played: its tick 0 at loopEnd, one loop earlier when the
+    // take ended (endTick) before it.
+    void addRecordedClip (std::unique_ptr<Clip> clip, double endTick, double loopEnd);
+
+    // Room of the launch queue and of the playing set.
+    static constexpr int maxQueued = 256;
+    static constexpr int maxPlaying = 256;
 
     // Message thread.
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -92,9 +113,6 @@ public:
     std::atomic<bool> restartRequested { false };
     std::atomic<bool> stopRequested { false };
 
-    // Audio thread: a finished recording's clip, not yet in the tree.
-    std::atomic<Clip*> recordedClip { nullptr };
-
 private:
     using Snapshot = std::vector<Clip*>;
 
@@ -106,7 +124,8 @@ private:
     void takeQueuedEvents();
     void cancel (bool allClips, const Clip* clip, bool launches, bool stops);
     void stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
-    void addToPlaying (Clip* clip);
+    bool addToPlaying (Clip* clip);
+    void startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
     void removeFromPlaying (Clip* clip);
     bool isExclusive() const noexcept;
 
@@ -148,9 +167,15 @@ private:
     juce::AbstractFifo fifo { fifoSize };
     std::array<ClipEvent, (size_t) fifoSize> fifoEvents {};
 
+    // Written by the message thread (addRecordedClip), read by the audio thread: the
+    // recordEnd events of finished takes, whose clips the message thread already owns.
+    static constexpr int takeFifoSize = 16;
+    juce::AbstractFifo takeFifo { takeFifoSize };
+    std::array<ClipEvent, (size_t) takeFifoSize> takeEvents {};
+
     // Audio thread only (the constructor fills the playing set before any block).
-    std::vector<ClipEvent> events;
-    std::vector<Clip*> playing;
+    FixedList<ClipEvent, (size_t) maxQueued> events;
+    FixedList<Clip*, (size_t) maxPlaying> playing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipList)
 };

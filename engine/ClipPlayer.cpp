@@ -17,6 +17,7 @@ ClipPlayer::ClipPlayer (juce::ValueTree clipTree, Playhead& ph, ClipLauncher& cl
       syncTicks (tree, ModelIds::syncTicks, nullptr),
       quantizer (tree.getChildWithName (ModelIds::QUANTIZER)),
       playhead (ph),
+      pattern (buildPattern()),
       hangingNotes (ph),
       launcher (clipLauncher)
 {
@@ -30,42 +31,97 @@ ClipPlayer::ClipPlayer (juce::ValueTree clipTree, Playhead& ph, ClipLauncher& cl
 ClipPlayer::~ClipPlayer()
 {
     tree.removeListener (this);
+    delete pendingPattern.exchange (nullptr);
+    delete spentPattern.exchange (nullptr);
+}
+
+std::unique_ptr<ClipPlayer::Pattern> ClipPlayer::buildPattern() const
+{
+    auto sequence = loop.toSequence();
+    quantizer.quantise (sequence, timeSig);
+
+    auto result = std::make_unique<Pattern>();
+    result->reserve ((size_t) sequence.getNumEvents());
+    for (const auto* holder : sequence)
+    {
+        const auto& message = holder->message;
+        Step step;
+        step.tick = message.getTimeStamp();
+        step.marker = MidiMessageLoop::markerOf (message);
+
+        if (step.marker == MidiMessageLoop::Marker::none)
+        {
+            // Other meta events and longer messages are never sent.
+            if (message.isMetaEvent() || message.getRawDataSize() > 3)
+                continue;
+            step.size = (juce::uint8) message.getRawDataSize();
+            for (int i = 0; i < step.size; ++i)
+                step.bytes[i] = message.getRawData()[i];
+        }
+        result->push_back (step);
+    }
+    return result;
+}
+
+void ClipPlayer::publishPattern()
+{
+    // The audio thread has let go of the one before the current: nothing refers to it now.
+    delete spentPattern.exchange (nullptr);
+    // One the audio thread never took is replaced unseen.
+    delete pendingPattern.exchange (buildPattern().release());
+}
+
+bool ClipPlayer::takeNewPattern() noexcept
+{
+    // The old pattern goes back only through an empty slot; until the message thread has
+    // emptied it the new one waits.
+    if (spentPattern.load() != nullptr)
+        return false;
+
+    auto* next = pendingPattern.exchange (nullptr);
+    if (next == nullptr)
+        return false;
+
+    spentPattern.store (pattern.release());
+    pattern.reset (next);
+    return true;
 }
 
 void ClipPlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier&)
 {
-    if (changedTree.hasType (ModelIds::QUANTIZER))
-        requantise.store (true);
+    // The clip's own properties (play, launch, the snapshot entries) leave the pattern alone.
+    if (changedTree.hasType (ModelIds::QUANTIZER) || changedTree.hasType (ModelIds::MIDI_MESSAGE_LOOP)
+        || changedTree.hasType (ModelIds::MIDI_MESSAGE) || changedTree.hasType (ModelIds::TIME_SIG))
+        publishPattern();
 }
 
 void ClipPlayer::start (double x, bool sync)
 {
+    takeNewPattern();
+
     const auto length = loop.getLength();
     const auto s = loop.syncTicks.get();
 
-    sequence = loop.toSequence();
-    sequence.addTimeToMessages (x);
-
+    offset = x;
     if (sync)
     {
         const auto a = std::fmod (x, length);
-        sequence.addTimeToMessages (-a);
-        sequence.addTimeToMessages (-s);
+        offset -= a;
+        offset -= s;
         if (length <= s + a)
-            sequence.addTimeToMessages (length);
+            offset += length;
     }
+    placed = true;
 
-    for (int i = 0; i < sequence.getNumEvents(); ++i)
+    for (const auto& step : *pattern)
     {
-        const auto& message = sequence.getEventPointer (i)->message;
-        if (MidiMessageLoop::markerOf (message) == MidiMessageLoop::Marker::sync)
+        if (step.marker == MidiMessageLoop::Marker::sync)
         {
-            syncTicks.set (message.getTimeStamp() - length);
+            syncTicks.set (s + offset - length);
             break;
         }
     }
 
-    quantizer.quantise (sequence, timeSig);
     startTicks.set (x);
 
     if (playhead.isPlaying())
@@ -78,56 +134,64 @@ void ClipPlayer::start (double x, bool sync)
 
 void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart)
 {
-    const auto length = loop.getLength();
-
-    if (requantise.exchange (false))
-    {
+    if (takeNewPattern())
         hangingNotes.flush (buffer, midi, from, blockStart);
-        const auto shift = sequence.getNumEvents() > 0 ? sequence.getEventTime (0) : 0.0;
-        sequence = loop.toSequence();
-        sequence.addTimeToMessages (shift);
-        quantizer.quantise (sequence, timeSig);
-    }
 
+    if (! placed)
+        return;
+
+    const auto length = loop.getLength();
     const auto numSamples = buffer.getNumSamples();
     const auto& tempo = playhead.getTempo();
+    const auto& steps = *pattern;
 
-    for (int i = 0; i < sequence.getNumEvents(); ++i)
+    // A pass that ended before the block would never reach its "END" and stay silent: a take
+    // whose clip reaches the audio thread after its loop end was placed so. It moves on by
+    // whole passes, in the same phase.
+    for (const auto& step : steps)
     {
-        const auto& message = sequence.getEventPointer (i)->message;
-        const auto t = message.getTimeStamp();
+        if (step.marker != MidiMessageLoop::Marker::end)
+            continue;
+        if (const auto behind = from - (step.tick + offset); behind > 0.0)
+        {
+            const auto passes = std::floor (behind / length) + 1.0;
+            offset += passes * length;
+            syncTicks.set (syncTicks.get() + passes * length);
+        }
+        break;
+    }
+
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto& step = steps[i];
+        const auto t = step.tick + offset;
 
         if (! (from <= t && t < to))
             continue;
 
+        if (step.marker == MidiMessageLoop::Marker::end)
+        {
+            // The next pass: the loop moves one length on and the scan restarts.
+            offset += length;
+            i = (size_t) -1;
+            continue;
+        }
+
+        if (step.marker == MidiMessageLoop::Marker::sync)
+        {
+            syncTicks.set (syncTicks.get() + length);
+            continue;
+        }
+
+        if (step.marker != MidiMessageLoop::Marker::none || step.size == 0)
+            continue;
+
+        const juce::MidiMessage message (step.bytes, (int) step.size, t);
+        midi.addEvent (step.bytes, (int) step.size, blockOffset (t, blockStart, numSamples, tempo));
         if (message.isNoteOn())
-        {
-            midi.addEvent (message, blockOffset (t, blockStart, numSamples, tempo));
             hangingNotes.noteOn (message);
-        }
         else if (message.isNoteOff())
-        {
-            midi.addEvent (message, blockOffset (t, blockStart, numSamples, tempo));
             hangingNotes.noteOff (message);
-        }
-        else if (message.isTextMetaEvent())
-        {
-            const auto marker = MidiMessageLoop::markerOf (message);
-            if (marker == MidiMessageLoop::Marker::end)
-            {
-                // The next pass: every event moves one loop length on and the scan restarts.
-                sequence.addTimeToMessages (length);
-                i = -1;
-            }
-            else if (marker == MidiMessageLoop::Marker::sync)
-            {
-                syncTicks.set (syncTicks.get() + length);
-            }
-        }
-        else if (! message.isMetaEvent())
-        {
-            midi.addEvent (message, blockOffset (t, blockStart, numSamples, tempo));
-        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class ClipLauncher;
 class Playhead;
@@ -18,13 +20,29 @@ class Playhead;
 // Plays one clip: places its loop at absolute ticks, quantises it and renders the part that
 // falls into each block, looping at the "END" marker. The clip list decides when it starts
 // and stops.
+//
+// The quantised loop (the pattern) is built on the message thread, when the clip is made and
+// whenever its loop or QUANTIZER changes, so that starting, looping and stopping allocate
+// nothing on the audio thread: a start only places the pattern at an offset.
 class ClipPlayer : public juce::ValueTree::Listener
 {
 public:
+    // One event of the quantised loop, in loop ticks: a MIDI message of up to three bytes or
+    // one of the loop's markers.
+    struct Step
+    {
+        double tick = 0.0;
+        juce::uint8 bytes[3] {};
+        juce::uint8 size = 0;
+        MidiMessageLoop::Marker marker = MidiMessageLoop::Marker::none;
+    };
+    using Pattern = std::vector<Step>;
+
     ClipPlayer (juce::ValueTree clipTree, Playhead& playhead, ClipLauncher& launcher);
     ~ClipPlayer() override;
 
-    // Message thread: a QUANTIZER change asks for a requantise at the next render.
+    // Message thread: a change of the loop or the QUANTIZER builds a new pattern, which the
+    // audio thread takes at the next render or start.
     void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
 
     // Audio thread. blockStart is the first tick of the block being rendered: sample offsets
@@ -43,6 +61,12 @@ public:
     int getNumHangingNotes() const noexcept { return hangingNotes.size(); }
 
 private:
+    // Message thread.
+    std::unique_ptr<Pattern> buildPattern() const;
+    void publishPattern();
+    // Audio thread: takes a newly built pattern, if any; true when it did.
+    bool takeNewPattern() noexcept;
+
     juce::ValueTree tree;
     MidiMessageLoop loop;
     TimeSig timeSig;
@@ -51,11 +75,18 @@ private:
     AudioPropertyWrapper<double> startTicks;
     AudioPropertyWrapper<double> syncTicks;
     Quantizer quantizer;
-    // Set by the message thread (QUANTIZER changed), tested and cleared by the audio thread.
-    std::atomic<bool> requantise { false };
     Playhead& playhead;
-    // Audio thread only.
-    juce::MidiMessageSequence sequence;
+    // A new pattern: written by the message thread, taken (exchanged for null) by the audio
+    // thread. A pattern the audio thread never took is deleted by the message thread.
+    std::atomic<Pattern*> pendingPattern { nullptr };
+    // The pattern the audio thread let go of: written by the audio thread only while empty,
+    // emptied and deleted by the message thread at its next publish or at destruction.
+    std::atomic<Pattern*> spentPattern { nullptr };
+    // Audio thread only (built by the constructor before any block): the pattern played, where
+    // its tick 0 lies now, and whether a start has placed it.
+    std::unique_ptr<Pattern> pattern;
+    double offset = 0.0;
+    bool placed = false;
     HangingNotes hangingNotes;
     ClipLauncher& launcher;
 

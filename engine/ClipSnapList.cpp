@@ -68,7 +68,7 @@ void ClipSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
     // Editing the launched scene takes effect at the next block start.
     const auto scene = rootOf (tree).getChildWithName (ModelIds::SCENE_LIST).getChild (index);
     if (scene.isValid() && (bool) scene[ModelIds::launch] && list.queueSceneEvent)
-        list.queueSceneEvent (launched, playhead.getWindowEnd());
+        list.queueSceneEvent (launched, playhead.getWindowEnd(), false);
 }
 
 ClipSnapList::ClipSnapList (juce::ValueTree clipSnapListTree, juce::UndoManager* um, Playhead& ph, Clip& clip)

@@ -60,9 +60,10 @@ public:
 
     // Queues a sceneLaunch (true) or sceneStop (false) of the clip at a tick on its clip list.
     // Set by the owning clip before the first tree change reaches the entries, on the message
-    // thread; called on the message thread (entry edits) and the audio thread (scene player).
-    // Without it, edits of a launched scene's entries queue nothing.
-    std::function<void (bool sceneLaunch, double tick)> queueSceneEvent;
+    // thread; called on the message thread (entry edits, fromBlock false) and the audio thread
+    // (scene player, fromBlock true). Without it, edits of a launched scene's entries queue
+    // nothing.
+    std::function<void (bool sceneLaunch, double tick, bool fromBlock)> queueSceneEvent;
 
 private:
     juce::ValueTree tree;

@@ -68,8 +68,8 @@ public:
     // never loops and sounds nothing. Messages that cannot be sent are left out: a first
     // byte that is not a status byte (0x80-0xFF), a lone system-exclusive byte (0xF0,
     // 0xF7), or a timestamp that is not finite; data bytes keep their low seven bits.
-    // Called on the audio thread at clip start: it reads only atomics, and allocates one
-    // event per message.
+    // Called on the message thread when the clip player builds its pattern; it reads only
+    // atomics.
     juce::MidiMessageSequence toSequence() const;
 
     static Marker markerOf (const juce::MidiMessage& message) noexcept;

@@ -21,8 +21,8 @@ public:
     // other event is dropped; a note pulled before "START" comes back "END" - "START" later.
     // The sequence must be in time order, as every sequence that addEvent built is.
     // A note-on without a note-off is closed at the time of the sequence's last event.
-    // Audio thread: reads the five values once through their atomics; allocates one event
-    // per kept event.
+    // Message thread (the clip player builds its pattern with it): reads the five values
+    // once through their atomics; allocates one event per kept event.
     void quantise (juce::MidiMessageSequence& sequence, const TimeSig& timeSig) const;
 
     juce::ValueTree tree;

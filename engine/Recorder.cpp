@@ -72,18 +72,14 @@ Recorder::~Recorder()
 
 void Recorder::timerCallback()
 {
-    auto taken = createClip();
-    if (taken.clip == nullptr)
-        return;
+    deliverTake();
+}
 
-    // A take ended by the transport's stop waits for the stopped list's tick 0; the list
-    // owns the clip from here.
-    ClipEvent event;
-    event.type = ClipEvent::recordEnd;
-    event.tick = playhead.isPlaying() ? taken.endTicks : 0.0;
-    event.clip = taken.clip.release();
-    event.loopEnd = taken.loopEnd;
-    clipList.addEvent (event);
+void Recorder::deliverTake()
+{
+    auto taken = createClip();
+    if (taken.clip != nullptr)
+        clipList.addRecordedClip (std::move (taken.clip), taken.endTicks, taken.loopEnd);
 }
 
 void Recorder::arm()
@@ -92,8 +88,9 @@ void Recorder::arm()
     if (busy.load())
         return;
 
-    if (takeReady.load (std::memory_order_acquire) && ! pendingTakeTimeSig.isValid())
-        pendingTakeTimeSig = timeSig.tree.createCopy();
+    // A finished take not yet collected goes to the clip list first, with its own time
+    // signature; the take slot is then free for the next one, so no take is ever lost.
+    deliverTake();
 
     timeSig = playhead.getTimeSig();
 
@@ -236,7 +233,7 @@ void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
         ClipEvent event;
         event.type = ClipEvent::recordStart;
         event.tick = start;
-        clipList.addEvent (event);
+        clipList.addEventFromBlock (event);
     }
 
     if (started)
@@ -361,8 +358,8 @@ void Recorder::end()
         addEndNoteOffs (loopLength);
         shiftChannels();
 
-        // A take that the message thread has not collected yet keeps its place; this one
-        // is then lost, which needs two takes ending within one clip-list timer period.
+        // arm() has collected the previous take before this one could start, so the slot
+        // is free.
         if (! takeReady.load (std::memory_order_acquire))
         {
             takeSyncOffset = computeSyncOffset (bar, start, loopLength, referenceLoopLength, referenceSyncTicks);
@@ -410,8 +407,7 @@ Recorder::RecordedClip Recorder::createClip()
 
     const int quantization = clipList.getTrack().getTrackList().getQuantization();
     auto loop = ModelDefaults::createMidiMessageLoop (sequence, takeLoopLength, takeSyncOffset);
-    auto clipTree = ModelDefaults::createClip (loop, pendingTakeTimeSig.isValid() ? pendingTakeTimeSig : timeSig.tree, quantization);
-    pendingTakeTimeSig = {};
+    auto clipTree = ModelDefaults::createClip (loop, timeSig.tree, quantization);
 
     result.clip = std::make_unique<Clip> (clipTree, undoManager, playhead, &clipList);
     result.endTicks = takeEndTick;

@@ -38,7 +38,8 @@ public:
     ~Recorder() override;
 
     // Message thread, called by the playhead for each armed track when PLAYHEAD record turns
-    // on. Ignored while an earlier take has not ended yet.
+    // on. Ignored while an earlier take has not ended yet; a finished take not yet collected
+    // goes to the clip list first.
     void arm();
     // Message thread, called by the playhead when PLAYHEAD record turns off: the take ends at
     // the window end, at the latest.
@@ -64,8 +65,8 @@ public:
         double loopEnd = 0.0;
     };
 
-    // Message thread (the clip list's timer): the take that ended since the last call, built
-    // into its clip; an empty clip when there is none.
+    // Message thread: the take that ended since the last call, built into its clip; an empty
+    // clip when there is none.
     RecordedClip createClip();
     bool hasRecordedClip() const noexcept { return takeReady.load (std::memory_order_acquire); }
 
@@ -102,6 +103,8 @@ private:
     // Message thread, every 10 ms: a finished take becomes its clip and goes to the clip
     // list, which starts it in phase at its next block.
     void timerCallback() override;
+    // Message thread: the finished take, if any, goes to the clip list as its clip.
+    void deliverTake();
 
     struct Event
     {
@@ -137,9 +140,6 @@ private:
     // The time signature current at arm(), on a node of the recorder's own. Written by the
     // message thread while the recorder is idle, read by the audio thread (atomic values).
     TimeSig timeSig;
-    // Message thread only: the signature of a finished take not yet collected when arm()
-    // replaced timeSig for the next one.
-    juce::ValueTree pendingTakeTimeSig;
 
     // Written by the message thread (arm, stop) and the audio thread (first note, fixed-length
     // end, reset at the end), read by both. stop() writes the length before the end tick, and

@@ -145,7 +145,7 @@ void ScenePlayer::start (double tick, int index)
                 continue;
             const bool launched = snaps->isLaunchedIn (index);
             if (snaps->queueSceneEvent)
-                snaps->queueSceneEvent (launched, tick);
+                snaps->queueSceneEvent (launched, tick, true);
             if (launched)
                 longest = std::max (longest, (std::int64_t) clip->getLoopLength());
         }
@@ -184,7 +184,7 @@ void ScenePlayer::stop (double tick, int index)
             auto* clip = clips.getClip (c);
             auto* snaps = clip != nullptr ? clipSnapsOf (*clip) : nullptr;
             if (snaps != nullptr && snaps->isLaunchedIn (index) && snaps->queueSceneEvent)
-                snaps->queueSceneEvent (false, tick);
+                snaps->queueSceneEvent (false, tick, true);
         }
     }
 

@@ -2,6 +2,7 @@
 #include "TrackList.h"
 
 #include "engine/Clip.h"
+#include "engine/MessageThread.h"
 #include "engine/Playhead.h"
 #include "engine/Track.h"
 #include "model/ModelIds.h"
@@ -279,7 +280,7 @@ void TrackList::updateRecordEnable()
 
 int TrackList::getNumTracks() const
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (isMessageThread())
         return (int) trackNodes.size();
 
     return (int) audioSnapshot().tracks.size();
@@ -287,7 +288,7 @@ int TrackList::getNumTracks() const
 
 Track* TrackList::getTrack (int index) const
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (isMessageThread())
         return juce::isPositiveAndBelow (index, (int) trackNodes.size()) ? trackOf (trackNodes[(size_t) index]) : nullptr;
 
     const auto& tracks = audioSnapshot().tracks;

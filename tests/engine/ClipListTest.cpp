@@ -472,3 +472,133 @@ TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
     audio.join();
     EXPECT_EQ (rig.list->getNumClips(), rig.clipsTree.getNumChildren());
 }
+
+// The launch queue and the playing set have fixed room, so the audio thread never allocates
+// for them: a launch that finds either full is refused and its clip shows as not launched,
+// while everything already queued or playing goes on.
+TEST (ClipList, ALaunchThatFindsTheQueueOrThePlayingSetFullIsRefused)
+{
+    Rig rig (48000.0, 512, 1);
+    const int room = ClipList::maxQueued;
+    ASSERT_EQ (ClipList::maxPlaying, room) << "the test fills the playing set from a full queue";
+    for (int i = 0; i < room + 1; ++i)
+        rig.clipsTree.appendChild (makeClip (4, 40 + i % 40), nullptr);
+    rig.startTransport();
+    rig.runUntil (100.0);
+
+    const auto launch = [&] (int i) {
+        rig.clip (i).setProperty (ModelIds::launchFromRemote, true, nullptr);
+        rig.clip (i).setProperty (ModelIds::launch, true, nullptr);
+    };
+    const auto launched = [&] (int i) {
+        AudioPropertyWrapperFlusher::flushNow();
+        return std::make_pair ((bool) rig.clip (i)[ModelIds::launch], (bool) rig.clip (i)[ModelIds::launchFromRemote]);
+    };
+    const auto notLaunched = std::make_pair (false, false);
+
+    for (int i = 0; i < room; ++i)
+        launch (i);
+    rig.block();
+    EXPECT_EQ (rig.list->getNumQueued(), room);
+
+    launch (room);
+    rig.block();
+    EXPECT_EQ (rig.list->getNumQueued(), room);
+    EXPECT_EQ (launched (room), notLaunched) << "refused by the full queue";
+    EXPECT_EQ (launched (room - 1), std::make_pair (true, true));
+
+    // At the bar every queued launch starts; the set is then full.
+    rig.runUntil (loopLength + 100.0);
+    EXPECT_EQ (rig.list->getNumQueued(), 0);
+    EXPECT_EQ (rig.list->getNumPlaying(), room);
+
+    launch (room);
+    rig.runUntil (2 * loopLength + 100.0);
+    EXPECT_EQ (rig.list->getNumPlaying(), room);
+    EXPECT_EQ (launched (room), notLaunched) << "refused by the full playing set";
+    for (int i = 0; i < room; ++i)
+        ASSERT_TRUE ((bool) rig.clip (i)[ModelIds::play]) << i;
+}
+
+// A QUANTIZER change while the clip plays reaches the audio thread as a new pattern from the
+// next block on: the note moves onto the new grid in the passes that follow.
+TEST (ClipList, AQuantisationChangeWhilePlayingMovesTheNotesFromTheNextBlock)
+{
+    Rig rig (48000.0, 480);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 400.0);
+    rig.clipsTree.appendChild (ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0),
+                                                          ModelDefaults::createTimeSig(), 0),
+                               nullptr);
+    rig.startTransport();
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.runUntil (loopLength + 1000.0);
+
+    // One quarter-note grid: the note at 100 moves to each pass's start.
+    rig.clip (0).getChildWithName (ModelIds::QUANTIZER).setProperty (ModelIds::quantization, 5, nullptr);
+    rig.runUntil (3 * loopLength + 1000.0);
+
+    std::vector<double> noteOns;
+    for (const auto& o : rig.out)
+        if (o.status == 0x90)
+            noteOns.push_back (o.sample / rig.samplesPerTick());
+    ASSERT_EQ (noteOns.size(), 4u);
+    EXPECT_NEAR (noteOns[0], 100.0, 0.5);
+    EXPECT_NEAR (noteOns[1], loopLength + 100.0, 0.5);
+    EXPECT_NEAR (noteOns[2], 2 * loopLength, 0.5);
+    EXPECT_NEAR (noteOns[3], 3 * loopLength, 0.5);
+}
+
+// Launches and stops written while no block runs wait for the audio thread in a FIFO of fixed
+// room. One that finds it full is refused and the flags say what the audio thread will do: a
+// refused launch leaves its clip unlaunched, a refused stop leaves it launched. Once blocks run
+// again, launches are taken as before.
+TEST (ClipList, AnEventThatFindsTheHandOverFullIsRefusedAndTheFlagsSaySo)
+{
+    for (const bool launchRefused : { false, true })
+    {
+        SCOPED_TRACE (launchRefused ? "a launch refused" : "a stop refused");
+        Rig rig (48000.0, 512, 1);
+        rig.clipsTree.appendChild (makeClip (4), nullptr);
+        rig.clipsTree.appendChild (makeClip (4, 70), nullptr);
+        rig.startTransport();
+
+        const auto flags = [&] {
+            AudioPropertyWrapperFlusher::flushNow();
+            return std::make_pair ((bool) rig.clip (0)[ModelIds::launch], (bool) rig.clip (0)[ModelIds::launchFromRemote]);
+        };
+
+        // One event of the other clip shifts which of clip 0's writes meets the full FIFO.
+        if (launchRefused)
+            rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
+
+        int writes = 0;
+        bool refused = false;
+        while (! refused && writes < 4 * ClipList::maxQueued)
+        {
+            const bool launch = writes % 2 == 0;
+            rig.clip (0).setProperty (ModelIds::launchFromRemote, launch, nullptr);
+            rig.clip (0).setProperty (ModelIds::launch, launch, nullptr);
+            ++writes;
+            refused = flags().first != launch;
+        }
+        ASSERT_TRUE (refused) << "nothing was refused after " << writes << " writes";
+        EXPECT_GT (writes, 100);
+        EXPECT_EQ (writes % 2 == 1, launchRefused) << "the refused write came at " << writes;
+
+        // The last event that got through decides, as the flag said already: after a refused
+        // stop clip 0 plays, after a refused launch it stays idle (clip 1 plays).
+        EXPECT_EQ (flags().first, ! launchRefused);
+        rig.runUntil (2 * loopLength + 100.0);
+        EXPECT_EQ (rig.list->getNumPlaying(), 1);
+        EXPECT_EQ (rig.list->getPlaying (0), rig.list->getClip (launchRefused ? 1 : 0));
+        EXPECT_EQ (flags().first, ! launchRefused);
+
+        // Room again: clip 0 follows its writes.
+        rig.clip (0).setProperty (ModelIds::launch, launchRefused, nullptr);
+        rig.runUntil (3 * loopLength + 100.0);
+        EXPECT_EQ (rig.list->getNumPlaying(), launchRefused ? 2 : 0);
+        EXPECT_EQ (flags().first, launchRefused);
+    }
+}

@@ -403,7 +403,8 @@ TEST (Recorder, QuantisedStartBeginsOnTheNextBar)
     EXPECT_EQ (messagesOf (taken.clip->getTree()), expected);
 }
 
-// A take not yet collected when the next one is armed keeps its own time signature.
+// A take not yet collected when the next one is armed reaches the clip list first, with its
+// own time signature.
 TEST (Recorder, UncollectedTakeKeepsItsTimeSignatureWhenTheNextIsArmed)
 {
     Rig rig;
@@ -419,12 +420,13 @@ TEST (Recorder, UncollectedTakeKeepsItsTimeSignatureWhenTheNextIsArmed)
     rig.playheadTree().getChildWithName (ModelIds::TIME_SIG).setProperty (ModelIds::numerator, 3, nullptr);
     rig.setRecord (true);
     EXPECT_TRUE (recorder.isBusy());
+    EXPECT_FALSE (recorder.hasRecordedClip());
 
-    auto taken = recorder.createClip();
-    ASSERT_NE (taken.clip, nullptr);
-    EXPECT_EQ ((int) taken.clip->getTree().getChildWithName (ModelIds::TIME_SIG)[ModelIds::numerator], 4);
-    EXPECT_EQ (loopProperty (taken.clip->getTree(), ModelIds::endTicks), bar44);
-    EXPECT_EQ (taken.loopEnd, 2 * blockTicks + bar44);
+    const auto clips = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
+    ASSERT_EQ (clips.getNumChildren(), 1);
+    const auto clip = clips.getChild (0);
+    EXPECT_EQ ((int) clip.getChildWithName (ModelIds::TIME_SIG)[ModelIds::numerator], 4);
+    EXPECT_EQ (loopProperty (clip, ModelIds::endTicks), bar44);
 }
 
 // The audio thread plays notes into blocks while the message thread turns record and the
@@ -467,6 +469,9 @@ TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
 
     juce::Random random (7);
     int collected = 0;
+    // A take not collected before the next arm reaches the clip list at that arm.
+    const auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
+    int delivered = 0;
     for (int round = 0; round < 200; ++round)
     {
         rig.setRecord (true);
@@ -477,10 +482,15 @@ TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
             rig.setRecord (false);
         waitBlocks (random.nextInt (3));
 
+        std::vector<juce::ValueTree> takes;
         for (auto taken = recorder.createClip(); taken.clip != nullptr; taken = recorder.createClip())
+            takes.push_back (taken.clip->getTree());
+        for (; delivered < clipListTree.getNumChildren(); ++delivered)
+            takes.push_back (clipListTree.getChild (delivered));
+
+        for (const auto& clip : takes)
         {
             ++collected;
-            const auto clip = taken.clip->getTree();
             const double length = loopProperty (clip, ModelIds::endTicks);
             const double bars = length / bar44;
             EXPECT_TRUE (bars >= 1.0 && std::exp2 (std::round (std::log2 (bars))) == bars) << length;
@@ -576,4 +586,173 @@ TEST (Recorder, ReferenceClipDeletedDuringTheTakeStillSetsItsPhase)
     const double expected = Recorder::computeSyncOffset (bar44, start, 2 * bar44, 2 * bar44, referenceSync);
     EXPECT_NE (expected, Recorder::computeSyncOffset (bar44, start, 2 * bar44, 0.0, 0.0)) << "the reference must matter";
     EXPECT_EQ (loopProperty (taken.clip->getTree(), ModelIds::syncTicks), expected);
+}
+
+namespace
+{
+// Records one short take (a note at the window start) and lets it end; the take waits in the
+// recorder, not yet collected.
+void recordShortTake (Rig& rig, int note)
+{
+    rig.setRecord (true);
+    rig.block();
+    rig.play (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));
+    rig.play (juce::MidiMessage::noteOff (1, note));
+    rig.setRecord (false);
+    for (int i = 0; i < 5 && rig.recorder().isBusy(); ++i)
+        rig.block();
+    ASSERT_FALSE (rig.recorder().isBusy());
+    ASSERT_TRUE (rig.recorder().hasRecordedClip());
+}
+} // namespace
+
+// A take reaches the clip list, and then the audio thread, whatever happens before the next
+// block: a transport restart or stop empties the launch queue but starts the take all the
+// same; undoing it before it starts leaves nothing behind.
+TEST (Recorder, TakeSurvivesWhatEmptiesTheLaunchQueueBeforeItStarts)
+{
+    enum class Before
+    {
+        nothing,
+        transportRestart,
+        transportStop,
+        undo
+    };
+
+    for (const auto before : { Before::nothing, Before::transportRestart, Before::transportStop, Before::undo })
+    {
+        SCOPED_TRACE ((int) before);
+        Rig rig;
+        auto& clipList = rig.project.track (0).getClipList();
+        const auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
+        recordShortTake (rig, 60);
+
+        // The recorder's timer hands the take over: its node is in the tree at once.
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! rig.recorder().hasRecordedClip(); }));
+        ASSERT_EQ (clipListTree.getNumChildren(), 1);
+        EXPECT_EQ (clipList.getNumClips(), 1);
+
+        switch (before)
+        {
+            case Before::nothing: break;
+            case Before::transportRestart:
+                rig.playheadTree().setProperty (ModelIds::play, false, nullptr);
+                rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
+                break;
+            case Before::transportStop: rig.playheadTree().setProperty (ModelIds::play, false, nullptr); break;
+            case Before::undo: rig.project.undoManager.undo(); break;
+        }
+
+        rig.block();
+        rig.block();
+        AudioPropertyWrapperFlusher::flushNow();
+
+        if (before == Before::undo)
+        {
+            EXPECT_EQ (clipListTree.getNumChildren(), 0);
+            EXPECT_EQ (clipList.getNumClips(), 0);
+            EXPECT_EQ (clipList.getNumPlaying(), 0);
+            continue;
+        }
+
+        ASSERT_EQ (clipList.getNumPlaying(), 1);
+        EXPECT_EQ (clipList.getPlaying (0), clipList.getClip (0));
+        EXPECT_TRUE ((bool) clipListTree.getChild (0)[ModelIds::launch]);
+        EXPECT_EQ ((bool) clipListTree.getChild (0)[ModelIds::play], before != Before::transportStop);
+
+        if (before == Before::transportStop)
+        {
+            // It resumes with the transport like every other playing clip.
+            rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
+            rig.block();
+            AudioPropertyWrapperFlusher::flushNow();
+            EXPECT_TRUE ((bool) clipListTree.getChild (0)[ModelIds::play]);
+        }
+    }
+}
+
+// Two takes that end before any timer runs both become clips, each its own undo step. On an
+// exclusive track the second take's start stops the first's clip; on a drum track both play.
+TEST (Recorder, TwoTakesEndingWithinOneTimerPeriodBothBecomeClips)
+{
+    for (const int mode : { 0, 1 })
+    {
+        SCOPED_TRACE (mode);
+        Rig rig;
+        rig.project.trackTree (0).setProperty (ModelIds::mode, mode, nullptr);
+        auto& clipList = rig.project.track (0).getClipList();
+        const auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
+
+        recordShortTake (rig, 60);
+        recordShortTake (rig, 64); // its arm handed the first take over
+        ASSERT_EQ (clipListTree.getNumChildren(), 1);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return clipListTree.getNumChildren() == 2; }));
+        rig.block();
+
+        const auto noteOf = [] (const juce::ValueTree& clip) {
+            return (int) clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP).getChild (0)[ModelIds::byte2];
+        };
+        EXPECT_EQ (noteOf (clipListTree.getChild (0)), 60);
+        EXPECT_EQ (noteOf (clipListTree.getChild (1)), 64);
+        EXPECT_EQ (clipList.getNumClips(), 2);
+        EXPECT_EQ (clipList.getNumPlaying(), mode == 0 ? 1 : 2);
+        EXPECT_EQ (clipList.getPlaying (mode == 0 ? 0 : 1), clipList.getClip (1));
+
+        rig.project.undoManager.undo();
+        rig.block();
+        EXPECT_EQ (clipListTree.getNumChildren(), 1);
+        EXPECT_EQ (noteOf (clipListTree.getChild (0)), 60);
+        rig.project.undoManager.undo();
+        rig.block();
+        EXPECT_EQ (clipListTree.getNumChildren(), 0);
+        EXPECT_EQ (clipList.getNumClips(), 0);
+        EXPECT_EQ (clipList.getNumPlaying(), 0);
+    }
+}
+
+// A take that ended shortly before its loop end may reach the audio thread only after that end
+// has passed: it still plays on, in the phase in which it was played.
+TEST (Recorder, TakeThatReachesTheAudioThreadAfterItsLoopEndPlaysOnInPhase)
+{
+    Rig rig;
+    auto* probe = probeOf (rig.project.trackTree (0));
+    ASSERT_NE (probe, nullptr);
+    auto& recorder = rig.recorder();
+    // Unquantised, so that the note keeps the tick it was played at.
+    rig.project.trackListTree().setProperty (ModelIds::quantization, 0, nullptr);
+
+    rig.setRecord (true);
+    rig.runUntilWindowStart (2 * blockTicks);
+    const double start = 2 * blockTicks;
+    rig.play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    rig.play (juce::MidiMessage::noteOff (1, 60));
+    rig.runUntilWindowStart (20 * blockTicks);
+    rig.setRecord (false); // ends at 4032, before the loop end 4224
+    ASSERT_EQ (recorder.getLength(), bar44);
+    rig.block();
+    rig.block();
+    ASSERT_FALSE (recorder.isBusy());
+
+    // The loop end passes before the message thread hands the take over.
+    rig.block();
+    ASSERT_GT (rig.project.playhead.getWindowStart(), start + bar44);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! recorder.hasRecordedClip(); }));
+
+    probe->blocks.clear();
+    const double windowAtStart = rig.project.playhead.getWindowStart();
+    rig.runUntilWindowStart (windowAtStart + 2 * bar44);
+
+    // Its note sounds on each pass, at the take's start plus whole loops.
+    std::vector<double> noteOns;
+    double blockStart = windowAtStart;
+    for (const auto& block : probe->blocks)
+    {
+        for (const auto& received : block)
+            if (received.message.isNoteOn() && received.message.getChannel() == 8)
+                noteOns.push_back (blockStart + received.samplePosition / 25.0);
+        blockStart += blockTicks;
+    }
+    ASSERT_EQ (noteOns.size(), 2u) << "the take stays silent";
+    for (const auto t : noteOns)
+        EXPECT_EQ (std::fmod (t - start, bar44), 0.0) << t;
 }

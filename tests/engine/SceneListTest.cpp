@@ -555,3 +555,61 @@ TEST (SceneList, SettingPlayFalseFromOutsideCancelsThePendingFollowAction)
         f.block();
     EXPECT_EQ (f.currentIndex(), 0);
 }
+
+// A clip launched or stopped by hand marks every launched scene as no longer launched, without
+// a scene stop: the current scene stays current, and one whose follow action is pending stays
+// marked as playing.
+TEST (SceneList, AClipLaunchedOrStoppedByHandUnmarksLaunchedScenesWithoutStoppingThem)
+{
+    struct Case
+    {
+        bool launchClip; // else: stop it
+        int followRepeat;
+        bool playAfter;
+    };
+    const std::vector<Case> cases {
+        { true, 0, false },
+        { true, 4, true }, // a pending follow keeps its scene playing
+        { false, 0, false },
+        { false, 4, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.launchClip ? "launch" : "stop") + ", followRepeat " + std::to_string (c.followRepeat));
+        Scenes f (1, 2);
+        auto a = addClip (f, 0, 3840.0);
+        auto other = addClip (f, 0, 3840.0);
+        clipSnap (a, 0).setProperty (ModelIds::launch, true, nullptr);
+        f.sceneTree (0).setProperty (ModelIds::followRepeat, c.followRepeat, nullptr);
+        f.sceneTree (0).setProperty (ModelIds::followTarget, 1, nullptr);
+        if (! c.launchClip)
+            a.setProperty (ModelIds::launch, true, nullptr);
+        f.startTransport();
+        f.launchAndDispatch (0);
+        ASSERT_EQ (f.currentIndex(), 0);
+        const int queuedBefore = f.project.sceneList.getNumQueuedEvents();
+        ASSERT_EQ (queuedBefore, c.followRepeat > 0 ? 1 : 0);
+        AudioPropertyWrapperFlusher::flushNow();
+        ASSERT_TRUE ((bool) f.sceneTree (0)[ModelIds::launch]);
+        ASSERT_TRUE ((bool) f.sceneTree (0)[ModelIds::play]);
+        f.sceneTree (0).setProperty (ModelIds::launchFromRemote, true, nullptr);
+
+        if (c.launchClip)
+            other.setProperty (ModelIds::launch, true, nullptr);
+        else
+            a.setProperty (ModelIds::launch, false, nullptr);
+
+        AudioPropertyWrapperFlusher::flushNow();
+        EXPECT_FALSE ((bool) f.sceneTree (0)[ModelIds::launch]);
+        EXPECT_FALSE ((bool) f.sceneTree (0)[ModelIds::launchFromRemote]);
+        EXPECT_EQ ((bool) f.sceneTree (0)[ModelIds::play], c.playAfter);
+        EXPECT_FALSE ((bool) f.sceneTree (1)[ModelIds::launch]);
+
+        // No scene stop was queued: the scene stays current, its follow action pending.
+        f.block();
+        f.block();
+        EXPECT_EQ (f.currentIndex(), 0);
+        EXPECT_EQ (f.project.sceneList.getNumQueuedEvents(), queuedBefore);
+    }
+}

@@ -68,8 +68,8 @@ void addLiveNotes (int blockIndex, juce::MidiBuffer& midi)
 // going out on the controller's port.
 struct Engine
 {
-    Engine()
-        : root (rootWithSynthTracks()),
+    explicit Engine (juce::ValueTree projectRoot = rootWithSynthTracks())
+        : root (projectRoot),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots()),
           fixturesKnown (addFixtures (soundList)),
           processor (root, undoManager, deviceManager, soundList)
@@ -96,6 +96,7 @@ struct Engine
     }
 
     juce::ValueTree trackTree (int index) const { return root.getChildWithName (ModelIds::TRACK_LIST).getChild (index); }
+    juce::ValueTree sceneTree (int index) const { return root.getChildWithName (ModelIds::SCENE_LIST).getChild (index); }
 
     ControllerPorts controller; // installed before the engine asks for its ports
     juce::ValueTree root;
@@ -392,4 +393,172 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     // thread allocates for the next plugin; a lock that the swaps held against the audio thread
     // would block it at nearly every swap.
     EXPECT_LE (counts.voluntarySwitches, 3u);
+}
+
+namespace
+{
+// Tracks with clips, and which of each track's two clips every scene snaps.
+constexpr int clipTracks[] { 0, 1, 2, 4, 5, 6 };
+constexpr double shortLoop = 960.0; // about 96 blocks of 256 samples at 120 bpm and 48 kHz
+constexpr double longLoop = 1920.0;
+
+juce::ValueTree loopingClip (double length, int note)
+{
+    juce::MidiMessageSequence notes;
+    for (double t = 0.0; t < length; t += 240.0)
+    {
+        notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), t);
+        notes.addEvent (juce::MidiMessage::noteOff (1, note), t + 120.0);
+        // Expression inside the note travels with it through the quantiser.
+        notes.addEvent (juce::MidiMessage::pitchWheel (1, 0x2100), t + 60.0);
+    }
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, length, 0.0), ModelDefaults::createTimeSig(), 3);
+    return clip;
+}
+
+// Eleven synth tracks; six of them hold a short and a long looping clip. Scene 0 plays the
+// short clips and hands over to scene 1 after one pass, scene 1 plays the long ones and hands
+// back after one pass; both keep the armed track armed.
+juce::ValueTree rootWithClipsAndScenes()
+{
+    auto root = rootWithSynthTracks();
+    auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);
+    auto sceneList = root.getChildWithName (ModelIds::SCENE_LIST);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto scene = ModelDefaults::createScene();
+        scene.setProperty (ModelIds::snap, false, nullptr);
+        scene.setProperty (ModelIds::followRepeat, 1, nullptr);
+        scene.setProperty (ModelIds::followTarget, 1 - i, nullptr);
+        scene.setProperty (ModelIds::launchQuantization, 0, nullptr);
+        sceneList.appendChild (scene, nullptr);
+        trackList.getChild (armedTrack).getChildWithName (ModelIds::TRACK_SNAP_LIST).getChild (i).setProperty (ModelIds::arm, true, nullptr);
+    }
+
+    for (const int t : clipTracks)
+    {
+        auto clips = trackList.getChild (t).getChildWithName (ModelIds::CLIP_LIST);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto clip = loopingClip (i == 0 ? shortLoop : longLoop, 50 + 3 * t + i);
+            clip.getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (i).setProperty (ModelIds::launch, true, nullptr);
+            clips.appendChild (clip, nullptr);
+        }
+    }
+    return root;
+}
+} // namespace
+
+// Clips loop on six tracks (the loops wrap inside the measured blocks), scenes hand over to
+// each other by their follow actions, a scene is launched by hand from the message thread, and
+// a recording on the armed track starts, ends and its take starts playing: the audio thread
+// still allocates, frees and locks nothing of its own.
+TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothingOfTheirOwn)
+{
+    if (! AllocationGuard::countsAllocations())
+        GTEST_SKIP() << "this build cannot see the allocator";
+
+    Engine engine (rootWithClipsAndScenes());
+    ASSERT_TRUE (engine.fixturesKnown) << "the fixture synths were not found in " << TRELIN_FIXTURE_DIR;
+    engine.start();
+    auto& sceneList = engine.processor.getSceneList();
+    ASSERT_EQ (sceneList.getNumScenes(), 2);
+    engine.sceneTree (0).setProperty (ModelIds::launch, true, nullptr);
+
+    // The warm-up runs both scenes once, so that every buffer has met its largest block.
+    constexpr int longWarmUp = 400;
+    AudioThreadWork work (engine.processor);
+    AllocationGuard::Counts counts;
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<int> sceneChanges { 0 };
+    std::atomic<bool> measuring { false }, stop { false };
+
+    // The framework's plugin host grows each plugin's event list to the most events a block
+    // has carried: a block of many notes through every plugin sets that room at the start.
+    std::vector<juce::AudioProcessor*> plugins;
+    for (int i = 0; i < numTracks; ++i)
+        plugins.push_back (EngineTest::pluginOf (engine.trackTree (i)));
+    juce::MidiBuffer burst;
+    for (int n = 0; n < 64; ++n)
+        burst.addEvent (juce::MidiMessage::noteOn (1, 30 + n, (juce::uint8) 1), n);
+    for (int n = 0; n < 64; ++n)
+        burst.addEvent (juce::MidiMessage::noteOff (1, 30 + n), 128 + n);
+
+    std::thread audioThread ([&] {
+        juce::AudioBuffer<float> scratch (2, blockSize);
+        for (auto* plugin : plugins)
+        {
+            auto midi = burst;
+            plugin->processBlock (scratch, midi);
+        }
+
+        int index = 0;
+        for (; index < longWarmUp; ++index)
+            work.runBlock (index);
+
+        auto* current = sceneList.getCurrentScene();
+        AllocationGuard::begin();
+        measuring.store (true);
+        while (! stop.load())
+        {
+            work.runBlock (index++);
+            if (sceneList.getCurrentScene() != current)
+            {
+                current = sceneList.getCurrentScene();
+                ++sceneChanges;
+            }
+            blocksDone.store (index);
+        }
+        counts = AllocationGuard::end();
+    });
+
+    const auto runUntilBlock = [&] (int target) {
+        return TestSupport::pumpUntil ([&] { return blocksDone.load() >= target; }, 30000);
+    };
+
+    auto playheadTree = engine.root.getChildWithName (ModelIds::PLAYHEAD);
+    auto takes = engine.trackTree (armedTrack).getChildWithName (ModelIds::CLIP_LIST);
+    bool ran = TestSupport::pumpUntil ([&] { return measuring.load(); }, 30000);
+    const int first = blocksDone.load() > 0 ? blocksDone.load() : longWarmUp;
+
+    // A take of the armed track's live notes, a bar or two long.
+    ran = ran && runUntilBlock (first + 50);
+    playheadTree.setProperty (ModelIds::record, true, nullptr);
+    ran = ran && runUntilBlock (first + 500);
+    playheadTree.setProperty (ModelIds::record, false, nullptr);
+    ran = ran && TestSupport::pumpUntil ([&] { return takes.getNumChildren() == 1; }, 30000);
+
+    // A scene launched by hand while the follow actions run.
+    ran = ran && runUntilBlock (first + 700);
+    engine.sceneTree (1).setProperty (ModelIds::launch, false, nullptr);
+    engine.sceneTree (1).setProperty (ModelIds::launch, true, nullptr);
+    ran = ran && runUntilBlock (first + 1200);
+
+    stop.store (true);
+    audioThread.join();
+    ASSERT_TRUE (ran) << "the audio thread stalled";
+
+    // What the blocks were meant to do, they did.
+    AudioPropertyWrapperFlusher::flushNow();
+    EXPECT_GE (sceneChanges.load(), 4);
+    ASSERT_EQ (takes.getNumChildren(), 1) << "the take became a clip";
+    // The next scene change stops it again (it is in no scene): its start shows that it played.
+    EXPECT_GT ((double) takes.getChild (0)[ModelIds::startTicks], 0.0) << "and started";
+    EXPECT_GT (work.peak, 0.01f);
+
+    const Verdict verdict;
+    verdict.print (counts, std::to_string (blocksDone.load() - longWarmUp) + " blocks with looping clips, scenes and a recording");
+
+    EXPECT_EQ (counts.droppedSites, 0u) << "the guard's site table overflowed";
+    EXPECT_EQ (verdict.ownAllocations, 0u) << verdict.ownSites;
+    EXPECT_EQ (verdict.frameworkAllocations, 0u) << verdict.frameworkAllocationSites;
+
+    if (AllocationGuard::countsLocks())
+    {
+        EXPECT_EQ (verdict.ownLocks, 0u) << verdict.ownSites;
+        EXPECT_EQ (verdict.hostContended, 0u) << verdict.contendedSites;
+    }
+
+    EXPECT_EQ (counts.voluntarySwitches, 0u);
 }
