@@ -594,3 +594,33 @@ TEST (NoteBalance, TakeStartingInTheBlockOfTheRecordRestartStopsTheExclusiveClip
     EXPECT_FALSE (rig.clip().isPlaying());
     EXPECT_FALSE (rig.clip().isLaunched());
 }
+
+// A take armed to start on the next bar raises neither its record nor its waiting flag; turning
+// recording off before that bar still ends it, so it neither starts later nor blocks the next.
+TEST (NoteBalance, RecordOffEndsATakeWaitingForItsQuantisedStart)
+{
+    OneClip rig (480.0);
+    rig.project.trackTree (0).setProperty (ModelIds::arm, true, nullptr);
+    rig.project.trackTree (0).getChildWithName (ModelIds::RECORDER).setProperty (ModelIds::startMode, 1, nullptr);
+    auto& recorder = rig.project.track (0).getRecorder();
+    rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
+    for (int i = 0; i < 4; ++i)
+        rig.block (512);
+
+    rig.playheadTree().setProperty (ModelIds::record, true, nullptr);
+    rig.block (512);
+    ASSERT_TRUE (recorder.isBusy());
+    ASSERT_EQ (recorder.getStartTick(), 3840.0);
+
+    // It ends at the window end of the moment: in the block after the next.
+    rig.playheadTree().setProperty (ModelIds::record, false, nullptr);
+    rig.block (512);
+    rig.block (512);
+    EXPECT_FALSE (recorder.isBusy());
+
+    // 4000 ticks at 120 bpm: past the bar where it would have begun.
+    for (int i = 0; i < 400 && rig.project.playhead.getWindowStart() < 4000.0; ++i)
+        rig.block (512);
+    EXPECT_FALSE (recorder.isRecording());
+    EXPECT_FALSE (recorder.isBusy());
+}
