@@ -309,9 +309,17 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
     if (restartRequested.exchange (false))
     {
-        events.clear();
+        // Recording turned on restarts the clips; a take that started in this same block
+        // keeps its start, which frees the exclusive track for the take's clip.
+        events.eraseIf ([s] (const ClipEvent& queued) { return ! (queued.type == ClipEvent::recordStart && queued.tick >= s); });
         for (auto* clip : playing)
+        {
+            // Turning recording on restarts the clips while they play; a clip that was not on
+            // the loop grid (a take) moves to another phase, where a note still sounding
+            // could be struck again. Notes sounding are cut first (none after a stop).
+            clip->flushHangingNotes (buffer, midi, s, s);
             clip->start (s, true);
+        }
     }
 
     if (stopRequested.exchange (false))
@@ -335,8 +343,14 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     // earlier than its window. An event on a block edge thus lands on the next block's first
     // sample even when the window's edge has drifted by a rounding error.
     const auto half = MusicalTime::samplesToTicks (0.5, playhead.getTempo());
-    const auto from = s - half;
+    // Blocks that follow each other render ranges that meet exactly. The half sample is a
+    // different number of ticks after a tempo change; starting from it would leave a gap or
+    // an overlap, and the events there would be played never (a note-off, a loop's end) or
+    // twice.
+    const auto from = isPlaying && s == renderedWindowEnd ? renderedTo : s - half;
     const auto to = e - half;
+    renderedWindowEnd = isPlaying ? e : -1.0;
+    renderedTo = to;
 
     // An event whose tick already lies behind the block would never be due and would hold
     // back the track's queue: it is due at the block's start.

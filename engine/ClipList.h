@@ -176,6 +176,9 @@ private:
     // Audio thread only (the constructor fills the playing set before any block).
     FixedList<ClipEvent, (size_t) maxQueued> events;
     FixedList<Clip*, (size_t) maxPlaying> playing;
+    // Where the last block's rendering ended, and that block's window end.
+    double renderedTo = 0.0;
+    double renderedWindowEnd = -1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipList)
 };

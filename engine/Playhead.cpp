@@ -200,9 +200,13 @@ void Playhead::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
         }
         else if (trackList != nullptr)
         {
+            // Every take that is armed, waiting or recording ends. The record and waiting
+            // flags alone miss a take between them: the block that finds the first note
+            // clears the one before it raises the other, and a take waiting for a quantised
+            // start raises neither.
             for (int i = 0; i < trackList->getNumTracks(); ++i)
                 if (auto* track = trackList->getTrack (i))
-                    if (auto& recorder = track->getRecorder(); recorder.isRecording() || recorder.isWaitingForFirstNoteOn())
+                    if (auto& recorder = track->getRecorder(); recorder.isBusy())
                         recorder.stop();
         }
     }

@@ -220,8 +220,11 @@ void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
     if (waitForFirstNoteOn.get() && s < e)
         waitForStart (midi, s);
 
+    // A start or an end that the message thread worked out from a window the blocks have
+    // since passed is late, not lost: it takes effect in this block. (Unset is the largest
+    // double, never before a window end.)
     const double start = startTick.load();
-    if (! started && s <= start && start < e)
+    if (! started && start < e)
     {
         started = true;
         record.set (true);
@@ -240,7 +243,7 @@ void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
         capture (midi, s);
 
     const double stopAt = endTick.load();
-    if (s <= stopAt && stopAt < e)
+    if (stopAt < e)
         end();
 }
 

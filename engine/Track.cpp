@@ -202,8 +202,18 @@ void Track::addPanicMessages (juce::MidiBuffer& midi) const
 void Track::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Only the armed track hears the live input.
-    if (! arm.get())
+    const bool armed = arm.get();
+    if (! armed)
         midi.clear();
+
+    // The notes held so far are released before this block's live notes are noted, so that a
+    // flush asked for while the track is (again) armed cannot forget a note struck in this
+    // block. A disarm is released here whichever way it came: the scene player's write
+    // through the mirror calls no listener, and a message-thread disarm can land after the
+    // gate of a block whose notes are noted.
+    if (flushRequested.exchange (false) || (armedInLastBlock && ! armed))
+        hangingNotes.flush (buffer, midi, playhead.getWindowStart());
+    armedInLastBlock = armed;
 
     for (const auto metadata : midi)
     {
@@ -222,9 +232,6 @@ void Track::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 
     if (rpnRequested.exchange (false))
         addRpnMessages (midi);
-
-    if (flushRequested.exchange (false))
-        hangingNotes.flush (buffer, midi, playhead.getWindowStart());
 
     if (panicRequested.exchange (false))
         addPanicMessages (midi);

@@ -127,6 +127,7 @@ private:
     std::atomic<bool> panicRequested { false };
     // Audio thread only (after construction).
     HangingNotes hangingNotes;
+    bool armedInLastBlock = false;
     juce::dsp::Panner<float> panner;
     juce::dsp::Gain<float> gainProcessor;
     float appliedGainDb = 0.0f;

@@ -66,3 +66,43 @@ start_jack() {
     echo "JACK server did not start" >&2
     return 1
 }
+
+# Sets tsan_run to what ThreadSanitizer binaries must be started under: nothing, or, on a
+# kernel whose address-space randomisation leaves ThreadSanitizer no room ("unexpected memory
+# mapping"), setarch -R, which turns the randomisation off for the process and its children.
+tsan_launcher() {
+    local probe
+    probe="$(mktemp -d /tmp/trelin-tsan-probe-XXXXXX)"
+    echo 'int main() { return 0; }' >"$probe/probe.cpp"
+    tsan_run=()
+    if ! g++ -fsanitize=thread "$probe/probe.cpp" -o "$probe/probe"; then
+        rm -rf "$probe"
+        return 1
+    fi
+    if ! "$probe/probe" 2>"$probe/log"; then
+        if setarch "$(uname -m)" -R "$probe/probe" 2>/dev/null; then
+            tsan_run=(setarch "$(uname -m)" -R)
+        else
+            cat "$probe/log" >&2
+            rm -rf "$probe"
+            return 1
+        fi
+    fi
+    rm -rf "$probe"
+}
+
+# The engine tests that run an audio thread against the message thread, under ThreadSanitizer.
+tsan_test_pattern='^(ThreadHandOver\.|ClipList\.AudioThread|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
+
+# tsan_tests <fixture plugin dir>: builds only the engine test binary with ThreadSanitizer in a
+# build directory of its own (the fixture plugins come from another build) and runs the thread
+# tests with it; the display and the JACK server are the caller's.
+tsan_tests() {
+    local dir="$repo_root/build-tsan"
+    tsan_launcher || return 1
+    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_SANITIZE=thread -DTRELIN_BUILD_FIXTURES=OFF \
+        -DTRELIN_BUILD_BENCHMARKS=OFF -DTRELIN_FIXTURE_DIR="$1" || return 1
+    # The build lists the binary's tests by running it.
+    "${tsan_run[@]}" cmake --build "$dir" -j "$jobs" --target engine_tests || return 1
+    "${tsan_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure -R "$tsan_test_pattern"
+}

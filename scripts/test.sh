@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test: first the normal build,
 # then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, then the
-# controller-input fuzz target for a minute. A virtual
+# engine's thread tests under ThreadSanitizer, then the controller-input fuzz target for a
+# minute. A virtual
 # display with a window manager and a JACK server with the dummy backend are started for
 # the tests and stopped by process id afterwards.
 set -euo pipefail
@@ -37,6 +38,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$repo_root/tests/sanitizer/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$repo_root/tests/sanitizer/lsan.supp:print_suppressions=0"
 LD_PRELOAD="$asan_lib $x_libs" ctest --test-dir "$asan_build" -j "$jobs" --output-on-failure || status=1
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+# The engine's thread tests under ThreadSanitizer (only the engine test binary is built).
+tsan_tests "$main_build/tests/fixtures/plugins" || status=1
 
 # The controller-input fuzz target: built by clang with libFuzzer, ASan and UBSan in a build
 # of its own, then run for a bounded time from the committed seed corpus. A finding (crash,
