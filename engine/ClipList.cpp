@@ -242,6 +242,11 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                 removeFromPlaying (current);
             }
 
+            // A clip launched again while it plays restarts in sync, maybe in another phase:
+            // its sounding notes are cut first, on every kind of track.
+            if (std::find (playing.begin(), playing.end(), clip) != playing.end())
+                clip->flushHangingNotes (buffer, midi, t, blockStart);
+
             if (! addToPlaying (clip))
             {
                 // No room in a full playing set: the clip stays idle.
