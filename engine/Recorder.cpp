@@ -308,13 +308,6 @@ void Recorder::addEndNoteOffs (double at) noexcept
 {
     // Counts instead of linking pairs: each note-on takes the next note-off of its channel
     // and note, so what stays open is the count of unmatched note-ons.
-    // A block's window is as long as the block before it, so the last events of a block can
-    // carry later ticks than the first ones of the next: the notes are counted in time order.
-    // Insertion sort: nearly in order already, stable, and allocation-free.
-    for (int i = 1; i < numEvents; ++i)
-        for (int j = i; j > 0 && events[(size_t) j].tick < events[(size_t) (j - 1)].tick; --j)
-            std::swap (events[(size_t) j], events[(size_t) (j - 1)]);
-
     juce::uint16 open[16][128] {};
     const int captured = numEvents;
 
@@ -353,6 +346,14 @@ void Recorder::end()
     const double start = startTick.load();
     const double stopAt = endTick.load();
     const double bar = barLength();
+
+    // A block's window is as long as the block before it, so the last events of a block can
+    // carry later ticks than the first ones of the next. The take is put in time order before
+    // its last event and its held notes are looked at. Insertion sort: nearly in order
+    // already, stable, and allocation-free.
+    for (int i = 1; i < numEvents; ++i)
+        for (int j = i; j > 0 && events[(size_t) j].tick < events[(size_t) (j - 1)].tick; --j)
+            std::swap (events[(size_t) j], events[(size_t) (j - 1)]);
 
     // stop() chose the length from the events captured until then; the blocks up to the end
     // may have added later ones, which a take cut back would lose.

@@ -475,9 +475,10 @@ TEST (NoteBalance, EveryNoteEndsAndNoneIsStruckTwiceWhateverTheSchedule)
     // left its held live notes sounding (8, 15, 59); turning recording on while takes played
     // restarted them in another phase without cutting their notes (6, 225); a scene launching
     // a clip that already played on an independent track did the same (1275); a take whose
-    // events were captured out of time order closed none of its held notes (2063).
-    std::vector<Case> cases { { 1, 600 },   { 2, 600 },   { 3, 600 },     { 4, 600 },    { 8, 600 },    { 15, 600 },
-                              { 59, 600 }, { 1275, 600 }, { 6, 1500 }, { 225, 1500 }, { 2063, 1500 } };
+    // events were captured out of time order closed none of its held notes (2063), or kept
+    // an event behind its loop end, which never plays (2349).
+    std::vector<Case> cases { { 1, 600 },    { 2, 600 },    { 3, 600 }, { 4, 600 },   { 8, 600 },   { 15, 600 },
+                              { 59, 600 },   { 1275, 600 }, { 2349, 600 }, { 6, 1500 }, { 225, 1500 }, { 2063, 1500 } };
 
     const auto chosen = juce::SystemStats::getEnvironmentVariable ("TRELIN_NOTE_BALANCE_SEED", {});
     if (chosen.isNotEmpty())
