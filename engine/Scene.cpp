@@ -227,13 +227,17 @@ bool Scene::isFollowPending() const noexcept
 void Scene::captureSnapshot (int index)
 {
     auto& tracks = sceneList.getTrackList();
+    std::vector<std::pair<TrackSnap*, bool>> arms;
+    for (int t = 0; t < tracks.getNumTracks(); ++t)
+        if (auto* track = tracks.getTrack (t))
+            arms.emplace_back (track->getTrackSnapList().getSnap (index), track->isArmed());
+    TrackSnapList::writeEntries (arms, undoManager);
+
     for (int t = 0; t < tracks.getNumTracks(); ++t)
     {
         auto* track = tracks.getTrack (t);
         if (track == nullptr)
             continue;
-        if (auto* entry = track->getTrackSnapList().getSnap (index))
-            entry->setArmed (track->isArmed());
 
         auto& clips = track->getClipList();
         for (int c = 0; c < clips.getNumClips(); ++c)

@@ -268,15 +268,18 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 //==============================================================================
 void SceneList::shiftSnapshots (int from, int to)
 {
+    std::vector<std::pair<TrackSnap*, bool>> arms;
+    for (int t = 0; t < trackList.getNumTracks(); ++t)
+        if (auto* track = trackList.getTrack (t))
+            if (auto* source = track->getTrackSnapList().getSnap (from))
+                arms.emplace_back (track->getTrackSnapList().getSnap (to), source->isArmed());
+    TrackSnapList::writeEntries (arms, undoManager);
+
     for (int t = 0; t < trackList.getNumTracks(); ++t)
     {
         auto* track = trackList.getTrack (t);
         if (track == nullptr)
             continue;
-        auto& trackSnaps = track->getTrackSnapList();
-        if (auto* source = trackSnaps.getSnap (from))
-            if (auto* target = trackSnaps.getSnap (to))
-                target->setArmed (source->isArmed());
 
         auto& clips = track->getClipList();
         for (int c = 0; c < clips.getNumClips(); ++c)

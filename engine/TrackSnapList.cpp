@@ -70,3 +70,14 @@ bool TrackSnapList::isArmedIn (int index) const noexcept
     auto* snap = getSnap (index);
     return snap != nullptr && snap->isArmed();
 }
+
+void TrackSnapList::writeEntries (const std::vector<std::pair<TrackSnap*, bool>>& entries, const juce::UndoManager& undoManager)
+{
+    if (undoManager.isPerformingUndoRedo())
+        return;
+
+    for (const bool armed : { false, true })
+        for (const auto& [snap, value] : entries)
+            if (snap != nullptr && value == armed)
+                snap->setArmed (value);
+}

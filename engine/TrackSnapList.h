@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Whether a track is armed in one scene: entry i of its TRACK_SNAP_LIST belongs to the scene
@@ -48,6 +49,14 @@ public:
     bool isArmedIn (int index) const noexcept;
 
     const juce::ValueTree& getTree() const noexcept { return tree; }
+
+    // Message thread: writes one scene's entries of several tracks (into the undo manager's
+    // current transaction). Disarms go first, so that the rule "a scene arms at most one
+    // track" never disarms an entry behind the undo manager's back, which undo could then not
+    // restore. While the undo manager undoes or redoes, nothing is written: the history
+    // replays these entries itself, and the undo manager would drop a write made then and
+    // leave the cached value apart from the tree.
+    static void writeEntries (const std::vector<std::pair<TrackSnap*, bool>>& entries, const juce::UndoManager& undoManager);
 
 private:
     juce::ValueTree tree;

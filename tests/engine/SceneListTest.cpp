@@ -289,6 +289,23 @@ TEST (SceneList, SnapshotEntriesShiftWithTheirScenes)
         }
         if (c.insert)
             EXPECT_FALSE ((bool) f.sceneTree (c.index)[ModelIds::snap]);
+
+        // Undo and redo replay the recorded shifts; the entries the scene player reads must
+        // still say what the tree says.
+        const auto engineMatchesTree = [&] (const char* step) {
+            for (int t = 0; t < 4; ++t)
+                for (int e = 0; e < 4; ++e)
+                    if (auto* snap = f.project.track (t).getTrackSnapList().getSnap (e))
+                        EXPECT_EQ (snap->isArmed(), (bool) f.trackSnap (t, e)[ModelIds::arm])
+                            << c.name << ", " << step << ": track " << t << " entry " << e;
+        };
+        engineMatchesTree ("done");
+        ASSERT_TRUE (f.project.undoManager.undo());
+        for (int e = 0; e < 4; ++e)
+            EXPECT_TRUE ((bool) f.trackSnap (e, e)[ModelIds::arm]) << c.name << ", undone: entry " << e;
+        engineMatchesTree ("undone");
+        ASSERT_TRUE (f.project.undoManager.redo());
+        engineMatchesTree ("redone");
     }
 }
 
