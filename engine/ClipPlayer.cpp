@@ -187,11 +187,30 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
             continue;
 
         const juce::MidiMessage message (step.bytes, (int) step.size, t);
-        midi.addEvent (step.bytes, (int) step.size, blockOffset (t, blockStart, numSamples, tempo));
+        const auto position = blockOffset (t, blockStart, numSamples, tempo);
+
         if (message.isNoteOn())
+        {
+            // A loop can bring a key round again before its note-off (a grid that moved an end
+            // past the loop's end, a note pulled round from before the start, a file): the
+            // sounding note ends first, and a key is never struck while it sounds.
+            if (hangingNotes.isSounding (message))
+            {
+                const auto off = juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber());
+                midi.addEvent (off, position);
+                hangingNotes.noteOff (off);
+            }
             hangingNotes.noteOn (message);
+        }
         else if (message.isNoteOff())
-            hangingNotes.noteOff (message);
+        {
+            // Only notes this clip struck are ended here; any other note-off would cut a note
+            // that another clip or the player's hands hold on this instrument.
+            if (! hangingNotes.noteOff (message))
+                continue;
+        }
+
+        midi.addEvent (step.bytes, (int) step.size, position);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/BlockOffset.h"
 #include "engine/Playhead.h"
 
+#include <algorithm>
 #include <cmath>
 
 HangingNotes::HangingNotes (const Playhead& ph)
@@ -21,7 +22,7 @@ void HangingNotes::noteOn (const juce::MidiMessage& message)
     noteOffs.push_back (juce::MidiMessage ((0x80 | channelNibble), note, 0, 0.0));
 }
 
-void HangingNotes::noteOff (const juce::MidiMessage& message)
+bool HangingNotes::noteOff (const juce::MidiMessage& message)
 {
     const auto channel = message.getChannel();
     const auto note = message.getNoteNumber();
@@ -31,9 +32,17 @@ void HangingNotes::noteOff (const juce::MidiMessage& message)
         if (it->getChannel() == channel && it->getNoteNumber() == note)
         {
             noteOffs.erase (it);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+bool HangingNotes::isSounding (const juce::MidiMessage& noteOn) const noexcept
+{
+    const auto channel = noteOn.getChannel();
+    const auto note = noteOn.getNoteNumber();
+    return std::any_of (noteOffs.begin(), noteOffs.end(), [&] (const auto& off) { return off.getChannel() == channel && off.getNoteNumber() == note; });
 }
 
 void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks, double blockStartTicks)

@@ -16,8 +16,11 @@ public:
 
     // Remembers the note-off of a note-on.
     void noteOn (const juce::MidiMessage& message);
-    // Forgets the first remembered note-off of the same channel and note.
-    void noteOff (const juce::MidiMessage& message);
+    // Forgets the first remembered note-off of the same channel and note; false when none
+    // was remembered.
+    bool noteOff (const juce::MidiMessage& message);
+    // Whether a note-off of this note-on's channel and note is still owed.
+    bool isSounding (const juce::MidiMessage& noteOn) const noexcept;
     // Sends every remembered note-off at the tick's offset from the block's first tick, then
     // forgets them all.
     void flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks, double blockStartTicks);

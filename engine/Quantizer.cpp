@@ -6,6 +6,7 @@
 #include "model/MusicalTime.h"
 
 #include <algorithm>
+#include <vector>
 
 Quantizer::Quantizer (const juce::ValueTree& node)
     : tree (node)
@@ -84,6 +85,75 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
     const auto* const last = sequence.end();
     juce::MidiMessageSequence result;
 
+    const auto noteOffOf = [] (const juce::MidiMessageSequence::MidiEventHolder& holder) {
+        return holder.noteOffObject != nullptr
+                   ? holder.noteOffObject->message
+                   : juce::MidiMessage::noteOff (holder.message.getChannel(), holder.message.getNoteNumber(), (juce::uint8) 0);
+    };
+
+    struct MovedNote
+    {
+        int channel, noteNumber;
+        double start, end;
+        bool dropped = false;
+    };
+    std::vector<MovedNote> notes;
+
+    for (const auto* holder : sequence)
+    {
+        const auto& message = holder->message;
+        if (! message.isNoteOn())
+            continue;
+
+        const auto noteStart = message.getTimeStamp();
+        const auto noteEnd = holder->noteOffObject != nullptr ? noteOffOf (*holder).getTimeStamp() : std::max (noteStart, endTime);
+
+        auto newStart = noteStart;
+        auto newEnd = noteEnd;
+
+        if (moveStart)
+        {
+            newStart = nearest (noteStart);
+            newEnd = std::min (endTime, noteEnd + (newStart - noteStart));
+        }
+
+        if (moveEnd)
+            newEnd = nearest (noteEnd);
+
+        notes.push_back ({ message.getChannel(), message.getNoteNumber(), newStart, newEnd });
+    }
+
+    // Two notes of one key moved onto each other would strike the key while it sounds: the
+    // earlier note ends where the later one starts, and of two that start together one stays,
+    // as long as the longer. Notes come in recorded order, which the grid keeps.
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        auto& earlier = notes[i];
+        for (size_t j = i + 1; j < notes.size(); ++j)
+        {
+            auto& later = notes[j];
+            if (later.channel != earlier.channel || later.noteNumber != earlier.noteNumber)
+                continue;
+
+            if (later.start < earlier.end)
+            {
+                if (later.start <= earlier.start)
+                {
+                    later.start = earlier.start;
+                    later.end = std::max (later.end, earlier.end);
+                    earlier.dropped = true;
+                }
+                else
+                {
+                    earlier.end = later.start;
+                }
+            }
+            break;
+        }
+    }
+
+    size_t noteIndex = 0;
+
     for (const auto* holder : sequence)
     {
         const auto& message = holder->message;
@@ -98,11 +168,11 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
             continue;
 
         const auto noteStart = message.getTimeStamp();
-        const auto noteOff = holder->noteOffObject != nullptr
-                                 ? holder->noteOffObject->message
-                                 : juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber(), (juce::uint8) 0);
+        const auto noteOff = noteOffOf (*holder);
         const auto noteEnd = holder->noteOffObject != nullptr ? noteOff.getTimeStamp() : std::max (noteStart, endTime);
 
+        // The note's expression follows the note as the grid moved it, before any overlap
+        // with the next note of its key was cut.
         auto newStart = noteStart;
         auto newEnd = noteEnd;
 
@@ -141,8 +211,12 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
             result.addEvent (expression.withTimeStamp (newTime));
         }
 
-        result.addEvent (message.withTimeStamp (newStart));
-        result.addEvent (noteOff.withTimeStamp (newEnd));
+        const auto& moved = notes[noteIndex++];
+        if (! moved.dropped)
+        {
+            result.addEvent (message.withTimeStamp (moved.start));
+            result.addEvent (noteOff.withTimeStamp (moved.end));
+        }
     }
 
     result.addTimeToMessages (syncMarker);

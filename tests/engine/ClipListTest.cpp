@@ -121,7 +121,9 @@ std::vector<std::pair<double, std::pair<int, int>>> expectedNotes (double from, 
         for (const auto& e : pass)
         {
             const auto t = p + e.first;
-            if (t >= from && t < to)
+            // A clip started in sync halfway through a note does not end the note it never
+            // struck.
+            if (t >= from && t < to && (e.second.first == 0x90 || sounding[e.second.second]))
             {
                 result.push_back ({ t, e.second });
                 sounding[e.second.second] = e.second.first == 0x90;
@@ -548,6 +550,34 @@ TEST (ClipList, AQuantisationChangeWhilePlayingMovesTheNotesFromTheNextBlock)
     EXPECT_NEAR (noteOns[1], loopLength + 100.0, 0.5);
     EXPECT_NEAR (noteOns[2], 2 * loopLength, 0.5);
     EXPECT_NEAR (noteOns[3], 3 * loopLength, 0.5);
+}
+
+// A grid of one 4/4 bar moves the end of a note in a three-beat loop past the loop's end, where
+// it is never reached: each pass ends the sounding note before it strikes the key again.
+TEST (ClipList, AKeyIsNeverStruckWhileItSoundsWhenTheGridPushesItsEndPastTheLoop)
+{
+    Rig rig (48000.0, 480);
+    constexpr double threeBeats = 2880.0;
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1000.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 2500.0);
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, threeBeats, 0.0), ModelDefaults::createTimeSig(), 0);
+    auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
+    quantizer.setProperty (ModelIds::quantization, 4, nullptr);
+    quantizer.setProperty (ModelIds::adjustNoteStart, false, nullptr);
+    quantizer.setProperty (ModelIds::adjustNoteEnd, true, nullptr);
+    rig.clipsTree.appendChild (clip, nullptr);
+
+    rig.startTransport();
+    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
+    rig.runUntil (3 * threeBeats + 500.0);
+
+    std::vector<int> statuses;
+    for (const auto& o : rig.out)
+        statuses.push_back (o.status);
+    EXPECT_EQ (statuses, (std::vector<int> { 0x90, 0x80, 0x90, 0x80, 0x90 }));
+    for (size_t i = 1; i + 1 < rig.out.size(); i += 2)
+        EXPECT_EQ (rig.out[i].sample, rig.out[i + 1].sample) << "the note ends where it is struck again";
 }
 
 // Launches and stops written while no block runs wait for the audio thread in a FIFO of fixed

@@ -44,8 +44,9 @@ juce::ValueTree makeClip (juce::Random& random, int channel, int firstNote)
     {
         const double on = std::floor (random.nextDouble() * (length - 10.0));
         const double off = i == numNotes - 1 ? length : on + 1.0 + std::floor (random.nextDouble() * (length - on - 1.0));
-        notes.addEvent (juce::MidiMessage::noteOn (channel, firstNote + i, (juce::uint8) 100), on);
-        notes.addEvent (juce::MidiMessage::noteOff (channel, firstNote + i), off);
+        // Two keys, so that the grid can move strikes of one key onto each other.
+        notes.addEvent (juce::MidiMessage::noteOn (channel, firstNote + i % 2, (juce::uint8) 100), on);
+        notes.addEvent (juce::MidiMessage::noteOff (channel, firstNote + i % 2), off);
     }
     notes.sort();
 
@@ -269,6 +270,9 @@ private:
         const int c = random.nextInt (clips.getNumChildren());
         log ("requantise clip " + juce::String (t) + "/" + juce::String (c));
         auto quantizer = clips.getChild (c).getChildWithName (ModelIds::QUANTIZER);
+        quantizer.setProperty (ModelIds::quantization, random.nextInt (12), nullptr);
+        quantizer.setProperty (ModelIds::adjustNoteStart, random.nextBool(), nullptr);
+        quantizer.setProperty (ModelIds::adjustNoteEnd, random.nextBool(), nullptr);
         quantizer.setProperty (ModelIds::amount, 50 + random.nextInt (51), nullptr);
     }
 

@@ -149,6 +149,17 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         { "a note without its note-off ends with the loop", grid (noGrid), 4, 4, 0, 0, 3840,
           { noteOn (1000, 60) },
           { "0 START", "0 SYNC", "1000 90 3c 64", "3840 80 3c 00", "3840 END" } },
+        // A key is never struck while it sounds.
+        { "two strikes of one key moved onto one grid point sound once, as long as the longer", grid (quarter), 4, 4, 0, 0, 3840,
+          { noteOn (900, 60), noteOff (950, 60), noteOn (1000, 60), noteOff (1100, 60) },
+          { "0 START", "0 SYNC", "960 90 3c 64", "1060 80 3c 00", "3840 END" } },
+        { "a note moved into a sounding note of its key ends that note first", grid (quarter), 4, 4, 0, 0, 3840,
+          { noteOn (0, 60), noteOff (1000, 60), noteOn (1100, 60), noteOff (1300, 60) },
+          { "0 START", "0 SYNC", "0 90 3c 64", "960 80 3c 00", "960 90 3c 64", "1160 80 3c 00", "3840 END" } },
+        { "notes of other keys or channels may overlap", grid (quarter), 4, 4, 0, 0, 3840,
+          { noteOn (0, 60), noteOn (1100, 60, 2), noteOn (1100, 61), noteOff (1000, 60), noteOff (1300, 60, 2), noteOff (1300, 61) },
+          { "0 START", "0 SYNC", "0 90 3c 64", "960 91 3c 64", "960 90 3d 64", "1000 80 3c 00", "1160 81 3c 00",
+            "1160 80 3d 00", "3840 END" } },
     };
 
     for (const auto& row : rows)
