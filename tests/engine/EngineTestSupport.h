@@ -212,6 +212,20 @@ inline juce::ValueTree makeRoot (std::initializer_list<juce::ValueTree> tracks =
     return root;
 }
 
+// A project of eleven tracks of one fixture synth (VST3), the given track armed.
+inline juce::ValueTree rootWithSynthTracks (int armedTrack, const juce::String& synth = "Trelin Test Synth")
+{
+    auto root = makeRoot();
+    auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);
+    for (int i = 0; i < 11; ++i)
+    {
+        auto track = ModelDefaults::createTrack (synth, "VST3");
+        track.setProperty (ModelIds::arm, i == armedTrack, nullptr);
+        trackList.appendChild (track, nullptr);
+    }
+    return root;
+}
+
 inline juce::ValueTree probeTrack (const juce::String& name = "Probe A")
 {
     return ModelDefaults::createTrack (name, "Probe");

@@ -26,19 +26,6 @@ constexpr int cyclesBetweenSwaps = 10;
 const juce::String plainSynth ("Trelin Test Synth");
 const juce::String macroSynth ("Surge XT");
 
-juce::ValueTree rootWithSynthTracks()
-{
-    auto root = EngineTest::makeRoot();
-    auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);
-    for (int i = 0; i < numTracks; ++i)
-    {
-        auto track = ModelDefaults::createTrack (plainSynth, "VST3");
-        track.setProperty (ModelIds::arm, i == 0, nullptr);
-        trackList.appendChild (track, nullptr);
-    }
-    return root;
-}
-
 // Stands between the device and the engine's player and watches each of the player's
 // callbacks: how long it took, and whether the thread gave up the processor inside it, of its
 // own accord (it waited for something: a lock, a sleep) or because the system preempted it.
@@ -127,7 +114,7 @@ private:
 struct DeviceEngine
 {
     DeviceEngine()
-        : root (rootWithSynthTracks()),
+        : root (EngineTest::rootWithSynthTracks (0)),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots())
     {
         deviceManager.initialiseWithDefaultDevices (0, 2);

@@ -39,19 +39,6 @@ constexpr int blocksBetweenSwaps = 20;
 const juce::String plainSynth ("Trelin Test Synth");
 const juce::String macroSynth ("Surge XT");
 
-juce::ValueTree rootWithSynthTracks()
-{
-    auto root = EngineTest::makeRoot();
-    auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);
-    for (int i = 0; i < numTracks; ++i)
-    {
-        auto track = ModelDefaults::createTrack (plainSynth, "VST3");
-        track.setProperty (ModelIds::arm, i == armedTrack, nullptr);
-        trackList.appendChild (track, nullptr);
-    }
-    return root;
-}
-
 // The live notes of one block: a note every eight blocks, each held for four, on a walk
 // through two octaves, at offsets inside the block.
 void addLiveNotes (int blockIndex, juce::MidiBuffer& midi)
@@ -68,7 +55,7 @@ void addLiveNotes (int blockIndex, juce::MidiBuffer& midi)
 // going out on the controller's port.
 struct Engine
 {
-    explicit Engine (juce::ValueTree projectRoot = rootWithSynthTracks())
+    explicit Engine (juce::ValueTree projectRoot = EngineTest::rootWithSynthTracks (armedTrack))
         : root (projectRoot),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots()),
           fixturesKnown (addFixtures (soundList)),
@@ -421,7 +408,7 @@ juce::ValueTree loopingClip (double length, int note)
 // back after one pass; both keep the armed track armed.
 juce::ValueTree rootWithClipsAndScenes()
 {
-    auto root = rootWithSynthTracks();
+    auto root = EngineTest::rootWithSynthTracks (armedTrack);
     auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);
     auto sceneList = root.getChildWithName (ModelIds::SCENE_LIST);
 
