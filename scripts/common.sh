@@ -91,8 +91,9 @@ tsan_launcher() {
     rm -rf "$probe"
 }
 
-# The engine tests that run an audio thread against the message thread, under ThreadSanitizer.
-tsan_test_pattern='^(ThreadHandOver\.|ClipList\.AudioThread|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
+# Under ThreadSanitizer: the engine tests that run an audio thread against the message thread,
+# and the note-balance and timing tests of the clips.
+tsan_test_pattern='^(ThreadHandOver\.|NoteBalance\.|ClipList\.LaunchesStopsAndLoopWraps|ClipList\.AudioThread|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
 
 # tsan_tests <fixture plugin dir>: builds only the engine test binary with ThreadSanitizer in a
 # build directory of its own (the fixture plugins come from another build) and runs the thread
