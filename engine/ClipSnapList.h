@@ -71,22 +71,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipSnapList)
 };
-
-// The snapshot entries of a clip, or null for a clip type that keeps none.
-template <typename ClipType>
-auto clipSnapsOf (ClipType& clip, int) -> decltype (&clip.getSnaps())
-{
-    return &clip.getSnaps();
-}
-
-template <typename ClipType>
-ClipSnapList* clipSnapsOf (ClipType&, long)
-{
-    return nullptr;
-}
-
-template <typename ClipType>
-ClipSnapList* clipSnapsOf (ClipType& clip)
-{
-    return clipSnapsOf (clip, 0);
-}

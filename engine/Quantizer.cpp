@@ -94,7 +94,9 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
     struct MovedNote
     {
         int channel, noteNumber;
-        double start, end;
+        double recordedStart, recordedEnd; // as played
+        double gridStart, gridEnd;         // as the grid moved them; the expression follows these
+        double start, end;                 // as they sound, cut where the next note of the key starts
         bool dropped = false;
     };
     std::vector<MovedNote> notes;
@@ -120,7 +122,7 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
         if (moveEnd)
             newEnd = nearest (noteEnd);
 
-        notes.push_back ({ message.getChannel(), message.getNoteNumber(), newStart, newEnd });
+        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, newStart, newEnd });
     }
 
     // Two notes of one key moved onto each other would strike the key while it sounds: the
@@ -167,23 +169,9 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
         if (! message.isNoteOn())
             continue;
 
-        const auto noteStart = message.getTimeStamp();
-        const auto noteOff = noteOffOf (*holder);
-        const auto noteEnd = holder->noteOffObject != nullptr ? noteOff.getTimeStamp() : std::max (noteStart, endTime);
-
-        // The note's expression follows the note as the grid moved it, before any overlap
-        // with the next note of its key was cut.
-        auto newStart = noteStart;
-        auto newEnd = noteEnd;
-
-        if (moveStart)
-        {
-            newStart = nearest (noteStart);
-            newEnd = std::min (endTime, noteEnd + (newStart - noteStart));
-        }
-
-        if (moveEnd)
-            newEnd = nearest (noteEnd);
+        const auto& note = notes[noteIndex++];
+        const auto noteStart = note.recordedStart, noteEnd = note.recordedEnd;
+        const auto newStart = note.gridStart, newEnd = note.gridEnd;
 
         // In time order only the events from the note's start onwards can lie inside it.
         const auto* from = inTimeOrder ? std::partition_point (first, last, [noteStart] (const auto* h)
@@ -211,11 +199,10 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
             result.addEvent (expression.withTimeStamp (newTime));
         }
 
-        const auto& moved = notes[noteIndex++];
-        if (! moved.dropped)
+        if (! note.dropped)
         {
-            result.addEvent (message.withTimeStamp (moved.start));
-            result.addEvent (noteOff.withTimeStamp (moved.end));
+            result.addEvent (message.withTimeStamp (note.start));
+            result.addEvent (noteOffOf (*holder).withTimeStamp (note.end));
         }
     }
 

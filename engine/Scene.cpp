@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Scene.h"
 
+#include "engine/Clip.h"
 #include "engine/ClipSnapList.h"
 #include "engine/Playhead.h"
 #include "engine/SceneList.h"
@@ -140,12 +141,12 @@ void ScenePlayer::start (double tick, int index)
         for (int c = 0; c < clips.getNumClips(); ++c)
         {
             auto* clip = clips.getClip (c);
-            auto* snaps = clip != nullptr ? clipSnapsOf (*clip) : nullptr;
-            if (snaps == nullptr)
+            if (clip == nullptr)
                 continue;
-            const bool launched = snaps->isLaunchedIn (index);
-            if (snaps->queueSceneEvent)
-                snaps->queueSceneEvent (launched, tick, true);
+            auto& snaps = clip->getSnaps();
+            const bool launched = snaps.isLaunchedIn (index);
+            if (snaps.queueSceneEvent)
+                snaps.queueSceneEvent (launched, tick, true);
             if (launched)
                 longest = std::max (longest, (std::int64_t) clip->getLoopLength());
         }
@@ -172,21 +173,11 @@ void ScenePlayer::start (double tick, int index)
 
 void ScenePlayer::stop (double tick, int index)
 {
-    auto& tracks = scene.getSceneList().getTrackList();
-    for (int t = 0; t < tracks.getNumTracks(); ++t)
-    {
-        auto* track = tracks.getTrack (t);
-        if (track == nullptr)
-            continue;
-        auto& clips = track->getClipList();
-        for (int c = 0; c < clips.getNumClips(); ++c)
-        {
-            auto* clip = clips.getClip (c);
-            auto* snaps = clip != nullptr ? clipSnapsOf (*clip) : nullptr;
-            if (snaps != nullptr && snaps->isLaunchedIn (index) && snaps->queueSceneEvent)
-                snaps->queueSceneEvent (false, tick, true);
-        }
-    }
+    forEachClip (scene.getSceneList().getTrackList(), [index, tick] (Clip& clip) {
+        auto& snaps = clip.getSnaps();
+        if (snaps.isLaunchedIn (index) && snaps.queueSceneEvent)
+            snaps.queueSceneEvent (false, tick, true);
+    });
 
     play.set (false);
     launcher.setLaunchFlags (false);
@@ -233,19 +224,10 @@ void Scene::captureSnapshot (int index)
             arms.emplace_back (track->getTrackSnapList().getSnap (index), track->isArmed());
     TrackSnapList::writeEntries (arms, undoManager);
 
-    for (int t = 0; t < tracks.getNumTracks(); ++t)
-    {
-        auto* track = tracks.getTrack (t);
-        if (track == nullptr)
-            continue;
-
-        auto& clips = track->getClipList();
-        for (int c = 0; c < clips.getNumClips(); ++c)
-            if (auto* clip = clips.getClip (c))
-                if (auto* snaps = clipSnapsOf (*clip))
-                    if (auto* entry = snaps->getSnap (index))
-                        entry->setLaunched ((bool) clip->getTree()[ModelIds::launch]);
-    }
+    forEachClip (tracks, [index] (Clip& clip) {
+        if (auto* entry = clip.getSnaps().getSnap (index))
+            entry->setLaunched ((bool) clip.getTree()[ModelIds::launch]);
+    });
 }
 
 void Scene::detachFromModel()

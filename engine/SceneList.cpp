@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SceneList.h"
 
+#include "engine/Clip.h"
 #include "engine/ClipSnapList.h"
 #include "engine/Playhead.h"
 #include "engine/Track.h"
@@ -275,20 +276,12 @@ void SceneList::shiftSnapshots (int from, int to)
                 arms.emplace_back (track->getTrackSnapList().getSnap (to), source->isArmed());
     TrackSnapList::writeEntries (arms, undoManager);
 
-    for (int t = 0; t < trackList.getNumTracks(); ++t)
-    {
-        auto* track = trackList.getTrack (t);
-        if (track == nullptr)
-            continue;
-
-        auto& clips = track->getClipList();
-        for (int c = 0; c < clips.getNumClips(); ++c)
-            if (auto* clip = clips.getClip (c))
-                if (auto* snaps = clipSnapsOf (*clip))
-                    if (auto* source = snaps->getSnap (from))
-                        if (auto* target = snaps->getSnap (to))
-                            target->setLaunched (source->isLaunched());
-    }
+    forEachClip (trackList, [from, to] (Clip& clip) {
+        auto& snaps = clip.getSnaps();
+        if (auto* source = snaps.getSnap (from))
+            if (auto* target = snaps.getSnap (to))
+                target->setLaunched (source->isLaunched());
+    });
 }
 
 void SceneList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

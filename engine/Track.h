@@ -4,6 +4,7 @@
 #include "engine/ClipList.h"
 #include "engine/HangingNotes.h"
 #include "engine/Recorder.h"
+#include "engine/TrackList.h"
 #include "engine/TrackLevelMeter.h"
 #include "engine/TrackMacroList.h"
 #include "engine/TrackSnapList.h"
@@ -137,3 +138,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
 };
+
+// Calls f (clip) for every clip of every track, in track and clip order; on whichever thread
+// may read the track list and the clip lists.
+template <typename Function>
+void forEachClip (const TrackList& tracks, Function&& f)
+{
+    for (int t = 0; t < tracks.getNumTracks(); ++t)
+        if (auto* track = tracks.getTrack (t))
+            for (int c = 0; c < track->getClipList().getNumClips(); ++c)
+                if (auto* clip = track->getClipList().getClip (c))
+                    f (*clip);
+}

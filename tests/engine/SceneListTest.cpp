@@ -428,9 +428,7 @@ TEST (SceneList, FollowActionHandsOverAfterTheSetRepeatsOfTheLongestSnappedClip)
         Scenes f (2, 3);
         auto a = addClip (f, 0, 3840.0);
         auto b = addClip (f, 1, 7680.0);
-        auto* clip = f.project.track (0).getClipList().getClip (0);
-        if (clip == nullptr || clipSnapsOf (*clip) == nullptr)
-            GTEST_SKIP() << "clips keep no snapshot entries in this build";
+        ASSERT_NE (f.project.track (0).getClipList().getClip (0), nullptr);
 
         clipSnap (a, 0).setProperty (ModelIds::launch, true, nullptr);
         clipSnap (b, 0).setProperty (ModelIds::launch, true, nullptr);

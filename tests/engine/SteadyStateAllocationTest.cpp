@@ -236,6 +236,26 @@ struct Verdict
                   << " the framework graph's and plugin host's), " << pluginEvents << " events inside the plugin binaries, "
                   << counts.voluntarySwitches << " voluntary context switches." << std::endl;
     }
+
+    // Nothing of the project's own allocated, freed or locked on the audio thread and no lock
+    // held against it; the framework's allocations count too unless it may allocate here.
+    void expectNothingOfOurOwn (const AllocationGuard::Counts& counts, bool frameworkMayAllocate = false) const
+    {
+        EXPECT_EQ (counts.droppedSites, 0u) << "the guard's site table overflowed";
+        EXPECT_EQ (ownAllocations, 0u) << ownSites;
+        if (! frameworkMayAllocate)
+            EXPECT_EQ (frameworkAllocations, 0u) << frameworkAllocationSites;
+
+        if (AllocationGuard::countsLocks())
+        {
+            EXPECT_EQ (ownLocks, 0u) << ownSites;
+            EXPECT_EQ (hostContended, 0u) << contendedSites;
+        }
+        else
+        {
+            std::cout << "Locks not counted: " << AllocationGuard::whyLocksAreNotCounted() << std::endl;
+        }
+    }
 };
 } // namespace
 
@@ -289,19 +309,7 @@ TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlo
     verdict.print (counts, std::to_string (measuredBlocks) + " blocks of " + std::to_string (blockSize) + " samples, "
                                + std::to_string (numTracks) + " tracks");
 
-    EXPECT_EQ (counts.droppedSites, 0u) << "the guard's site table overflowed";
-    EXPECT_EQ (verdict.ownAllocations, 0u) << verdict.ownSites;
-    EXPECT_EQ (verdict.frameworkAllocations, 0u) << verdict.frameworkAllocationSites;
-
-    if (AllocationGuard::countsLocks())
-    {
-        EXPECT_EQ (verdict.ownLocks, 0u) << verdict.ownSites;
-        EXPECT_EQ (verdict.hostContended, 0u) << verdict.contendedSites;
-    }
-    else
-    {
-        std::cout << "Locks not counted: " << AllocationGuard::whyLocksAreNotCounted() << std::endl;
-    }
+    verdict.expectNothingOfOurOwn (counts);
 
     // A thread that never waits never gives up the processor of its own accord.
     EXPECT_EQ (counts.voluntarySwitches, 0u);
@@ -367,14 +375,8 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     if (verdict.frameworkAllocations > 0)
         std::cout << "The framework's allocations:\n" << verdict.frameworkAllocationSites << std::endl;
 
-    EXPECT_EQ (counts.droppedSites, 0u) << "the guard's site table overflowed";
-    EXPECT_EQ (verdict.ownAllocations, 0u) << verdict.ownSites;
-
-    if (AllocationGuard::countsLocks())
-    {
-        EXPECT_EQ (verdict.ownLocks, 0u) << verdict.ownSites;
-        EXPECT_EQ (verdict.hostContended, 0u) << verdict.contendedSites;
-    }
+    // The framework allocates in the first block of each new render sequence.
+    verdict.expectNothingOfOurOwn (counts, true);
 
     // The framework's frees above may now and then meet the allocator's lock while the message
     // thread allocates for the next plugin; a lock that the swaps held against the audio thread
@@ -537,15 +539,7 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
     const Verdict verdict;
     verdict.print (counts, std::to_string (blocksDone.load() - longWarmUp) + " blocks with looping clips, scenes and a recording");
 
-    EXPECT_EQ (counts.droppedSites, 0u) << "the guard's site table overflowed";
-    EXPECT_EQ (verdict.ownAllocations, 0u) << verdict.ownSites;
-    EXPECT_EQ (verdict.frameworkAllocations, 0u) << verdict.frameworkAllocationSites;
-
-    if (AllocationGuard::countsLocks())
-    {
-        EXPECT_EQ (verdict.ownLocks, 0u) << verdict.ownSites;
-        EXPECT_EQ (verdict.hostContended, 0u) << verdict.contendedSites;
-    }
+    verdict.expectNothingOfOurOwn (counts);
 
     EXPECT_EQ (counts.voluntarySwitches, 0u);
 }

@@ -132,6 +132,29 @@ struct AudioThreadRig
         return true;
     }
 
+    // Removes up to `most` random children one after the other, with no block in between, and
+    // keeps them in `removed`.
+    static void removeSome (juce::ValueTree list, juce::Random& random, int most, std::vector<juce::ValueTree>& removed)
+    {
+        for (int n = random.nextInt (most + 1); n > 0 && list.getNumChildren() > 0; --n)
+        {
+            const int index = random.nextInt (list.getNumChildren());
+            removed.push_back (list.getChild (index));
+            list.removeChild (index, nullptr);
+        }
+    }
+
+    // After the run: no note is left sounding, and once the message thread has done its share
+    // no engine object holds a removed node any more.
+    void expectRemovedLetGo (const std::vector<juce::ValueTree>& removed, const char* what)
+    {
+        expectNoNoteLeftSounding();
+        messageThreadTimers();
+        ASSERT_GT (removed.size(), 50u);
+        for (const auto& node : removed)
+            EXPECT_EQ (node.getReferenceCount(), 1) << "a removed " << what << "'s object still holds its node";
+    }
+
     void startTransport()
     {
         playheadTree().setProperty (ModelIds::play, true, nullptr);
@@ -324,13 +347,7 @@ TEST (ThreadHandOver, ClipsComeAndGoSeveralRemovalsInOneBlock)
             AudioThreadRig::write (clips.getChild (random.nextInt (clips.getNumChildren())), ModelIds::launch, true);
         rig.waitBlocks (random.nextInt (3));
 
-        // Removed one after the other, with no block in between.
-        for (int n = random.nextInt (4); n > 0 && clips.getNumChildren() > 0; --n)
-        {
-            const int index = random.nextInt (clips.getNumChildren());
-            removed.push_back (clips.getChild (index));
-            clips.removeChild (index, nullptr);
-        }
+        AudioThreadRig::removeSome (clips, random, 3, removed);
 
         rig.settle();
         for (int track = 0; track < 2; ++track)
@@ -347,11 +364,7 @@ TEST (ThreadHandOver, ClipsComeAndGoSeveralRemovalsInOneBlock)
             break;
     }
 
-    rig.expectNoNoteLeftSounding();
-    rig.messageThreadTimers();
-    ASSERT_GT (removed.size(), 50u);
-    for (const auto& node : removed)
-        EXPECT_EQ (node.getReferenceCount(), 1) << "a removed clip's object still holds its node";
+    rig.expectRemovedLetGo (removed, "clip");
 }
 
 // Scenes are inserted and removed, the current one included, several removals within one
@@ -377,12 +390,7 @@ TEST (ThreadHandOver, ScenesComeAndGoSeveralRemovalsInOneBlock)
             AudioThreadRig::write (scenes.getChild (random.nextInt (scenes.getNumChildren())), ModelIds::launch, true);
         rig.waitBlocks (random.nextInt (3));
 
-        for (int n = random.nextInt (4); n > 0 && scenes.getNumChildren() > 0; --n)
-        {
-            const int index = random.nextInt (scenes.getNumChildren());
-            removed.push_back (scenes.getChild (index));
-            scenes.removeChild (index, nullptr);
-        }
+        AudioThreadRig::removeSome (scenes, random, 3, removed);
 
         rig.settle();
         ASSERT_EQ (rig.project.sceneList.getNumScenes(), scenes.getNumChildren()) << "round " << round;
@@ -393,11 +401,7 @@ TEST (ThreadHandOver, ScenesComeAndGoSeveralRemovalsInOneBlock)
             break;
     }
 
-    rig.expectNoNoteLeftSounding();
-    rig.messageThreadTimers();
-    ASSERT_GT (removed.size(), 50u);
-    for (const auto& node : removed)
-        EXPECT_EQ (node.getReferenceCount(), 1) << "a removed scene's object still holds its node";
+    rig.expectRemovedLetGo (removed, "scene");
 }
 
 // Takes played while the blocks run become clips: each one reaches CLIP_LIST exactly once, as
