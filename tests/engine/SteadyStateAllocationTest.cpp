@@ -311,8 +311,11 @@ TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlo
 
     verdict.expectNothingOfOurOwn (counts);
 
-    // A thread that never waits never gives up the processor of its own accord.
-    EXPECT_EQ (counts.voluntarySwitches, 0u);
+    // A thread that never waits never gives up the processor of its own accord. Where the
+    // guard cannot see locks (under ThreadSanitizer, whose runtime takes locks of its own on
+    // this thread), a wait cannot be told apart from the sanitizer's.
+    if (AllocationGuard::countsLocks())
+        EXPECT_EQ (counts.voluntarySwitches, 0u);
 }
 
 // While the message thread changes a track's plugin 20 times, the audio thread goes on: it only
@@ -541,5 +544,6 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
 
     verdict.expectNothingOfOurOwn (counts);
 
-    EXPECT_EQ (counts.voluntarySwitches, 0u);
+    if (AllocationGuard::countsLocks())
+        EXPECT_EQ (counts.voluntarySwitches, 0u);
 }
