@@ -50,3 +50,40 @@ inline const juce::StringArray scaleNames {
     "Harmonic Major", "Dorian b5", "Phrygian b4", "Lydian b3", "Mixolydian b9", "Lydian Augmented #2", "Locrian bb7",
     "Major Pentatonic", "Suspended Pentatonic", "Man Gong", "Ritusen", "Minor Pentatonic", "Major Blues", "Minor Blues"
 };
+
+namespace colourPalette
+{
+// Opaque black: a controller pad, button or knob that is off.
+inline const juce::Colour black { 0xff000000 };
+} // namespace colourPalette
+
+// ROOT `menu` (the window's page) and `menuFromRemote` (the controller's page) hold these.
+namespace Page
+{
+constexpr int keyboard = 0;
+constexpr int settings = 1;
+constexpr int sound = 2;
+constexpr int loop = 3;
+constexpr int trackSound = 4;
+constexpr int scene = 5;
+constexpr int sceneLoop = 6;
+constexpr int count = 7;
+} // namespace Page
+
+// The controller's buttons, as BUTTON indexes in REMOTE's BUTTON_LIST. 0-5 are the menu buttons,
+// 6 and 7 the arrows that shift octave or transposition, 8 and 9 undo and redo, 10 the metronome.
+namespace RemoteButtonIndex
+{
+constexpr int settings = 0;
+constexpr int sound = 1;
+constexpr int record = 2;
+constexpr int loop = 3;
+constexpr int scene = 4;
+constexpr int play = 5;
+constexpr int down = 6;
+constexpr int up = 7;
+constexpr int undo = 8;
+constexpr int redo = 9;
+constexpr int metronome = 10;
+constexpr int count = 14;
+} // namespace RemoteButtonIndex
