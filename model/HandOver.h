@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The hand-overs between the message thread and the audio thread. Pick the one that fits the
+// job; do not write a FIFO or a snapshot inline.
+//
+// - A stream of small events from one thread to the other (launch and stop requests, scene
+//   commands, objects the audio thread has let go of): SpscFifo. One producer thread, one
+//   consumer thread; a push that finds no room is refused, and the producer decides what
+//   that means (a refused launch clears its launch flags so the model stays truthful).
+// - A structure the message thread rebuilds and the audio thread walks each block (the
+//   tracks of the mixer, the clips of a clip list): publish a new immutable copy through an
+//   atomic pointer and hand the old one to a Retirement, which frees it once no block that
+//   could have read it is still running.
+// - A single value either thread writes and the message thread copies into the tree:
+//   AudioPropertyWrapper (model/AudioPropertyWrapper.h). A single value the message thread
+//   writes and the audio thread reads: a juce::CachedValue<AtomicWrapper<T>>.
+
+// A fixed-room queue of plain values from one producer thread to one consumer thread. It
+// never allocates after construction and never blocks.
+template <typename T, int capacity>
+class SpscFifo
+{
+public:
+    // Producer thread. False, and nothing is queued, when the queue is full.
+    bool push (const T& value) noexcept
+    {
+        const auto scope = fifo.write (1);
+        if (scope.blockSize1 + scope.blockSize2 != 1)
+            return false;
+        items[(size_t) (scope.blockSize1 == 1 ? scope.startIndex1 : scope.startIndex2)] = value;
+        return true;
+    }
+
+    // Consumer thread: hands every queued value, oldest first, to `use`.
+    template <typename Use>
+    void drain (Use&& use)
+    {
+        const auto scope = fifo.read (fifo.getNumReady());
+        for (int i = 0; i < scope.blockSize1; ++i)
+            use (items[(size_t) (scope.startIndex1 + i)]);
+        for (int i = 0; i < scope.blockSize2; ++i)
+            use (items[(size_t) (scope.startIndex2 + i)]);
+    }
+
+    // Either thread; a snapshot that the other thread may change at once.
+    int getNumReady() const noexcept { return fifo.getNumReady(); }
+    bool isEmpty() const noexcept { return getNumReady() == 0; }
+
+    // The framework's FIFO keeps one slot free to tell full from empty.
+    static constexpr int room = capacity - 1;
+
+private:
+    juce::AbstractFifo fifo { capacity };
+    std::array<T, (size_t) capacity> items {};
+};
+
+// Frees what the message thread has replaced or removed once the audio thread can no longer
+// hold it. The audio thread brackets each block with beginBlock() and endBlock(); the message
+// thread first stops publishing the object (swaps the published pointer, or sends the
+// removal), then retires it. An object retired while no block runs is freed at once, so
+// nothing piles up when no audio device is running.
+class Retirement
+{
+public:
+    Retirement() = default;
+    // Message thread: everything still held is freed (the audio callback is stopped by then).
+    ~Retirement() = default;
+
+    // Audio thread, at the start and at the end of every block.
+    void beginBlock() noexcept { blocksStarted.fetch_add (1); }
+    void endBlock() noexcept { blocksEnded.store (blocksStarted.load()); }
+
+    // Message thread: `object` is no longer reachable for a block that begins from now on.
+    template <typename T>
+    void retire (std::unique_ptr<T> object)
+    {
+        if (object == nullptr)
+            return;
+        // Every block that may have read the object began at or before this count.
+        const auto lastBlock = blocksStarted.load();
+        retired.push_back ({ std::shared_ptr<void> (std::move (object)), lastBlock });
+        collect();
+    }
+
+    // Message thread: frees what no running block can hold. Call it from a timer, too, for
+    // what was retired while a block ran.
+    void collect()
+    {
+        const auto ended = blocksEnded.load();
+        retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                       [ended] (const Entry& e) { return ended >= e.lastBlock; }),
+                       retired.end());
+    }
+
+    // Message thread: the number of objects waiting.
+    int getNumWaiting() const noexcept { return (int) retired.size(); }
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<void> object;
+        std::uint64_t lastBlock = 0;
+    };
+
+    // Counted by the audio thread, read by the message thread.
+    std::atomic<std::uint64_t> blocksStarted { 0 };
+    std::atomic<std::uint64_t> blocksEnded { 0 };
+    // Message thread only.
+    std::vector<Entry> retired;
+
+    JUCE_DECLARE_NON_COPYABLE (Retirement)
+};

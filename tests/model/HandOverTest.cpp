@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/HandOver.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+struct Counted
+{
+    explicit Counted (int& liveCount) : live (liveCount) { ++live; }
+    ~Counted() { --live; }
+    int& live;
+};
+} // namespace
+
+TEST (SpscFifo, RefusesWhenFullAndDrainsInOrderAcrossTheWrap)
+{
+    SpscFifo<int, 4> fifo;
+    std::vector<int> seen;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < SpscFifo<int, 4>::room; ++i)
+            EXPECT_TRUE (fifo.push (round * 10 + i));
+        EXPECT_FALSE (fifo.push (99));
+        fifo.drain ([&] (int v) { seen.push_back (v); });
+        EXPECT_TRUE (fifo.isEmpty());
+    }
+    EXPECT_EQ (seen, (std::vector<int> { 0, 1, 2, 10, 11, 12, 20, 21, 22 }));
+}
+
+TEST (SpscFifo, EveryValueCrossesOnceBetweenTwoThreads)
+{
+    SpscFifo<int, 64> fifo;
+    constexpr int total = 200000;
+    std::thread producer ([&] {
+        for (int i = 0; i < total;)
+            if (fifo.push (i))
+                ++i;
+    });
+    int expected = 0;
+    bool inOrder = true;
+    while (expected < total)
+        fifo.drain ([&] (int v) { inOrder = inOrder && v == expected; ++expected; });
+    producer.join();
+    EXPECT_TRUE (inOrder);
+    EXPECT_EQ (expected, total);
+}
+
+TEST (Retirement, FreesAtOnceWithoutABlockAndAfterTheRunningBlockOtherwise)
+{
+    int live = 0;
+    Retirement retirement;
+
+    // No audio device: nothing can hold the object.
+    retirement.retire (std::make_unique<Counted> (live));
+    EXPECT_EQ (live, 0);
+
+    // Retired while a block runs: kept until that block has ended.
+    retirement.beginBlock();
+    retirement.retire (std::make_unique<Counted> (live));
+    retirement.collect();
+    EXPECT_EQ (live, 1);
+    retirement.endBlock();
+    retirement.collect();
+    EXPECT_EQ (live, 0);
+
+    // A block that began after the retirement does not delay it.
+    retirement.beginBlock();
+    retirement.retire (std::make_unique<Counted> (live));
+    retirement.endBlock();
+    retirement.beginBlock();
+    retirement.collect();
+    EXPECT_EQ (live, 0);
+    retirement.endBlock();
+
+    // Whatever is left goes with the retirement.
+    {
+        Retirement scoped;
+        scoped.beginBlock();
+        scoped.retire (std::make_unique<Counted> (live));
+        EXPECT_EQ (live, 1);
+    }
+    EXPECT_EQ (live, 0);
+}
