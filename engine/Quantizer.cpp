@@ -187,9 +187,12 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
                 break;
             auto& note = notes[kept[k]];
             const auto next = kept[wraps ? 0 : k + 1];
-            if (soundsUntil (note) > notes[next].start + (wraps ? loopLength : 0.0))
+            // One that ends exactly where the next starts must end before it, too.
+            const auto nextStart = notes[next].start + (wraps ? loopLength : 0.0);
+            if (soundsUntil (note) >= nextStart)
             {
-                note.end = notes[next].start;
+                if (soundsUntil (note) > nextStart)
+                    note.end = notes[next].start;
                 note.endsBefore = (int) next;
             }
         }

@@ -711,7 +711,8 @@ TEST (Recorder, TwoTakesEndingWithinOneTimerPeriodBothBecomeClips)
 }
 
 // A take that ended shortly before its loop end may reach the audio thread only after that end
-// has passed: it still plays on, in the phase in which it was played.
+// has passed: it still plays on, in the phase in which it was played, and the note of its
+// repeat that fell due meanwhile is played late rather than lost.
 TEST (Recorder, TakeThatReachesTheAudioThreadAfterItsLoopEndPlaysOnInPhase)
 {
     Rig rig;
@@ -752,9 +753,11 @@ TEST (Recorder, TakeThatReachesTheAudioThreadAfterItsLoopEndPlaysOnInPhase)
                 noteOns.push_back (blockStart + received.samplePosition / 25.0);
         blockStart += blockTicks;
     }
-    ASSERT_EQ (noteOns.size(), 2u) << "the take stays silent";
-    for (const auto t : noteOns)
-        EXPECT_EQ (std::fmod (t - start, bar44), 0.0) << t;
+    // The note of the pass that began before the hand-over comes late, at its first sample.
+    ASSERT_EQ (noteOns.size(), 3u) << "the take stays silent";
+    EXPECT_EQ (noteOns[0], windowAtStart);
+    for (size_t i = 1; i < noteOns.size(); ++i)
+        EXPECT_EQ (std::fmod (noteOns[i] - start, bar44), 0.0) << noteOns[i];
 }
 
 // A fixed-length take ends exactly at its loop end, where its first repeat begins; the clip
