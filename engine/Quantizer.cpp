@@ -131,7 +131,11 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
         if (moveEnd)
             newEnd = nearest (noteEnd);
 
-        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, place (newStart), place (newEnd) });
+        // A note moved onto or past the loop's end would never be struck: it starts the next pass.
+        auto placedStart = place (newStart);
+        if (placedStart >= endMarker && loopLength > 0.0)
+            placedStart -= loopLength;
+        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, placedStart, place (newEnd) });
     }
 
     // Two notes of one key moved onto each other would strike the key while it sounds: the
