@@ -321,8 +321,10 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         {
             // Turning recording on restarts the clips while they play; a clip that was not on
             // the loop grid (a take) moves to another phase, where a note still sounding
-            // could be struck again. Notes sounding are cut first (none after a stop).
-            clip->flushHangingNotes (buffer, midi, s, s);
+            // could be struck again: its sounding notes are cut first. A clip that stays in
+            // phase keeps them; its note-offs come where they always would.
+            if (! clip->getPlayer().keepsPhaseOnSyncedStart (s))
+                clip->flushHangingNotes (buffer, midi, s, s);
             clip->start (s, true);
         }
     }
@@ -337,13 +339,6 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         }
     }
 
-    startTakes (buffer, midi, s);
-
-    // Stable insertion sort by tick: short queue, and no allocation.
-    for (size_t i = 1; i < events.size(); ++i)
-        for (size_t j = i; j > 0 && events[j].tick < events[j - 1].tick; --j)
-            std::swap (events[j], events[j - 1]);
-
     // The block renders the ticks whose nearest sample lies in it: everything half a sample
     // earlier than its window. An event on a block edge thus lands on the next block's first
     // sample even when the window's edge has drifted by a rounding error.
@@ -356,6 +351,13 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     const auto to = e - half;
     renderedWindowEnd = isPlaying ? e : -1.0;
     renderedTo = to;
+
+    startTakes (buffer, midi, s, from);
+
+    // Stable insertion sort by tick: short queue, and no allocation.
+    for (size_t i = 1; i < events.size(); ++i)
+        for (size_t j = i; j > 0 && events[j].tick < events[j - 1].tick; --j)
+            std::swap (events[j], events[j - 1]);
 
     // An event whose tick already lies behind the block would never be due and would hold
     // back the track's queue: it is due at the block's start.
@@ -384,7 +386,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     blockThread.store (nullptr);
 }
 
-void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
+void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart, double from)
 {
     // Apart from the launch queue: a restart, a stop or a recording's start empties the queue,
     // and a take must survive them all.
@@ -400,6 +402,13 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         if (! isPlaying)
             event.tick = 0.0;
         dispatch (event, buffer, midi, blockStart);
+
+        // The take came through the message thread, one or more blocks after it ended: its
+        // loop goes on in phase from its end, or from its loop end when it ended later, and
+        // what fell due since is played late rather than lost (a fixed-length take's first
+        // note lies exactly on its loop end).
+        if (isPlaying && std::find (playing.begin(), playing.end(), event.clip) != playing.end())
+            event.clip->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Playhead.h"
 #include "model/ModelIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 ClipPlayer::ClipPlayer (juce::ValueTree clipTree, Playhead& ph, ClipLauncher& clipLauncher)
@@ -31,8 +32,7 @@ ClipPlayer::ClipPlayer (juce::ValueTree clipTree, Playhead& ph, ClipLauncher& cl
 ClipPlayer::~ClipPlayer()
 {
     tree.removeListener (this);
-    delete pendingPattern.exchange (nullptr);
-    delete spentPattern.exchange (nullptr);
+    delete reinterpret_cast<Pattern*> (patternSlot.exchange (0) & ~newPatternMark);
 }
 
 std::unique_ptr<ClipPlayer::Pattern> ClipPlayer::buildPattern() const
@@ -65,26 +65,29 @@ std::unique_ptr<ClipPlayer::Pattern> ClipPlayer::buildPattern() const
 
 void ClipPlayer::publishPattern()
 {
-    // The audio thread has let go of the one before the current: nothing refers to it now.
-    delete spentPattern.exchange (nullptr);
-    // One the audio thread never took is replaced unseen.
-    delete pendingPattern.exchange (buildPattern().release());
+    auto* built = buildPattern().release();
+    // Heap blocks are aligned, so the lowest bit is free for the mark.
+    jassert ((reinterpret_cast<std::uintptr_t> (built) & newPatternMark) == 0);
+    const auto previous = patternSlot.exchange (reinterpret_cast<std::uintptr_t> (built) | newPatternMark, std::memory_order_acq_rel);
+    // A pattern the audio thread let go of, or one it never took: nothing refers to it now.
+    delete reinterpret_cast<Pattern*> (previous & ~newPatternMark);
 }
 
 bool ClipPlayer::takeNewPattern() noexcept
 {
-    // The old pattern goes back only through an empty slot; until the message thread has
-    // emptied it the new one waits.
-    if (spentPattern.load() != nullptr)
-        return false;
-
-    auto* next = pendingPattern.exchange (nullptr);
-    if (next == nullptr)
-        return false;
-
-    spentPattern.store (pattern.release());
-    pattern.reset (next);
-    return true;
+    auto slot = patternSlot.load (std::memory_order_acquire);
+    while ((slot & newPatternMark) != 0)
+    {
+        // On failure slot holds what the message thread put in meanwhile: newer, and marked.
+        if (patternSlot.compare_exchange_weak (slot, reinterpret_cast<std::uintptr_t> (pattern.get()), std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+        {
+            pattern.release();
+            pattern.reset (reinterpret_cast<Pattern*> (slot & ~newPatternMark));
+            return true;
+        }
+    }
+    return false;
 }
 
 void ClipPlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier&)
@@ -95,6 +98,31 @@ void ClipPlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const j
         publishPattern();
 }
 
+double ClipPlayer::syncedOffset (double x) const noexcept
+{
+    const auto length = loop.getLength();
+    const auto s = loop.syncTicks.get();
+    const auto a = std::fmod (x, length);
+    auto result = x;
+    result -= a;
+    result -= s;
+    if (length <= s + a)
+        result += length;
+    return result;
+}
+
+bool ClipPlayer::keepsPhaseOnSyncedStart (double x) const noexcept
+{
+    if (! placed)
+        return false;
+
+    // The pass in progress, or the one before it while its "END" at the tick has not been
+    // rendered yet. Far less than a sample: only rounding of the same place.
+    constexpr double samePlace = 1.0e-6;
+    const auto next = syncedOffset (x);
+    return std::abs (next - offset) <= samePlace || std::abs (next - (offset + loop.getLength())) <= samePlace;
+}
+
 void ClipPlayer::start (double x, bool sync)
 {
     takeNewPattern();
@@ -102,22 +130,18 @@ void ClipPlayer::start (double x, bool sync)
     const auto length = loop.getLength();
     const auto s = loop.syncTicks.get();
 
-    offset = x;
-    if (sync)
-    {
-        const auto a = std::fmod (x, length);
-        offset -= a;
-        offset -= s;
-        if (length <= s + a)
-            offset += length;
-    }
+    // A clip already on the loop grid stays exactly where it is: a place recomputed could
+    // differ by a rounding error and play an event at the edge twice or never.
+    const auto placeAt = sync ? syncedOffset (x) : x;
+    if (! (sync && keepsPhaseOnSyncedStart (x)))
+        offset = placeAt;
     placed = true;
 
     for (const auto& step : *pattern)
     {
         if (step.marker == MidiMessageLoop::Marker::sync)
         {
-            syncTicks.set (s + offset - length);
+            syncTicks.set (s + placeAt - length);
             break;
         }
     }
@@ -212,6 +236,37 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
         midi.addEvent (step.bytes, (int) step.size, position);
     }
+}
+
+void ClipPlayer::catchUp (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double since, double until, double blockStart)
+{
+    if (! placed || ! (since < until))
+        return;
+
+    const auto length = loop.getLength();
+    double passStart = 0.0, passEnd = length;
+    for (const auto& step : *pattern)
+    {
+        if (step.marker == MidiMessageLoop::Marker::start)
+            passStart = step.tick;
+        else if (step.marker == MidiMessageLoop::Marker::end)
+            passEnd = step.tick;
+    }
+
+    // Passes over by `until` are skipped whole, counted rather than walked (a rounded count
+    // is put right by one either way).
+    if (const auto behind = until - (passEnd + offset); behind >= 0.0)
+    {
+        auto passes = std::floor (behind / length) + 1.0;
+        if (passEnd + offset + passes * length <= until)
+            passes += 1.0;
+        else if (passes > 1.0 && passEnd + offset + (passes - 1.0) * length > until)
+            passes -= 1.0;
+        offset += passes * length;
+        syncTicks.set (syncTicks.get() + passes * length);
+    }
+
+    render (buffer, midi, std::max (since, passStart + offset), until, blockStart);
 }
 
 void ClipPlayer::stop (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)

@@ -11,6 +11,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,14 @@ public:
     // are measured from it.
     void start (double tick, bool sync);
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart);
+    // Plays late, at the block's first sample, what the pass in progress at `until` holds
+    // from `since` to `until`: a take's clip that reaches the block after its loop end goes
+    // on in phase without losing the notes that fell due meanwhile. Passes already over stay
+    // unplayed.
+    void catchUp (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double since, double until, double blockStart);
+    // Whether a start in sync at the tick leaves the loop where it plays now (a restart of a
+    // clip already on the loop grid): such a start keeps its notes sounding.
+    bool keepsPhaseOnSyncedStart (double tick) const noexcept;
     void stop (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
     void flushHangingNotes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
 
@@ -66,6 +75,8 @@ private:
     void publishPattern();
     // Audio thread: takes a newly built pattern, if any; true when it did.
     bool takeNewPattern() noexcept;
+    // Audio thread: where a start in sync at the tick puts the loop's tick 0.
+    double syncedOffset (double tick) const noexcept;
 
     juce::ValueTree tree;
     MidiMessageLoop loop;
@@ -76,12 +87,14 @@ private:
     AudioPropertyWrapper<double> syncTicks;
     Quantizer quantizer;
     Playhead& playhead;
-    // A new pattern: written by the message thread, taken (exchanged for null) by the audio
-    // thread. A pattern the audio thread never took is deleted by the message thread.
-    std::atomic<Pattern*> pendingPattern { nullptr };
-    // The pattern the audio thread let go of: written by the audio thread only while empty,
-    // emptied and deleted by the message thread at its next publish or at destruction.
-    std::atomic<Pattern*> spentPattern { nullptr };
+    // The pattern hand-over, one slot written by both threads. The message thread puts each
+    // new pattern in, marked new (lowest bit set), and deletes what it takes out: a pattern
+    // the audio thread never took, or one it let go of. The audio thread takes a pattern
+    // marked new by putting the one it played in its place, unmarked (compare and swap, so a
+    // newer pattern that came meanwhile is never overwritten). The newest pattern therefore
+    // always waits in the slot until the audio thread takes it, and nothing is freed there.
+    static constexpr std::uintptr_t newPatternMark = 1;
+    std::atomic<std::uintptr_t> patternSlot { 0 };
     // Audio thread only (built by the constructor before any block): the pattern played, where
     // its tick 0 lies now, and whether a start has placed it.
     std::unique_ptr<Pattern> pattern;

@@ -6,6 +6,7 @@
 #include "model/MusicalTime.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 Quantizer::Quantizer (const juce::ValueTree& node)
@@ -83,7 +84,6 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
     const auto endTime = sequence.getEndTime();
     const auto* const first = sequence.begin();
     const auto* const last = sequence.end();
-    juce::MidiMessageSequence result;
 
     const auto noteOffOf = [] (const juce::MidiMessageSequence::MidiEventHolder& holder) {
         return holder.noteOffObject != nullptr
@@ -91,13 +91,22 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
                    : juce::MidiMessage::noteOff (holder.message.getChannel(), holder.message.getNoteNumber(), (juce::uint8) 0);
     };
 
+    // Where a time of the sync point's frame lies in the loop: back from the sync point, and
+    // pulled round to the loop's end when the grid moved it before the start.
+    const auto loopLength = endMarker - startMarker;
+    const auto place = [&] (double t) {
+        t += syncMarker;
+        return t < startMarker ? t + loopLength : t;
+    };
+
     struct MovedNote
     {
         int channel, noteNumber;
         double recordedStart, recordedEnd; // as played
         double gridStart, gridEnd;         // as the grid moved them; the expression follows these
-        double start, end;                 // as they sound, cut where the next note of the key starts
+        double start, end;                 // placed in the loop, cut where the next note of the key starts
         bool dropped = false;
+        int endsBefore = -1;               // the note at whose start this one was cut
     };
     std::vector<MovedNote> notes;
 
@@ -122,38 +131,92 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
         if (moveEnd)
             newEnd = nearest (noteEnd);
 
-        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, newStart, newEnd });
+        // A note moved onto or past the loop's end would never be struck: it starts the next pass.
+        auto placedStart = place (newStart);
+        if (placedStart >= endMarker && loopLength > 0.0)
+            placedStart -= loopLength;
+        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, placedStart, place (newEnd) });
     }
 
     // Two notes of one key moved onto each other would strike the key while it sounds: the
-    // earlier note ends where the later one starts, and of two that start together one stays,
-    // as long as the longer. Notes come in recorded order, which the grid keeps.
-    for (size_t i = 0; i < notes.size(); ++i)
-    {
-        auto& earlier = notes[i];
-        for (size_t j = i + 1; j < notes.size(); ++j)
-        {
-            auto& later = notes[j];
-            if (later.channel != earlier.channel || later.noteNumber != earlier.noteNumber)
-                continue;
+    // earlier note ends where the later one starts, and of two that start together the later
+    // played stays, as long as the longer. This is judged where the notes lie in the loop, read
+    // round it (a key's first note follows its last one a loop later): a note pulled round
+    // from the start can land on another.
+    const bool roundTheLoop = loopLength > 0.0;
+    const auto soundsUntil = [&] (const MovedNote& n) { return n.end < n.start && roundTheLoop ? n.end + loopLength : n.end; };
+    const auto sameKey = [] (const MovedNote& a, const MovedNote& b) { return a.channel == b.channel && a.noteNumber == b.noteNumber; };
 
-            if (later.start < earlier.end)
+    std::vector<size_t> byKey (notes.size());
+    std::iota (byKey.begin(), byKey.end(), size_t { 0 });
+    std::stable_sort (byKey.begin(), byKey.end(), [&] (size_t a, size_t b) {
+        const auto& x = notes[a];
+        const auto& y = notes[b];
+        if (x.channel != y.channel)
+            return x.channel < y.channel;
+        if (x.noteNumber != y.noteNumber)
+            return x.noteNumber < y.noteNumber;
+        return x.start < y.start;
+    });
+
+    std::vector<size_t> kept;
+    for (size_t groupBegin = 0; groupBegin < byKey.size();)
+    {
+        auto groupEnd = groupBegin + 1;
+        while (groupEnd < byKey.size() && sameKey (notes[byKey[groupBegin]], notes[byKey[groupEnd]]))
+            ++groupEnd;
+
+        kept.clear();
+        for (auto k = groupBegin; k < groupEnd; ++k)
+        {
+            auto& note = notes[byKey[k]];
+            if (! kept.empty() && notes[kept.back()].start == note.start)
             {
-                if (later.start <= earlier.start)
-                {
-                    later.start = earlier.start;
-                    later.end = std::max (later.end, earlier.end);
-                    earlier.dropped = true;
-                }
-                else
-                {
-                    earlier.end = later.start;
-                }
+                auto& earlier = notes[kept.back()];
+                if (soundsUntil (earlier) > soundsUntil (note))
+                    note.end = earlier.end;
+                earlier.dropped = true;
+                kept.back() = byKey[k];
             }
-            break;
+            else
+            {
+                kept.push_back (byKey[k]);
+            }
         }
+
+        for (size_t k = 0; k < kept.size(); ++k)
+        {
+            const bool wraps = k + 1 == kept.size();
+            if (wraps && ! roundTheLoop)
+                break;
+            auto& note = notes[kept[k]];
+            const auto next = kept[wraps ? 0 : k + 1];
+            // One that ends exactly where the next starts must end before it, too.
+            const auto nextStart = notes[next].start + (wraps ? loopLength : 0.0);
+            if (soundsUntil (note) >= nextStart)
+            {
+                if (soundsUntil (note) > nextStart)
+                    note.end = notes[next].start;
+                note.endsBefore = (int) next;
+            }
+        }
+        groupBegin = groupEnd;
     }
 
+    // The rewritten loop, in the order of time and, at equal times, of writing (a note's
+    // expression before its note-off), except that a note cut where the next of its key starts
+    // ends before that one begins.
+    struct Out
+    {
+        double time;
+        double order;
+        juce::MidiMessage message;
+        int note = -1;       // the note whose note-on or note-off this is
+        bool noteOn = false;
+    };
+    std::vector<Out> out;
+    std::vector<double> firstOrder (notes.size(), 0.0);
+    double order = 0.0;
     size_t noteIndex = 0;
 
     for (const auto* holder : sequence)
@@ -162,16 +225,18 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
 
         if (MidiMessageLoop::markerOf (message) != MidiMessageLoop::Marker::none)
         {
-            result.addEvent (message);
+            out.push_back ({ place (message.getTimeStamp()), order++, message });
             continue;
         }
 
         if (! message.isNoteOn())
             continue;
 
-        const auto& note = notes[noteIndex++];
+        const auto index = noteIndex++;
+        const auto& note = notes[index];
         const auto noteStart = note.recordedStart, noteEnd = note.recordedEnd;
         const auto newStart = note.gridStart, newEnd = note.gridEnd;
+        firstOrder[index] = order;
 
         // In time order only the events from the note's start onwards can lie inside it.
         const auto* from = inTimeOrder ? std::partition_point (first, last, [noteStart] (const auto* h)
@@ -196,24 +261,34 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
                 newTime = noteEnd != noteStart ? newStart + (time - noteStart) * (newEnd - newStart) / (noteEnd - noteStart)
                                                : newStart;
 
-            result.addEvent (expression.withTimeStamp (newTime));
+            out.push_back ({ place (newTime), order++, expression });
         }
 
         if (! note.dropped)
         {
-            result.addEvent (message.withTimeStamp (note.start));
-            result.addEvent (noteOffOf (*holder).withTimeStamp (note.end));
+            out.push_back ({ note.start, order++, message, (int) index, true });
+            out.push_back ({ note.end, order++, noteOffOf (*holder), (int) index, false });
         }
     }
 
-    result.addTimeToMessages (syncMarker);
+    for (auto& o : out)
+        if (o.note >= 0 && ! o.noteOn && notes[(size_t) o.note].endsBefore >= 0)
+            o.order = firstOrder[(size_t) notes[(size_t) o.note].endsBefore] - 0.5;
 
-    // A note pulled before the loop start re-enters at the loop's end.
-    for (auto* holder : result)
-        if (holder->message.getTimeStamp() < startMarker)
-            holder->message.addToTimeStamp (endMarker - startMarker);
+    std::sort (out.begin(), out.end(), [] (const Out& a, const Out& b) { return a.time < b.time || (a.time == b.time && a.order < b.order); });
 
-    result.updateMatchedPairs();
-    result.sort();
+    // Each note-on linked to its own note-off, also one that lies before it, round the loop.
+    std::vector<std::pair<juce::MidiMessageSequence::MidiEventHolder*, juce::MidiMessageSequence::MidiEventHolder*>> links (notes.size());
+    juce::MidiMessageSequence result;
+    for (const auto& o : out)
+    {
+        auto* added = result.addEvent (o.message.withTimeStamp (o.time));
+        if (o.note >= 0)
+            (o.noteOn ? links[(size_t) o.note].first : links[(size_t) o.note].second) = added;
+    }
+    for (const auto& [on, off] : links)
+        if (on != nullptr)
+            on->noteOffObject = off;
+
     sequence.swapWith (result);
 }

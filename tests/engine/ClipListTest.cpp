@@ -632,3 +632,138 @@ TEST (ClipList, AnEventThatFindsTheHandOverFullIsRefusedAndTheFlagsSaySo)
         EXPECT_EQ (flags().first, launchRefused);
     }
 }
+
+namespace
+{
+// One bar in 4/4 holding one long note, 0-3000.
+juce::ValueTree sustainedClip (int note)
+{
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, note), 3000.0);
+    return ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0), ModelDefaults::createTimeSig(), 0);
+}
+} // namespace
+
+// Turning recording on restarts the playing clips on the loop grid. A clip that already plays
+// on it keeps its sounding notes; only one that changes phase (a take, placed where it was
+// played) has its notes cut, as it could strike them again elsewhere.
+TEST (ClipList, TurningRecordingOnCutsTheNotesOfOnlyTheClipsWhosePhaseMoves)
+{
+    Rig rig (48000.0, 480, 1);
+    rig.clipsTree.appendChild (sustainedClip (60), nullptr);
+    rig.launchWhileStopped (0);
+    rig.startTransport();
+    rig.runUntil (1000.0);
+
+    // A take's clip: its tick 0 where the take began, off the loop grid.
+    const auto takeStart = rig.project.playhead.getWindowStart();
+    rig.list->addRecordedClip (std::make_unique<Clip> (sustainedClip (70), &rig.project.undoManager, rig.project.playhead, rig.list.get()),
+                               takeStart, takeStart + loopLength);
+    rig.runUntil (2000.0);
+    ASSERT_EQ (rig.list->getNumPlaying(), 2);
+
+    rig.list->requestRestart();
+    const auto restartAt = rig.project.playhead.getWindowStart();
+    rig.runUntil (loopLength + 500.0);
+
+    const auto spt = rig.samplesPerTick();
+    std::map<int, std::vector<std::pair<int, double>>> byNote;
+    for (const auto& o : rig.out)
+        byNote[o.note].push_back ({ o.status, o.sample / spt });
+
+    // In phase: struck at 0, ended at 3000, struck again at the next pass.
+    ASSERT_EQ (byNote[60].size(), 3u);
+    EXPECT_EQ (byNote[60][0].first, 0x90);
+    EXPECT_EQ (byNote[60][1].first, 0x80);
+    EXPECT_NEAR (byNote[60][1].second, 3000.0, 0.5) << "cut at the restart";
+    EXPECT_EQ (byNote[60][2].first, 0x90);
+    EXPECT_NEAR (byNote[60][2].second, loopLength, 0.5);
+
+    // Moved onto the grid: cut at the restart, struck again at the next pass.
+    ASSERT_EQ (byNote[70].size(), 3u);
+    EXPECT_EQ (byNote[70][0].first, 0x90);
+    EXPECT_NEAR (byNote[70][0].second, takeStart, 0.5);
+    EXPECT_EQ (byNote[70][1].first, 0x80);
+    EXPECT_NEAR (byNote[70][1].second, restartAt, 0.5);
+    EXPECT_EQ (byNote[70][2].first, 0x90);
+    EXPECT_NEAR (byNote[70][2].second, loopLength, 0.5);
+}
+
+// Several QUANTIZER properties written one after the other (an undo of them all) while the
+// audio thread renders: whatever the interleaving, the last pattern built is the one that
+// plays, without a further edit.
+TEST (ClipList, AudioThreadTakesTheLatestOfQuantisationEditsInQuickSuccession)
+{
+    Rig rig (48000.0, 512);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 400.0);
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0), ModelDefaults::createTimeSig(), 5);
+    auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
+    quantizer.setProperty (ModelIds::amount, 0, nullptr);
+    rig.clipsTree.appendChild (clip, nullptr);
+    rig.launchWhileStopped (0);
+    rig.startTransport();
+
+    std::atomic<bool> quit { false }, pauseRequested { false }, paused { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi, clock;
+        midi.ensureSize (4096);
+        while (! quit.load())
+        {
+            if (pauseRequested.load())
+            {
+                paused = true;
+                while (pauseRequested.load() && ! quit.load())
+                    std::this_thread::yield();
+                paused = false;
+                continue;
+            }
+            midi.clear();
+            clock.clear();
+            rig.list->processBlock (buffer, midi);
+            rig.project.playhead.processBlock (buffer, clock);
+            ++blocks;
+        }
+    });
+
+    // On the beat grid, the note at 100 moves to 50 at half strength and to 0 at full.
+    int stranded = 0;
+    for (int round = 0; round < 60 && stranded == 0; ++round)
+    {
+        const int amount = round % 2 == 0 ? 100 : 0;
+        quantizer.setProperty (ModelIds::amount, 50, nullptr);
+        quantizer.setProperty (ModelIds::amount, amount, nullptr);
+        const auto target = blocks.load() + 3;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+
+        pauseRequested = true;
+        while (! paused.load())
+            std::this_thread::yield();
+
+        // Played on this thread now: where the note falls in its pass.
+        rig.out.clear();
+        const auto until = rig.project.playhead.getWindowStart() + loopLength + 100.0;
+        rig.runUntil (until);
+        double position = -1.0;
+        for (const auto& o : rig.out)
+            if (o.status == 0x90)
+                position = std::fmod (o.sample / rig.samplesPerTick() + 0.5, loopLength) - 0.5;
+        if (std::abs (position - (amount == 100 ? 0.0 : 100.0)) > 0.5)
+        {
+            ++stranded;
+            ADD_FAILURE() << "round " << round << ": the note plays at " << position << " of its pass";
+        }
+
+        pauseRequested = false;
+        while (paused.load())
+            std::this_thread::yield();
+    }
+
+    quit = true;
+    audio.join();
+}

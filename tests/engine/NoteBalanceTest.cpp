@@ -3,7 +3,9 @@
 // while it plays: clip and scene launches and stops, deletions, undo and redo, takes with
 // live notes, transport starts and stops, tempo changes and blocks of every size. Whatever
 // happens, each instrument must hear every note it is given end (by the time the transport
-// has stopped), and never hear a note struck again while it is still sounding.
+// has stopped), and never hear a note struck again while it is still sounding. And it must
+// play at all: every run strikes notes, live and from clips, and every clip that plays for two
+// passes of its loop has been heard.
 //
 // A failing seed names itself; TRELIN_NOTE_BALANCE_SEED=<seed> runs that seed alone and
 // TRELIN_NOTE_BALANCE_STEPS=<n> sets the length of each run (600 steps unless given).
@@ -12,6 +14,7 @@
 #include "engine/Scene.h"
 #include "model/AudioPropertyWrapper.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <map>
@@ -335,13 +338,72 @@ private:
         juce::AudioBuffer<float> buffer (2, numSamples);
         buffer.clear();
         auto midi = liveInput (numSamples);
+        const double windowTicks = project.playhead.getWindowEnd() - project.playhead.getWindowStart();
         project.sceneList.processBlock (buffer, midi);
         project.trackList.processBlock (buffer, midi);
         juce::MidiBuffer out;
         project.playhead.processBlock (buffer, out);
         ++blockCount;
 
-        return checkInstruments();
+        followPlayingClips (windowTicks);
+        return checkInstruments() && checkPlayingClipsSounded();
+    }
+
+    // A clip that plays: the notes it strikes, how long it has played since it began, and
+    // whether any of its notes was heard since.
+    struct PlayingClip
+    {
+        juce::ValueTree node;
+        int track = 0;
+        std::vector<std::pair<int, int>> notes; // channel (1-16), note number
+        double loopLength = 0.0;
+        double ticks = 0.0;
+        bool heard = false;
+    };
+
+    void followPlayingClips (double windowTicks)
+    {
+        std::vector<PlayingClip> next;
+        for (int t = 0; t < numTracks(); ++t)
+        {
+            auto& clips = project.track (t).getClipList();
+            for (int i = 0; i < clips.getNumPlaying(); ++i)
+            {
+                auto* clip = clips.getPlaying (i);
+                if (clip == nullptr || ! clip->isPlaying())
+                    continue;
+                const auto it = std::find_if (playingClips.begin(), playingClips.end(),
+                                              [&] (const PlayingClip& p) { return p.node == clip->getTree() && p.track == t; });
+                PlayingClip entry;
+                if (it != playingClips.end())
+                {
+                    entry = *it;
+                }
+                else
+                {
+                    entry.node = clip->getTree();
+                    entry.track = t;
+                    entry.loopLength = clip->getLoopLength();
+                    for (const auto& m : entry.node.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP))
+                        if (((int) m[ModelIds::byte1] & 0xf0) == 0x90 && (int) m[ModelIds::byte3] > 0)
+                            entry.notes.push_back ({ ((int) m[ModelIds::byte1] & 0x0f) + 1, (int) m[ModelIds::byte2] });
+                }
+                entry.ticks += windowTicks;
+                next.push_back (entry);
+            }
+        }
+        playingClips = std::move (next);
+    }
+
+    // Every pass of a loop strikes at least one of its notes: a clip that has played two
+    // whole passes unheard was launched for nothing.
+    bool checkPlayingClipsSounded()
+    {
+        for (const auto& p : playingClips)
+            if (! p.heard && ! p.notes.empty() && p.ticks > 2.0 * p.loopLength + 1.0)
+                return fail ("track " + juce::String (p.track) + ": a clip of " + juce::String (p.notes.size())
+                             + " notes has played " + juce::String (p.ticks) + " ticks without striking one");
+        return true;
     }
 
     bool checkInstruments()
@@ -367,6 +429,12 @@ private:
                                          + juce::String (m.getNoteNumber()) + " struck again while sounding (sample "
                                          + juce::String (received.samplePosition) + ")");
                         sounding = true;
+                        ++notesStruck;
+                        if (m.getChannel() > numLiveChannels)
+                            ++clipNotesStruck;
+                        for (auto& p : playingClips)
+                            if (p.track == t && std::find (p.notes.begin(), p.notes.end(), std::make_pair (m.getChannel(), m.getNoteNumber())) != p.notes.end())
+                                p.heard = true;
                     }
                     else
                     {
@@ -421,6 +489,11 @@ private:
                                      + juce::String (note) + " still sounds after the transport stopped");
         }
 
+        // The schedule played: live notes and clips were heard.
+        if (notesStruck == 0 || clipNotesStruck == 0)
+            return fail ("the schedule struck " + juce::String (notesStruck) + " notes, " + juce::String (clipNotesStruck)
+                         + " of them from clips");
+
         // The engine's clip lists are in step with the tree again.
         for (int t = 0; t < numTracks(); ++t)
         {
@@ -458,6 +531,9 @@ private:
     int liveNote = 20;
     std::array<bool, 3> liveHeld {};
     juce::MidiBuffer pendingLive;
+    std::vector<PlayingClip> playingClips;
+    juce::int64 notesStruck = 0;
+    juce::int64 clipNotesStruck = 0;
 };
 
 int stepsFromEnvironment (int fallback)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -268,4 +271,110 @@ TEST (Quantizer, QuantisesWhatTheLoopGives)
 
     EXPECT_EQ (describe (sequence), (std::vector<std::string> { "7680 START", "8680 SYNC", "9640 97 3c 64", "9690 d7 28",
                                                                  "9790 87 3c 00", "11520 END" }));
+}
+
+namespace
+{
+// Per key, the note-ons and note-offs of a quantised loop in sequence order must alternate,
+// read round the loop (a note may start near the end and end near the start of the next
+// pass), with as many note-offs as note-ons. Returns what is wrong, or nothing.
+std::string checkOneNoteOffPerNoteOn (const juce::MidiMessageSequence& sequence)
+{
+    std::map<std::pair<int, int>, std::vector<bool>> keys;
+    double previous = -1.0e300;
+    for (const auto* holder : sequence)
+    {
+        const auto& m = holder->message;
+        if (m.getTimeStamp() < previous)
+            return "out of time order at " + describe (m);
+        previous = m.getTimeStamp();
+        if (m.isNoteOnOrOff())
+            keys[{ m.getChannel(), m.getNoteNumber() }].push_back (m.isNoteOn());
+    }
+
+    for (const auto& [key, events] : keys)
+    {
+        const auto ons = std::count (events.begin(), events.end(), true);
+        if (ons * 2 != (long) events.size())
+            return "note " + std::to_string (key.second) + ": " + std::to_string (ons) + " note-ons, "
+                   + std::to_string (events.size() - (size_t) ons) + " note-offs";
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i] == events[(i + 1) % events.size()])
+                return "note " + std::to_string (key.second) + ": two " + (events[i] ? "note-ons" : "note-offs") + " in a row";
+    }
+    return {};
+}
+
+std::string text (const juce::MidiMessageSequence& sequence)
+{
+    std::string result;
+    for (const auto& line : describe (sequence))
+        result += "  " + line + "\n";
+    return result;
+}
+} // namespace
+
+// A note of a key pulled round from before the loop start lands near the end, where another
+// note of the same key may sound: the earlier one ends where the later starts, and neither
+// keeps a note-off that would cut the other short.
+TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
+{
+    const TimeSig timeSig (timeSigNode (4, 4));
+
+    // The grid counts from 900: the note at 100 moves to -60 and re-enters at 3780, where the
+    // note played at 3700 lies too; then one played at 3500 that sounds past 3780.
+    {
+        const Quantizer quantizer (grid (quarter).node());
+        auto sequence = sequenceOf (0, 900, 3840, { noteOn (100, 60), noteOff (400, 60), noteOn (3700, 60), noteOff (3800, 60) });
+        quantizer.quantise (sequence, timeSig);
+        EXPECT_EQ (checkOneNoteOffPerNoteOn (sequence), "") << text (sequence);
+    }
+    {
+        auto settings = grid (quarter);
+        settings.start = false;
+        settings.end = true;
+        const Quantizer quantizer (settings.node());
+        auto sequence = sequenceOf (0, 900, 3840, { noteOn (50, 60), noteOff (70, 60), noteOn (3500, 60), noteOff (3600, 60) });
+        quantizer.quantise (sequence, timeSig);
+        EXPECT_EQ (checkOneNoteOffPerNoteOn (sequence), "") << text (sequence);
+    }
+
+    // Loops as the recorder leaves them (each note-on closed, strikes of a key overlapping),
+    // quantised with every grid and setting.
+    juce::Random random (4242);
+    for (int run = 0; run < 3000; ++run)
+    {
+        const double lengths[] = { 960.0, 1920.0, 2880.0, 3840.0, 7680.0 };
+        const double length = lengths[random.nextInt (5)];
+        const double sync = random.nextInt (4) == 0 ? 0.0 : std::floor (random.nextDouble() * length);
+
+        std::vector<Event> events;
+        for (int i = 0, n = 1 + random.nextInt (6); i < n; ++i)
+        {
+            const int note = 60 + random.nextInt (2);
+            const double on = std::floor (random.nextDouble() * length);
+            const double off = random.nextInt (4) == 0 ? length : on + std::floor (random.nextDouble() * (length - on));
+            events.push_back (noteOn (on, note));
+            events.push_back (noteOff (off, note));
+            if (random.nextBool())
+                events.push_back (pressure (on + (off - on) / 2, 10));
+        }
+        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.time < b.time; });
+
+        Settings settings;
+        settings.quantization = random.nextInt (12);
+        settings.start = random.nextBool();
+        settings.end = random.nextBool();
+        settings.expression = random.nextBool();
+        settings.amount = random.nextInt (3) == 0 ? 50 + random.nextInt (51) : 100;
+        const Quantizer quantizer (settings.node());
+
+        auto sequence = sequenceOf (0, sync, length, events);
+        const auto input = text (sequence);
+        quantizer.quantise (sequence, timeSig);
+
+        const auto fault = checkOneNoteOffPerNoteOn (sequence);
+        ASSERT_EQ (fault, "") << "run " << run << ", grid " << settings.quantization << " start " << settings.start << " end "
+                              << settings.end << " amount " << settings.amount << "\ninput:\n" << input << "output:\n" << text (sequence);
+    }
 }
