@@ -211,7 +211,7 @@ TEST (Positions, ClocksClicksAndLaunchTicksStayExactOverHoursOfBlocks)
         EXPECT_EQ (failures, 0);
         EXPECT_EQ (clocks, expectedClocks);
         // None lost, none doubled, no drift: the count is the whole run's.
-        EXPECT_EQ ((Wide) expectedClocks, exact.numerator (clockFrom) / ((Wide) 40 * exact.divisor()));
+        EXPECT_EQ (expectedClocks, (std::int64_t) (exact.numerator (clockFrom) / ((Wide) 40 * exact.divisor())));
         if (c.endsOnBars)
             EXPECT_GT (launchesOnBars, 0);
     }
