@@ -54,6 +54,7 @@ bool isCompleteTrack (const juce::ValueTree& track)
     return hasChildren (child (track, ModelIds::MACRO_LIST), ModelIds::MACRO, ModelDefaults::numMacros)
         && hasChildren (child (track, ModelIds::TRACK_SNAP_LIST), ModelIds::TRACK_SNAP, ModelDefaults::numSnapshots);
 }
+
 void limitInt (juce::ValueTree& node, const juce::Identifier& id, int lowest, int highest)
 {
     if (! node.hasProperty (id))
