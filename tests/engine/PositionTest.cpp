@@ -96,7 +96,7 @@ TEST (Positions, ClocksClicksAndLaunchTicksStayExactOverHoursOfBlocks)
         { "48 kHz, 300 bpm, 4/1, large blocks", 48000.0, 300, 4, 1, { 4096 }, 3.0, false },
         { "22.05 kHz, 1 bpm, 3/2", 22050.0, 1, 3, 2, { 127 }, 0.25, false },
         { "192 kHz, 71 bpm, 6/8", 192000.0, 71, 6, 8, { 2000 }, 1.0, false },
-        { "32 kHz, 60 bpm, 4/4, two sizes", 32000.0, 60, 4, 4, { 735, 1000 }, 1.0, true },
+        { "32 kHz, 60 bpm, 4/4, two sizes", 32000.0, 60, 4, 4, { 735, 1000 }, 1.0, false },
     };
 
     for (const auto& c : cases)
