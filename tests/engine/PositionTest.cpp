@@ -3,6 +3,8 @@
 // against exact integer arithmetic of the samples played: window edges, every MIDI clock in
 // its block at its sample, every click in the block whose window holds its grid point, and
 // the launch tick of every grid asked for after every block.
+#include "EngineTestSupport.h"
+
 #include "engine/Metronome.h"
 #include "engine/Playhead.h"
 #include "model/ModelDefaults.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -215,4 +218,112 @@ TEST (Positions, ClocksClicksAndLaunchTicksStayExactOverHoursOfBlocks)
         if (c.endsOnBars)
             EXPECT_GT (launchesOnBars, 0);
     }
+}
+
+// Launches and stops of a clip, by hand and through a scene, asked for on grid points and
+// between them over a long run: each takes effect on the first grid point at or after the
+// window end of the moment, a launched clip strikes the note on its first tick there, and a
+// stopped clip strikes nothing at its stop.
+TEST (Positions, LaunchesOnAndBetweenGridPointsStrikeTheFirstNoteOnTheirGridPoint)
+{
+    using namespace EngineTest;
+    struct Size
+    {
+        double rate;
+        int samples;
+    };
+    const Size sizes[] = { { 48000.0, 500 }, { 44100.0, 441 }, { 44100.0, 512 }, { 96000.0, 127 } };
+    const int grids[] = { 1, 4, 8, 11 };
+
+    for (const auto& size : sizes)
+        for (const auto grid : grids)
+            for (const bool byScene : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << size.rate << " Hz, " << size.samples << " samples, grid " << grid
+                                                 << (byScene ? ", scene" : ", clip"));
+                juce::MidiMessageSequence notes;
+                notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+                notes.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+                auto root = makeRoot ({ probeTrack() });
+                auto clips = root.getChildWithName (ModelIds::TRACK_LIST).getChild (0).getChildWithName (ModelIds::CLIP_LIST);
+                clips.appendChild (ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, 3840.0, 0.0),
+                                                              ModelDefaults::createTimeSig(), 0),
+                                   nullptr);
+                auto clip = clips.getChild (0);
+                clip.getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (0).setProperty (ModelIds::launch, true, nullptr);
+                auto scenes = root.getChildWithName (ModelIds::SCENE_LIST);
+                scenes.appendChild (ModelDefaults::createScene(), nullptr);
+                auto launched = byScene ? scenes.getChild (0) : clip;
+                launched.setProperty (ModelIds::launchQuantization, grid, nullptr);
+
+                Project project (root);
+                project.prepare (size.rate, size.samples);
+                auto* probe = probeOf (project.trackTree (0));
+                ASSERT_NE (probe, nullptr);
+                const Exact exact { 120, 4, (std::int64_t) size.rate };
+                const auto gridLength = (std::int64_t) MusicalTime::gridLengthTicks (grid, project.playhead.getTimeSig());
+
+                juce::AudioBuffer<float> audio (2, size.samples);
+                juce::MidiBuffer midi;
+                std::vector<std::int64_t> blockStarts; // each block's first sample, as rendered
+                std::int64_t rendered = 0;
+                auto block = [&] (bool renders) {
+                    audio.clear();
+                    midi.clear();
+                    project.playhead.beginBlock (size.samples);
+                    project.sceneList.processBlock (audio, midi);
+                    project.trackList.processBlock (audio, midi);
+                    project.playhead.processBlock (audio, midi);
+                    blockStarts.push_back (rendered);
+                    if (renders)
+                        rendered += size.samples;
+                };
+
+                root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
+                block (false);
+
+                // Requests alternate between launch and stop, each once its last one has taken
+                // effect, from a window end on a grid point when the sizes allow it.
+                std::vector<std::pair<std::int64_t, bool>> expected; // grid tick, launch
+                std::int64_t onGrid = 0;
+                bool shouldLaunch = true;
+                const auto runEnd = (std::int64_t) (size.rate * 240.0);
+                while (rendered < runEnd)
+                {
+                    const auto end = rendered + size.samples; // the window end the launcher reads
+                    const bool pending = ! expected.empty() && exact.isBefore (expected.back().first, rendered) == false;
+                    const bool endOnGrid = exact.numerator (end) % ((Wide) gridLength * exact.divisor()) == 0;
+                    if (! pending && (endOnGrid || blockStarts.size() % 97 == 0))
+                    {
+                        onGrid += endOnGrid ? 1 : 0;
+                        expected.push_back ({ (std::int64_t) exact.gridAtOrAfter (end, gridLength), shouldLaunch });
+                        launched.setProperty (ModelIds::launch, shouldLaunch, nullptr);
+                        shouldLaunch = ! shouldLaunch;
+                    }
+                    block (true);
+                }
+                ASSERT_EQ (probe->blocks.size(), blockStarts.size());
+                ASSERT_GT (expected.size(), 4u);
+
+                // Note-ons of key 60 by their sample since the start.
+                std::vector<std::int64_t> strikes;
+                for (size_t b = 0; b < probe->blocks.size(); ++b)
+                    for (const auto& received : probe->blocks[b])
+                        if (received.message.isNoteOn() && received.message.getNoteNumber() == 60)
+                            strikes.push_back (blockStarts[b] + received.samplePosition);
+
+                for (const auto& [tick, isLaunch] : expected)
+                {
+                    if (exact.isBefore (tick, rendered) == false)
+                        continue; // not reached in the run
+                    // The nearest sample of the grid point.
+                    const auto at = (std::int64_t) (((Wide) 2 * tick * exact.divisor() + exact.numerator (1)) / (2 * exact.numerator (1)));
+                    const auto struck = std::count (strikes.begin(), strikes.end(), at);
+                    EXPECT_EQ (struck, isLaunch ? 1 : 0) << (isLaunch ? "launch" : "stop") << " at tick " << tick << ", sample " << at;
+                }
+                if (grid == 4 && size.samples == 500)
+                    EXPECT_GT (onGrid, 0);
+                if (testing::Test::HasFailure())
+                    return;
+            }
 }
