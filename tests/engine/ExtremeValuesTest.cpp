@@ -101,8 +101,8 @@ TEST (ExtremeValues, BlocksReturnWhateverNumbersAFileHolds)
     using namespace ModelIds;
     const Extreme cases[] = {
         { PLAYHEAD, bpm, intMax }, { PLAYHEAD, bpm, 100000 }, { PLAYHEAD, bpm, -5 }, { PLAYHEAD, bpm, 0 },
-        { PLAYHEAD, sampleRate, 1e-300 }, { PLAYHEAD, sampleRate, 0.5 }, { PLAYHEAD, sampleRate, 1e300 },
-        { PLAYHEAD, sampleRate, -48000.0 }, { PLAYHEAD, sampleRate, notANumber },
+        { PLAYHEAD, ModelIds::sampleRate, 1e-300 }, { PLAYHEAD, ModelIds::sampleRate, 0.5 }, { PLAYHEAD, ModelIds::sampleRate, 1e300 },
+        { PLAYHEAD, ModelIds::sampleRate, -48000.0 }, { PLAYHEAD, ModelIds::sampleRate, notANumber },
         { PLAYHEAD, ticks, 1e300 }, { PLAYHEAD, ticksFreerun, -1e300 },
         { TIME_SIG, numerator, intMax }, { TIME_SIG, numerator, 0 }, { TIME_SIG, numerator, intMin },
         { TIME_SIG, denominator, 3 }, { TIME_SIG, denominator, 0 }, { TIME_SIG, denominator, intMax }, { TIME_SIG, denominator, 1 << 30 },
@@ -147,7 +147,7 @@ TEST (ExtremeValues, LoadingBringsEveryNumberTheEngineReadsIntoRange)
     };
     const Row rows[] = {
         { PLAYHEAD, bpm, intMax, 300 }, { PLAYHEAD, bpm, -5, 1 }, { PLAYHEAD, bpm, 120, 120 },
-        { PLAYHEAD, sampleRate, 1e-300, 0.0 }, { PLAYHEAD, sampleRate, 1e300, 0.0 }, { PLAYHEAD, sampleRate, 44100.0, 44100.0 },
+        { PLAYHEAD, ModelIds::sampleRate, 1e-300, 0.0 }, { PLAYHEAD, ModelIds::sampleRate, 1e300, 0.0 }, { PLAYHEAD, ModelIds::sampleRate, 44100.0, 44100.0 },
         { PLAYHEAD, ticks, 1e300, MusicalTime::maxTicks }, { PLAYHEAD, ticksFreerun, notANumber, 0.0 },
         { TIME_SIG, numerator, intMax, 99 }, { TIME_SIG, numerator, 0, 1 }, { TIME_SIG, numerator, 7, 7 },
         { TIME_SIG, denominator, 3, 4 }, { TIME_SIG, denominator, 0, 4 }, { TIME_SIG, denominator, 8, 8 },
