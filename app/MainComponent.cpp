@@ -162,6 +162,9 @@ void MainComponent::loadProject (juce::ValueTree newRoot)
     rootProcessor.reset();
     soundList.reset();
 
+    // Before any engine object reads it.
+    ProjectCheck::bringIntoRange (newRoot);
+
     root = newRoot;
     for (int i = root.getNumChildren(); --i >= 0;)
         if (root.getChild (i).hasType (ModelIds::SOUND_LIST))

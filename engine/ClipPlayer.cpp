@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+constexpr int maxPassesPerRender = 64;
+} // namespace
+
 ClipPlayer::ClipPlayer (juce::ValueTree clipTree, Playhead& ph, ClipLauncher& clipLauncher)
     : tree (std::move (clipTree)),
       loop (tree.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP)),
@@ -185,6 +190,7 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         break;
     }
 
+    int passes = 0;
     for (size_t i = 0; i < steps.size(); ++i)
     {
         const auto& step = steps[i];
@@ -195,8 +201,10 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
         if (step.marker == MidiMessageLoop::Marker::end)
         {
-            // The next pass: the loop moves one length on and the scan restarts.
-            offset += length;
+            // The next pass: the loop moves one length on and the scan restarts. A loop far
+            // shorter than the block (only a damaged file holds one) skips the passes beyond
+            // the most one block plays, so that the scan ends whatever its length.
+            offset += ++passes < maxPassesPerRender ? length : std::ceil ((to - t) / length) * length;
             i = (size_t) -1;
             continue;
         }

@@ -8,12 +8,19 @@
 #include "engine/TrackList.h"
 #include "model/ModelIds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
 // One MIDI timing clock every 40 ticks: 24 per quarter note.
-constexpr double ticksPerClock = 40.0;
+constexpr std::int64_t ticksPerClock = 40;
+// Units of the position counts per tick, per sample a second: the least number that makes
+// a sample a whole number of units at every denominator (1 to 16).
+constexpr std::int64_t unitsPerTickPerHertz = 16;
+// 960 ticks a quarter note x 4 quarters / 60 seconds: ticks a minute per beat a minute.
+constexpr std::int64_t ticksPerMinutePerBpm = 64;
 constexpr int gridBar = 4;
 constexpr int gridBeat = 5;
 } // namespace
@@ -50,6 +57,61 @@ double Playhead::blockLengthTicks (int numSamples) const noexcept
     return MusicalTime::samplesToTicks ((double) numSamples, tempo);
 }
 
+std::int64_t Playhead::unitsPerSample (const MusicalTime::Rate& rate) noexcept
+{
+    if (rate.sampleRate <= 0.0 || rate.bpm <= 0)
+        return 0;
+
+    if (rate.sampleRate != countRate)
+    {
+        // Another device rate: the counts move to the new unit, rounded once.
+        if (countRate > 0.0)
+        {
+            const auto scale = static_cast<long double> (rate.sampleRate) / static_cast<long double> (countRate);
+            for (auto* count : { &startUnits, &endUnits, &freerunUnits, &previousClockUnits, &clockUnits })
+                *count = std::llround (static_cast<long double> (*count) * scale);
+        }
+        countRate = rate.sampleRate;
+    }
+
+    return static_cast<std::int64_t> (rate.bpm) * unitsPerTickPerHertz * ticksPerMinutePerBpm / rate.denominator;
+}
+
+double Playhead::toTicks (std::int64_t units) const noexcept
+{
+    return countRate > 0.0 ? static_cast<double> (units) / (unitsPerTickPerHertz * countRate) : 0.0;
+}
+
+void Playhead::publishWindow (std::uint32_t stopsBefore) noexcept
+{
+    const auto end = toTicks (endUnits);
+    windowStart.store (toTicks (startUnits));
+    windowEnd.store (end);
+    ticks.set (end);
+
+    // A stop that ran while this block advanced has already reset the window; it must not be
+    // left holding this block's advance.
+    if (stopCount.load() != stopsBefore)
+    {
+        windowStart.store (0.0);
+        windowEnd.store (0.0);
+        ticks.set (0.0);
+    }
+}
+
+void Playhead::beginBlock (int numSamples) noexcept
+{
+    const auto stopsBefore = stopCount.load();
+
+    // Only a window that the previous block advanced: the first block after a start, and
+    // every block while stopped, see [0, 0).
+    if (! play.get() || ! wasPlaying || stopsBefore != stopsSeen)
+        return;
+
+    endUnits = startUnits + unitsPerSample (MusicalTime::rateOf (tempo)) * std::max (numSamples, 0);
+    publishWindow (stopsBefore);
+}
+
 void Playhead::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Read before play: a stop that lands after play was read changes the count before this
@@ -57,38 +119,41 @@ void Playhead::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     const auto stopsBefore = stopCount.load();
     const bool p = play.get();
     const int n = buffer.getNumSamples();
-    const double length = blockLengthTicks (n);
+    const auto perSample = unitsPerSample (MusicalTime::rateOf (tempo));
+    const auto length = perSample * std::max (n, 0);
 
-    double freerun;
+    if (stopsBefore != stopsSeen)
+    {
+        stopsSeen = stopsBefore;
+        startUnits = endUnits = 0;
+    }
+
+    if (const auto starts = startCount.load(); starts != startsSeen)
+    {
+        startsSeen = starts;
+        freerunUnits = 0;
+    }
+
     if (p)
     {
-        const double end = windowEnd.load();
-        windowStart.store (end);
-        windowEnd.store (end + length);
-        ticks.set (end + length);
-        freerun = end + length;
-
-        // A stop that ran while this block advanced has already reset the window; it must
-        // not be left holding this block's advance.
-        if (stopCount.load() != stopsBefore)
-        {
-            windowStart.store (0.0);
-            windowEnd.store (0.0);
-            ticks.set (0.0);
-        }
+        startUnits = endUnits;
+        endUnits = startUnits + length;
+        freerunUnits = endUnits;
+        publishWindow (stopsBefore);
     }
     else
     {
-        freerun = ticksFreerun.get() + length;
+        startUnits = endUnits = 0;
+        freerunUnits += length;
     }
 
-    ticksFreerun.set (freerun);
+    ticksFreerun.set (toTicks (freerunUnits));
 
     if (p && ! wasPlaying)
     {
         midi.addEvent (juce::MidiMessage::midiStart(), 0);
-        previousClockTicks = 0.0;
-        clockTicks = 0.0;
+        previousClockUnits = 0;
+        clockUnits = 0;
     }
     else if (wasPlaying && ! p)
     {
@@ -97,16 +162,20 @@ void Playhead::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
     wasPlaying = p;
 
-    previousClockTicks = clockTicks;
-    clockTicks += length;
+    previousClockUnits = clockUnits;
+    clockUnits += length;
 
-    if (n <= 0)
+    if (n <= 0 || perSample <= 0)
         return;
 
-    for (double m = (std::floor (previousClockTicks / ticksPerClock) + 1.0) * ticksPerClock; m <= clockTicks; m += ticksPerClock)
+    // Every multiple of 40 ticks in (previous count, count], at its own sample counted from
+    // this block's start (n when it falls exactly on the block's end). At most one clock for
+    // every 1.3 samples at the fastest tempo and slowest rate the counts allow.
+    const auto unitsPerClock = static_cast<std::int64_t> (ticksPerClock * unitsPerTickPerHertz * countRate);
+    for (auto m = (previousClockUnits / unitsPerClock + 1) * unitsPerClock; m <= clockUnits; m += unitsPerClock)
     {
-        const auto offset = std::round (std::fmod (MusicalTime::ticksToSamples (m, tempo), (double) n));
-        midi.addEvent (juce::MidiMessage::midiClock(), (int) offset);
+        const auto into = m - previousClockUnits;
+        midi.addEvent (juce::MidiMessage::midiClock(), (int) ((2 * into + perSample) / (2 * perSample)));
     }
 }
 
@@ -162,6 +231,7 @@ void Playhead::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
         play.forceUpdateOfCachedValue();
         if (play.get())
         {
+            startCount.fetch_add (1);
             ticksFreerun.set (0.0);
             raiseRestartRequests();
         }

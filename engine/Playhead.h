@@ -33,6 +33,10 @@ public:
     // Message thread: PLAYHEAD sampleRate becomes the device's rate.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
+    // Audio thread, first stage of the root chain: sizes the window that this block renders
+    // from this block's own number of samples (the previous block could only guess it).
+    void beginBlock (int numSamples) noexcept;
+
     // Audio thread, last stage of the root chain: advances the window and adds MIDI start,
     // stop and clock to the block's MIDI. The audio is left untouched.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -73,6 +77,11 @@ private:
     void raiseRestartRequests();
     void raiseStopRequests();
 
+    // Audio thread: the counts below at the rate now in force, and the window published.
+    std::int64_t unitsPerSample (const MusicalTime::Rate& rate) noexcept;
+    double toTicks (std::int64_t units) const noexcept;
+    void publishWindow (std::uint32_t stopsBefore) noexcept;
+
     juce::ValueTree tree;
     // Written by the message thread (tree), read by every thread.
     juce::CachedValue<AtomicWrapper<int>> bpm;
@@ -94,14 +103,27 @@ private:
     std::atomic<double> windowStart { 0.0 };
     std::atomic<double> windowEnd { 0.0 };
     // Counted up by the message thread at every stop, read by the audio thread: a block
-    // advance that overlapped a stop clears the window again instead of leaving it behind.
+    // advance that overlapped a stop clears the window again instead of leaving it behind,
+    // and the next block counts from 0.
     std::atomic<std::uint32_t> stopCount { 0 };
+    // Counted up by the message thread at every start, read by the audio thread: the
+    // free-running count starts again from 0.
+    std::atomic<std::uint32_t> startCount { 0 };
 
     // Audio thread only.
     int activeRecorders = 0;
     bool wasPlaying = false;
-    double previousClockTicks = 0.0;
-    double clockTicks = 0.0;
+    std::uint32_t stopsSeen = 0;
+    std::uint32_t startsSeen = 0;
+    // Positions are whole numbers of units of 1 / (16 x countRate) tick, where countRate is
+    // the sample rate in whole samples per second: a sample then lasts bpm x 1024 /
+    // denominator units exactly, for every tempo and time signature. Counted, never summed
+    // from doubles, so that a window edge, a clock count or a grid point that falls on a whole
+    // tick is exactly that tick, after any number of blocks.
+    double countRate = 0.0;
+    std::int64_t startUnits = 0, endUnits = 0;
+    std::int64_t freerunUnits = 0;
+    std::int64_t previousClockUnits = 0, clockUnits = 0;
 
     // Not owned; built after the playhead by the root processor.
     TrackList* trackList;

@@ -53,7 +53,8 @@ void RootProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 void RootProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Each stage reads the playhead window that the playhead set at the end of the previous
-    // block.
+    // block, sized first to this block's own length.
+    playhead.beginBlock (buffer.getNumSamples());
     metronome.processBlock (buffer, midi);
     sceneList.processBlock (buffer, midi);
     // Replaces the incoming MIDI by the tracks' own, empty, MIDI output: incoming notes are

@@ -147,8 +147,9 @@ void ScenePlayer::start (double tick, int index)
             const bool launched = snaps.isLaunchedIn (index);
             if (snaps.queueSceneEvent)
                 snaps.queueSceneEvent (launched, tick, true);
+            // Within the longest loop a file can keep, so that the product below stays exact.
             if (launched)
-                longest = std::max (longest, (std::int64_t) clip->getLoopLength());
+                longest = std::max (longest, (std::int64_t) std::min (clip->getLoopLength(), MusicalTime::maxTicks));
         }
     }
 
@@ -158,7 +159,7 @@ void ScenePlayer::start (double tick, int index)
     launcher.setLaunchFlags (true);
     list.unlaunchOthersOnAudioThread (scene);
 
-    const int repeat = followRepeat.get();
+    const int repeat = juce::jlimit (0, MusicalTime::maxFollowRepeat, (int) followRepeat.get());
     if (longest > 0 && repeat > 0)
     {
         const double due = (double) ((std::int64_t) repeat * longest) + tick;

@@ -220,7 +220,10 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
     // An event whose tick already lies before this block is late, not lost: it is due now.
     auto isDue = [&] (const SceneEvent& ev) { return playing ? ev.tick < e : ev.tick <= 0.0; };
 
-    while (! events.empty() && isDue (events.front()))
+    // A scene that follows itself after a loop shorter than the block comes round again in the
+    // same block: the loop is bounded whatever the loop lengths, and what is left is due at
+    // the next block's start.
+    for (int dispatched = 0; ! events.empty() && isDue (events.front()) && dispatched < maxDispatchesPerBlock; ++dispatched)
     {
         const auto ev = events.front();
         events.erase (events.begin());

@@ -44,6 +44,8 @@ class SceneList : public ProcessorBase,
 {
 public:
     static constexpr int maxScenes = 11;
+    // The most scene events one block acts on.
+    static constexpr int maxDispatchesPerBlock = 64;
 
     SceneList (juce::ValueTree sceneListTree, juce::UndoManager& undoManager, Playhead& playhead, TrackList& trackList);
     ~SceneList() override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MusicalTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,31 +19,14 @@ int orDefault (int value, int fallback) noexcept
     return value >= 1 ? value : fallback;
 }
 
-// The values are ints in the tree; everything below is computed in double, because integer
-// division would truncate (100 bpm / 60 is not 1).
-double bpmOf (const Tempo& tempo) noexcept
-{
-    const auto bpm = load (tempo.bpm);
-    return bpm > 0 ? static_cast<double> (bpm) : 0.0;
-}
+// Ticks per quarter note over seconds per minute: a tick count is
+// samples x bpm x 64 / (denominator x sampleRate), one product over another, with a single
+// rounding, so that a position that is a whole number of ticks comes out as exactly that.
+constexpr double ticksPerMinutePerBpm = 4.0 * ticksPerQuarterNote / 60.0;
 
-double sampleRateOf (const Tempo& tempo) noexcept
+double ticksPerSecond (const Rate& rate) noexcept
 {
-    const auto sampleRate = static_cast<double> (tempo.sampleRate.get());
-    return sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 0.0;
-}
-
-double denominatorOf (const Tempo& tempo) noexcept
-{
-    return static_cast<double> (orDefault (load (tempo.timeSig.denominator), 4));
-}
-
-double ticksToSeconds (double ticks, double bpm, double denominator) noexcept
-{
-    if (bpm <= 0.0)
-        return 0.0;
-
-    return ticks / ticksPerQuarterNote / (4.0 / denominator) / (bpm / 60.0);
+    return static_cast<double> (rate.bpm) * ticksPerMinutePerBpm / static_cast<double> (rate.denominator);
 }
 
 // Indexes 7-11: each level halves the level above it in integer arithmetic, then applies its
@@ -65,40 +49,63 @@ double noteLengthTicks (int index, const TimeSig& timeSig) noexcept
 }
 } // namespace
 
+Rate rateOf (const Tempo& tempo) noexcept
+{
+    Rate rate;
+    const auto bpm = load (tempo.bpm);
+    rate.bpm = bpm < 1 ? 0 : std::min (bpm, maxBpm);
+
+    switch (const auto denominator = load (tempo.timeSig.denominator))
+    {
+        case 1: case 2: case 4: case 8: case 16: rate.denominator = denominator; break;
+        default: rate.denominator = 4; break;
+    }
+
+    const auto sampleRate = std::round (static_cast<double> (tempo.sampleRate.get()));
+    rate.sampleRate = sampleRate >= minSampleRate && sampleRate <= maxSampleRate ? sampleRate : 0.0;
+    return rate;
+}
+
 double samplesToSeconds (double samples, const Tempo& tempo)
 {
-    const auto sampleRate = sampleRateOf (tempo);
+    const auto sampleRate = rateOf (tempo).sampleRate;
     return sampleRate > 0.0 ? samples / sampleRate : 0.0;
 }
 
 double secondsToSamples (double seconds, const Tempo& tempo)
 {
-    return sampleRateOf (tempo) * seconds;
+    return rateOf (tempo).sampleRate * seconds;
 }
 
 double secondsToTicks (double seconds, const Tempo& tempo)
 {
-    return (bpmOf (tempo) / 60.0) * seconds * (4.0 / denominatorOf (tempo)) * ticksPerQuarterNote;
+    return seconds * ticksPerSecond (rateOf (tempo));
 }
 
 double samplesToTicks (double samples, const Tempo& tempo)
 {
-    const auto sampleRate = sampleRateOf (tempo);
-
-    if (sampleRate <= 0.0)
+    const auto rate = rateOf (tempo);
+    if (rate.sampleRate <= 0.0)
         return 0.0;
 
-    return (bpmOf (tempo) / 60.0) * (samples / sampleRate) * (4.0 / denominatorOf (tempo)) * ticksPerQuarterNote;
+    return samples * static_cast<double> (rate.bpm) * ticksPerMinutePerBpm
+           / (static_cast<double> (rate.denominator) * rate.sampleRate);
 }
 
 double ticksToSeconds (double ticks, const Tempo& tempo)
 {
-    return ticksToSeconds (ticks, bpmOf (tempo), denominatorOf (tempo));
+    const auto rate = rateOf (tempo);
+    return rate.bpm > 0 ? ticks / ticksPerSecond (rate) : 0.0;
 }
 
 double ticksToSamples (double ticks, const Tempo& tempo)
 {
-    return sampleRateOf (tempo) * ticksToSeconds (ticks, bpmOf (tempo), denominatorOf (tempo));
+    const auto rate = rateOf (tempo);
+    if (rate.bpm <= 0)
+        return 0.0;
+
+    return ticks * static_cast<double> (rate.denominator) * rate.sampleRate
+           / (static_cast<double> (rate.bpm) * ticksPerMinutePerBpm);
 }
 
 int previousPowerOfTwo (int n)
@@ -170,6 +177,10 @@ double quantiseDown (int index, double x, const TimeSig& timeSig, int strength)
     if (x < 0.0)
         return -quantiseUp (index, -x, timeSig, strength);
 
+    // x - remainder is the grid point itself, exactly; scaling by 100 / 100 would not be.
+    if (strength == 100)
+        return x - remainder;
+
     return x - remainder * strength / 100.0;
 }
 
@@ -186,6 +197,11 @@ double quantiseUp (int index, double x, const TimeSig& timeSig, int strength)
 
     if (x < 0.0)
         return -quantiseDown (index, -x, timeSig, strength);
+
+    // From the grid point below, which x - remainder gives exactly: x + (grid - remainder)
+    // rounds twice and can land a hair past the grid point.
+    if (strength == 100)
+        return (x - remainder) + grid;
 
     return x + (grid - remainder) * strength / 100.0;
 }

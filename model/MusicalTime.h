@@ -22,9 +22,30 @@ struct Tempo
     const TimeSig& timeSig;
 };
 
-// Before the audio device is prepared the sample rate is 0, and a file may carry a tempo
-// of 0: conversions then give 0 rather than infinity or NaN. A denominator below 1 counts
-// as 4, the default.
+// The values every conversion and the playhead's position count use, each read once and
+// brought into the range the engine can count in, whatever a file holds: a tempo above
+// maxBpm counts as maxBpm, one below 1 as 0 (time stands still); a denominator other than
+// 1, 2, 4, 8 or 16 as 4; a sample rate is counted in whole samples per second, and one
+// outside [minSampleRate, maxSampleRate] (0 before the device is prepared) as 0, so that
+// conversions give 0 rather than infinity or NaN.
+constexpr int maxBpm = 300;
+// Positions beyond any real song (about two years at the fastest tempo): a file's loop
+// markers, event times and counts are kept within it, so that sums and products of them stay
+// exact in double and in 64-bit integers.
+constexpr double maxTicks = 1.0e12;
+// The most repeats a scene's follow action waits for (the editor's range).
+constexpr int maxFollowRepeat = 64;
+constexpr double minSampleRate = 1000.0;
+constexpr double maxSampleRate = 1000000.0;
+
+struct Rate
+{
+    int bpm = 0;
+    int denominator = 4;
+    double sampleRate = 0.0;
+};
+Rate rateOf (const Tempo& tempo) noexcept;
+
 double samplesToSeconds (double samples, const Tempo& tempo);
 double secondsToSamples (double seconds, const Tempo& tempo);
 double secondsToTicks (double seconds, const Tempo& tempo);
@@ -44,7 +65,8 @@ int previousPowerOfTwo (int n);
 double gridLengthTicks (int index, const TimeSig& timeSig);
 
 // Move x down, up or to the nearest grid point, by strength percent of the way. Index 0 and
-// positions already on the grid stay where they are; a tie goes down.
+// positions already on the grid stay where they are; a tie goes down. At full strength the
+// result is exactly a multiple of the grid length whenever that multiple is a double.
 double quantiseDown (int index, double x, const TimeSig& timeSig, int strength);
 double quantiseUp (int index, double x, const TimeSig& timeSig, int strength);
 double quantiseNearest (int index, double x, const TimeSig& timeSig, int strength);

@@ -3,6 +3,9 @@
 
 #include "ModelDefaults.h"
 #include "ModelIds.h"
+#include "MusicalTime.h"
+
+#include <cmath>
 
 namespace ProjectCheck
 {
@@ -51,7 +54,145 @@ bool isCompleteTrack (const juce::ValueTree& track)
     return hasChildren (child (track, ModelIds::MACRO_LIST), ModelIds::MACRO, ModelDefaults::numMacros)
         && hasChildren (child (track, ModelIds::TRACK_SNAP_LIST), ModelIds::TRACK_SNAP, ModelDefaults::numSnapshots);
 }
+
+void limitInt (juce::ValueTree& node, const juce::Identifier& id, int lowest, int highest)
+{
+    if (! node.hasProperty (id))
+        return;
+
+    const auto& value = node[id];
+    const auto number = static_cast<double> (value);
+    // Through double: a value beyond the range of int must not wrap round into it.
+    const auto limited = std::isfinite (number) ? static_cast<int> (juce::jlimit ((double) lowest, (double) highest, number)) : lowest;
+    if (! value.isInt() || static_cast<int> (value) != limited)
+        node.setProperty (id, limited, nullptr);
+}
+
+void limitDouble (juce::ValueTree& node, const juce::Identifier& id, double lowest, double highest, double otherwise)
+{
+    if (! node.hasProperty (id))
+        return;
+
+    const auto& value = node[id];
+    const auto number = static_cast<double> (value);
+    const auto limited = std::isfinite (number) ? juce::jlimit (lowest, highest, number) : otherwise;
+    if (! value.isDouble() || number != limited)
+        node.setProperty (id, limited, nullptr);
+}
+
+constexpr int lastGrid = 11;
+constexpr double minGainDb = -60.0, maxGainDb = 6.0;
+constexpr int maxNumerator = 99;
+constexpr int maxTuplet = 64;
+
+void limitTimeSig (juce::ValueTree& sig)
+{
+    limitInt (sig, ModelIds::numerator, 1, maxNumerator);
+    if (sig.hasProperty (ModelIds::denominator))
+    {
+        const auto& value = sig[ModelIds::denominator];
+        const auto d = static_cast<double> (value);
+        const bool allowed = d == 1.0 || d == 2.0 || d == 4.0 || d == 8.0 || d == 16.0;
+        if (! allowed || ! value.isInt())
+            sig.setProperty (ModelIds::denominator, allowed ? (int) d : 4, nullptr);
+    }
+    for (const auto* id : { &ModelIds::halfNoteTup, &ModelIds::quarterNoteTup, &ModelIds::eighthNoteTup,
+                            &ModelIds::sixteenthNoteTup, &ModelIds::thirtySecondNoteTup })
+        limitInt (sig, *id, 1, maxTuplet);
+}
+
+void limitPosition (juce::ValueTree& node, const juce::Identifier& id, double lowest)
+{
+    limitDouble (node, id, lowest, MusicalTime::maxTicks, 0.0);
+}
+
+void limitNode (juce::ValueTree node)
+{
+    const auto type = node.getType();
+
+    if (type == ModelIds::PLAYHEAD)
+    {
+        limitInt (node, ModelIds::bpm, 1, MusicalTime::maxBpm);
+        // The device's rate replaces it before the first block; until then none.
+        if (node.hasProperty (ModelIds::sampleRate))
+        {
+            const auto rate = (double) node[ModelIds::sampleRate];
+            if (! (rate >= MusicalTime::minSampleRate && rate <= MusicalTime::maxSampleRate) && rate != 0.0)
+                node.setProperty (ModelIds::sampleRate, 0.0, nullptr);
+        }
+        limitPosition (node, ModelIds::ticks, 0.0);
+        limitPosition (node, ModelIds::ticksFreerun, 0.0);
+    }
+    else if (type == ModelIds::TIME_SIG)
+    {
+        limitTimeSig (node);
+    }
+    else if (type == ModelIds::TRACK_LIST)
+    {
+        limitInt (node, ModelIds::quantization, 0, lastGrid);
+        limitDouble (node, ModelIds::gain, minGainDb, maxGainDb, 0.0);
+    }
+    else if (type == ModelIds::TRACK)
+    {
+        limitInt (node, ModelIds::mode, 0, 1);
+        limitDouble (node, ModelIds::gain, minGainDb, maxGainDb, 0.0);
+        limitDouble (node, ModelIds::pan, -1.0, 1.0, 0.0);
+    }
+    else if (type == ModelIds::RECORDER)
+    {
+        limitInt (node, ModelIds::startMode, 0, 1);
+        limitInt (node, ModelIds::stopMode, 0, 1);
+        for (const auto* id : { &ModelIds::startQuantization, &ModelIds::stopQuantization, &ModelIds::lenghtQuantization })
+            limitInt (node, *id, 0, lastGrid);
+    }
+    else if (type == ModelIds::CLIP)
+    {
+        limitInt (node, ModelIds::launchQuantization, 0, lastGrid);
+        limitPosition (node, ModelIds::startTicks, -MusicalTime::maxTicks);
+        limitPosition (node, ModelIds::syncTicks, -MusicalTime::maxTicks);
+    }
+    else if (type == ModelIds::MIDI_MESSAGE_LOOP)
+    {
+        limitPosition (node, ModelIds::startTicks, -MusicalTime::maxTicks);
+        limitPosition (node, ModelIds::endTicks, -MusicalTime::maxTicks);
+        limitPosition (node, ModelIds::syncTicks, -MusicalTime::maxTicks);
+    }
+    else if (type == ModelIds::MIDI_MESSAGE)
+    {
+        for (const auto* id : { &ModelIds::byte1, &ModelIds::byte2, &ModelIds::byte3 })
+            limitInt (node, *id, 0, 255);
+        limitPosition (node, ModelIds::timestamp, -MusicalTime::maxTicks);
+    }
+    else if (type == ModelIds::QUANTIZER)
+    {
+        limitInt (node, ModelIds::quantization, 0, lastGrid);
+        limitInt (node, ModelIds::amount, 0, 100);
+    }
+    else if (type == ModelIds::SCENE)
+    {
+        limitInt (node, ModelIds::launchQuantization, 0, lastGrid);
+        limitInt (node, ModelIds::followRepeat, 0, MusicalTime::maxFollowRepeat);
+        limitInt (node, ModelIds::followTarget, -1, ModelDefaults::numSnapshots - 1);
+        limitPosition (node, ModelIds::followTicks, 0.0);
+        limitPosition (node, ModelIds::startTicks, 0.0);
+    }
+    else if (type == ModelIds::MACRO)
+    {
+        limitInt (node, ModelIds::value, 0, 100);
+    }
+
+    for (int i = 0; i < node.getNumChildren(); ++i)
+        limitNode (node.getChild (i));
+}
 } // namespace
+
+void bringIntoRange (juce::ValueTree root)
+{
+    // The sound library's nodes are rebuilt at every switch and hold no engine numbers.
+    for (int i = 0; i < root.getNumChildren(); ++i)
+        if (auto child = root.getChild (i); ! child.hasType (ModelIds::SOUND_LIST))
+            limitNode (child);
+}
 
 bool isCompleteRoot (const juce::ValueTree& root)
 {

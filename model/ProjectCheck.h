@@ -10,4 +10,10 @@
 namespace ProjectCheck
 {
 bool isCompleteRoot (const juce::ValueTree& root);
+
+// Message thread, before an engine is built on the tree: brings every number that the engine
+// reads into the range that the editor and the controller keep it in, so that a damaged or
+// crafted file cannot make the audio thread count for ever (a tempo of millions, a loop end
+// beyond any song). Written without undo: the values were never the user's.
+void bringIntoRange (juce::ValueTree root);
 } // namespace ProjectCheck

@@ -114,8 +114,9 @@ TEST (Playhead, ClockFallsOnEveryFortiethTickAtItsSampleOffset)
     const Case cases[] = {
         // 19.2 ticks a block: a clock roughly every second block, 1000 samples apart.
         { "480 samples at 120 bpm", 120, 4, 480, 6, { {}, {}, { 40 }, {}, { 80 }, {} } },
-        // Blocks end exactly on multiples of 40: the clock goes in that block, not the next.
-        { "500 samples at 120 bpm", 120, 4, 500, 4, { {}, { 0 }, {}, { 0 } } },
+        // Blocks end exactly on multiples of 40: the clock goes in that block, not the next,
+        // at the block's end.
+        { "500 samples at 120 bpm", 120, 4, 500, 4, { {}, { 500 }, {}, { 500 } } },
         // A large block carries one clock per multiple of 40 inside it.
         { "4800 samples at 120 bpm", 120, 4, 4800, 2, { { 1000, 2000, 3000, 4000 }, { 200, 1200, 2200, 3200, 4200 } } },
         // A half-note beat doubles the ticks per second.
@@ -155,7 +156,7 @@ TEST (Playhead, StartAndStopMessagesAndWindowAcrossTransitions)
     EXPECT_EQ (f.block (500), (std::vector<Event> { { midiStart, 0 } }));
     EXPECT_EQ (f.playhead.getWindowStart(), 0.0);
     EXPECT_EQ (f.playhead.getWindowEnd(), 20.0);
-    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiClock, 0 } }));
+    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiClock, 500 } }));
     EXPECT_EQ (f.playhead.getWindowStart(), 20.0);
     EXPECT_EQ (f.playhead.getWindowEnd(), 40.0);
 
@@ -180,7 +181,7 @@ TEST (Playhead, StartAndStopMessagesAndWindowAcrossTransitions)
     EXPECT_EQ ((double) f.tree[ModelIds::ticksFreerun], 0.0);
     f.setPlay (false);
     // The clock runs on: the only message is the clock of tick 80.
-    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiClock, 0 } }));
+    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiClock, 500 } }));
     EXPECT_EQ (f.playhead.getWindowEnd(), 0.0);
 }
 
