@@ -706,7 +706,7 @@ TEST (SceneList, UndoAndRedoOfSceneInsertionAndDeletionRestoreEveryClipEntry)
         SCOPED_TRACE (c.name);
         Scenes f (2, 3);
         f.project.trackTree (1).setProperty (ModelIds::mode, 1, nullptr); // clips play independently there
-        const std::vector<juce::ValueTree> clips { addClip (f, 0, 3840.0), addClip (f, 0, 3840.0), addClip (f, 1, 3840.0), addClip (f, 1, 3840.0) };
+        std::vector<juce::ValueTree> clips { addClip (f, 0, 3840.0), addClip (f, 0, 3840.0), addClip (f, 1, 3840.0), addClip (f, 1, 3840.0) };
         // Each scene holds other clips: entries 0-2 of the four clips.
         const bool held[4][3] = { { true, false, true }, { false, true, false }, { false, true, true }, { true, true, false } };
         for (size_t k = 0; k < clips.size(); ++k)
