@@ -50,6 +50,8 @@ bool SceneList::standInForAudioThread (bool urgent)
         return false;
     applyCommands();
     claim.endStandIn();
+    // What the commands dropped is deleted at once, so that the way back never fills up.
+    collectRemovedScenes();
     return true;
 }
 
@@ -394,9 +396,8 @@ void SceneList::collectRemovedScenes()
 
 void SceneList::timerCallback()
 {
-    if (commandFifo.getNumReady() > 0)
-        standInForAudioThread (false);
-    collectRemovedScenes();
+    if (commandFifo.getNumReady() == 0 || ! standInForAudioThread (false))
+        collectRemovedScenes();
 
     if (commandFifo.getNumReady() == 0 && detachedScenes.empty())
         stopTimer();
