@@ -644,7 +644,9 @@ TEST (SceneList, TheKeyboardLayoutFollowsTheTrackThatASceneArms)
 
     f.project.trackTree (1).setProperty (ModelIds::pluginName, "Speedrum Lite", nullptr);
     f.trackSnap (1, 0).setProperty (ModelIds::arm, true, nullptr); // scene 0 arms the drum track
-    f.trackSnap (0, 1).setProperty (ModelIds::arm, true, nullptr); // scene 1 the other track; scene 2 none
+    f.trackSnap (0, 1).setProperty (ModelIds::arm, true, nullptr); // scene 1 the other track
+    f.trackSnap (1, 2).setProperty (ModelIds::arm, false, nullptr); // scene 2 none (it captured the armed track)
+    AudioPropertyWrapperFlusher::flushNow(); // loading the drum plugin disarmed the other track
     f.project.trackTree (0).setProperty (ModelIds::arm, true, nullptr);
     ASSERT_EQ (keyboardMode(), 0);
     f.startTransport();
