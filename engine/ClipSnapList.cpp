@@ -7,8 +7,49 @@
 namespace
 {
 // Message thread only: raised while an entry clears the same entry of the track's other clips,
-// so that those writes behave as mirror writes and do not call their entries back.
+// and while snapshot shifts and captures are written or replayed, so that those writes behave
+// as mirror writes and do not call their entries back.
 int exclusivityWrites = 0;
+
+void writeQuietly (juce::ValueTree entry, bool launched)
+{
+    ++exclusivityWrites;
+    entry.setProperty (ModelIds::launch, launched, nullptr);
+    --exclusivityWrites;
+}
+
+// Entries of several clips, as they were before a write and after it.
+class EntryWrites : public juce::UndoableAction
+{
+public:
+    struct Entry
+    {
+        juce::ValueTree node;
+        bool before;
+        bool after;
+    };
+
+    explicit EntryWrites (std::vector<Entry> e) : entries (std::move (e)) {}
+
+    bool perform() override
+    {
+        for (auto& e : entries)
+            writeQuietly (e.node, e.after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            writeQuietly (it->node, it->before);
+        return true;
+    }
+
+    int getSizeInUnits() override { return (int) entries.size() * 8 + 16; }
+
+private:
+    std::vector<Entry> entries;
+};
 
 juce::ValueTree rootOf (juce::ValueTree node)
 {
@@ -83,6 +124,20 @@ ClipSnapList::~ClipSnapList() = default;
 ClipSnap* ClipSnapList::getSnap (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, (int) snaps.size()) ? snaps[(size_t) index].get() : nullptr;
+}
+
+void ClipSnapList::writeEntries (const std::vector<std::pair<ClipSnap*, bool>>& entries, juce::UndoManager& undoManager)
+{
+    if (undoManager.isPerformingUndoRedo())
+        return;
+
+    std::vector<EntryWrites::Entry> changes;
+    for (const auto& [snap, launched] : entries)
+        if (snap != nullptr && (bool) snap->getTree()[ModelIds::launch] != launched)
+            changes.push_back ({ snap->getTree(), (bool) snap->getTree()[ModelIds::launch], launched });
+
+    if (! changes.empty())
+        undoManager.perform (new EntryWrites (std::move (changes)));
 }
 
 bool ClipSnapList::isLaunchedIn (int index) const noexcept

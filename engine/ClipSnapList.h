@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Clip;
@@ -57,6 +58,13 @@ public:
     bool isLaunchedIn (int index) const noexcept;
 
     const juce::ValueTree& getTree() const noexcept { return tree; }
+
+    // Message thread: writes entries of several clips as one step of the undo manager's
+    // current transaction, so that undo and redo of a scene's insertion or removal put back
+    // exactly what each entry held. The entries' own rules do not run, as for mirror writes.
+    // While the undo manager undoes or redoes, nothing is written: the history replays these
+    // entries itself.
+    static void writeEntries (const std::vector<std::pair<ClipSnap*, bool>>& entries, juce::UndoManager& undoManager);
 
     // Queues a sceneLaunch (true) or sceneStop (false) of the clip at a tick on its clip list.
     // Set by the owning clip before the first tree change reaches the entries, on the message

@@ -52,16 +52,20 @@ void SceneLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, cons
         launchQuantization.forceUpdateOfCachedValue();
         const bool launched = launch.get();
         const double tick = MusicalTime::quantiseUp (launchQuantization.get(), playhead.getWindowEnd(), playhead.getTimeSig(), 100);
+        bool queued = false;
         if (launched)
         {
-            scene.getSceneList().addEvent ({ SceneEvent::launch, tick, &scene });
+            queued = scene.getSceneList().addEvent ({ SceneEvent::launch, tick, &scene });
             unlaunchOthers();
         }
         else
         {
-            scene.getSceneList().addEvent ({ SceneEvent::stop, tick, &scene });
+            queued = scene.getSceneList().addEvent ({ SceneEvent::stop, tick, &scene });
         }
         launchFromRemote.set (launched);
+        // Refused for want of room: the flags show what will really happen.
+        if (! queued)
+            setLaunchFlags (! launched);
     }
 }
 
@@ -120,8 +124,9 @@ void ScenePlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const 
         return;
 
     play.refresh();
-    if (! play.get())
-        scene.getSceneList().removeFollowEvents (scene);
+    // Refused for want of room: the follow action comes all the same, and the scene plays on.
+    if (! play.get() && ! scene.getSceneList().removeFollowEvents (scene))
+        play.set (true);
 }
 
 void ScenePlayer::start (double tick, int index)
@@ -163,8 +168,8 @@ void ScenePlayer::start (double tick, int index)
     if (longest > 0 && repeat > 0)
     {
         const double due = (double) ((std::int64_t) repeat * longest) + tick;
-        followTicks.set (due);
-        list.appendFollowEvent ({ SceneEvent::follow, due, &scene });
+        // A full queue has no room for the follow action: none is pending then.
+        followTicks.set (list.appendFollowEvent ({ SceneEvent::follow, due, &scene }) ? due : 0.0);
     }
     else
     {
@@ -225,10 +230,12 @@ void Scene::captureSnapshot (int index)
             arms.emplace_back (track->getTrackSnapList().getSnap (index), track->isArmed());
     TrackSnapList::writeEntries (arms, undoManager);
 
-    forEachClip (tracks, [index] (Clip& clip) {
+    std::vector<std::pair<ClipSnap*, bool>> launches;
+    forEachClip (tracks, [index, &launches] (Clip& clip) {
         if (auto* entry = clip.getSnaps().getSnap (index))
-            entry->setLaunched ((bool) clip.getTree()[ModelIds::launch]);
+            launches.emplace_back (entry, (bool) clip.getTree()[ModelIds::launch]);
     });
+    ClipSnapList::writeEntries (launches, undoManager);
 }
 
 void Scene::detachFromModel()

@@ -14,7 +14,6 @@
 SceneList::SceneList (juce::ValueTree sceneListTree, juce::UndoManager& um, Playhead& ph, TrackList& tracks)
     : tree (sceneListTree), undoManager (um), playhead (ph), trackList (tracks)
 {
-    events.reserve (64);
     audioScenes.reserve ((size_t) maxScenes);
     tree.addListener (this);
 
@@ -45,35 +44,61 @@ Scene* SceneList::getScene (int index) const noexcept
 }
 
 //==============================================================================
-void SceneList::post (const Command& command)
+bool SceneList::standInForAudioThread (bool urgent)
 {
-    const auto scope = commandFifo.write (1);
-    if (scope.blockSize1 > 0)
-        commands[(size_t) scope.startIndex1] = command;
-    else
-        jassertfalse; // no block has run for a long time; the command is lost
+    if (! claim.tryStandIn (urgent))
+        return false;
+    applyCommands();
+    claim.endStandIn();
+    // What the commands dropped is deleted at once, so that the way back never fills up.
+    collectRemovedScenes();
+    return true;
 }
 
-void SceneList::addEvent (const SceneEvent& event)
+bool SceneList::post (const Command& command)
+{
+    // No room: no block has taken the commands for a long time (no device runs).
+    if (commandFifo.getFreeSpace() == 0)
+        standInForAudioThread (true);
+
+    const auto scope = commandFifo.write (1);
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+        return false;
+
+    commands[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = command;
+    if (! isTimerRunning())
+        startTimer (timerMs);
+    return true;
+}
+
+void SceneList::postStructural (const Command& command)
+{
+    // The audio side must follow every scene that comes and goes. Only while a block runs is
+    // there no room (more commands than the FIFO holds within one block); it ends soon.
+    while (! post (command))
+        juce::Thread::yield();
+}
+
+bool SceneList::addEvent (const SceneEvent& event)
 {
     Command c;
     c.type = Command::add;
     c.event = event;
     c.scene = event.scene;
-    post (c);
+    return post (c);
 }
 
-void SceneList::removeFollowEvents (Scene& scene)
+bool SceneList::removeFollowEvents (Scene& scene)
 {
     Command c;
     c.type = Command::removeFollow;
     c.scene = &scene;
-    post (c);
+    return post (c);
 }
 
-void SceneList::appendFollowEvent (const SceneEvent& event)
+bool SceneList::appendFollowEvent (const SceneEvent& event)
 {
-    events.push_back (event);
+    return events.push_back (event);
 }
 
 void SceneList::unlaunchOthersOnAudioThread (const Scene& scene) noexcept
@@ -85,15 +110,11 @@ void SceneList::unlaunchOthersOnAudioThread (const Scene& scene) noexcept
 
 void SceneList::removeEventsOf (const Scene* scene, bool launches, bool stops, bool follows)
 {
-    events.erase (std::remove_if (events.begin(),
-                                  events.end(),
-                                  [&] (const SceneEvent& e) {
-                                      if (e.scene != scene)
-                                          return false;
-                                      return (launches && e.kind == SceneEvent::launch) || (stops && e.kind == SceneEvent::stop)
-                                             || (follows && e.kind == SceneEvent::follow);
-                                  }),
-                  events.end());
+    events.eraseIf ([&] (const SceneEvent& e) {
+        if (e.scene != scene)
+            return false;
+        return (launches && e.kind == SceneEvent::launch) || (stops && e.kind == SceneEvent::stop) || (follows && e.kind == SceneEvent::follow);
+    });
 }
 
 void SceneList::applyAdd (const SceneEvent& n)
@@ -101,23 +122,28 @@ void SceneList::applyAdd (const SceneEvent& n)
     if (n.kind == SceneEvent::launch)
     {
         // Only one scene can be pending: the last one asked for wins.
-        events.erase (std::remove_if (events.begin(),
-                                      events.end(),
-                                      [&] (const SceneEvent& e) {
-                                          if (e.kind == SceneEvent::launch && e.scene != n.scene)
-                                          {
-                                              e.scene->getLauncher().clearLaunchOnly();
-                                              return true;
-                                          }
-                                          return e.kind == SceneEvent::stop && e.scene == n.scene;
-                                      }),
-                      events.end());
+        events.eraseIf ([&] (const SceneEvent& e) {
+            if (e.kind == SceneEvent::launch && e.scene != n.scene)
+            {
+                e.scene->getLauncher().clearLaunchOnly();
+                return true;
+            }
+            return e.kind == SceneEvent::stop && e.scene == n.scene;
+        });
     }
     else if (n.kind == SceneEvent::stop)
     {
         removeEventsOf (n.scene, true, false, false);
     }
-    events.push_back (n);
+
+    if (events.push_back (n) || n.scene == nullptr)
+        return;
+
+    // A full queue refuses the event; the scene's flags show what will really happen.
+    if (n.kind == SceneEvent::launch)
+        n.scene->clearLaunch();
+    else if (n.kind == SceneEvent::stop)
+        n.scene->getLauncher().setLaunchFlags (true);
 }
 
 int SceneList::audioIndexOf (const Scene* scene) const noexcept
@@ -188,6 +214,11 @@ void SceneList::stopCurrentScene (double tick)
 
 void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
+    // The message thread stands in (no block had run for a while): this block leaves the
+    // scenes alone; late events are due in the next one.
+    if (! claim.beginBlock())
+        return;
+
     const double s = playhead.getWindowStart();
     const double e = playhead.getWindowEnd();
     const bool playing = playhead.isPlaying();
@@ -226,7 +257,7 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
     for (int dispatched = 0; ! events.empty() && isDue (events.front()) && dispatched < maxDispatchesPerBlock; ++dispatched)
     {
         const auto ev = events.front();
-        events.erase (events.begin());
+        events.eraseAt (0);
         const double t = playing ? std::max (ev.tick, s) : 0.0;
         Scene* x = ev.scene;
 
@@ -267,6 +298,8 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
                 break;
         }
     }
+
+    claim.endBlock();
 }
 
 //==============================================================================
@@ -279,12 +312,14 @@ void SceneList::shiftSnapshots (int from, int to)
                 arms.emplace_back (track->getTrackSnapList().getSnap (to), source->isArmed());
     TrackSnapList::writeEntries (arms, undoManager);
 
-    forEachClip (trackList, [from, to] (Clip& clip) {
+    std::vector<std::pair<ClipSnap*, bool>> launches;
+    forEachClip (trackList, [from, to, &launches] (Clip& clip) {
         auto& snaps = clip.getSnaps();
         if (auto* source = snaps.getSnap (from))
             if (auto* target = snaps.getSnap (to))
-                target->setLaunched (source->isLaunched());
+                launches.emplace_back (target, source->isLaunched());
     });
+    ClipSnapList::writeEntries (launches, undoManager);
 }
 
 void SceneList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -309,7 +344,7 @@ void SceneList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& c
     c.type = Command::insert;
     c.scene = added;
     c.index = i;
-    post (c);
+    postStructural (c);
 
     for (auto& other : scenes)
         if (other.get() != added && other->getFollowTarget() >= i)
@@ -340,8 +375,7 @@ void SceneList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
     c.type = Command::remove;
     c.scene = scene.get();
     detachedScenes.push_back (std::move (scene));
-    post (c);
-    startTimer (20);
+    postStructural (c);
 
     for (auto& other : scenes)
         if (other->getFollowTarget() >= i)
@@ -361,6 +395,13 @@ void SceneList::collectRemovedScenes()
     for (int i = 0; i < scope.blockSize2; ++i)
         drop (dropped[(size_t) (scope.startIndex2 + i)]);
 
-    if (detachedScenes.empty())
+}
+
+void SceneList::timerCallback()
+{
+    if (commandFifo.getNumReady() == 0 || ! standInForAudioThread (false))
+        collectRemovedScenes();
+
+    if (commandFifo.getNumReady() == 0 && detachedScenes.empty())
         stopTimer();
 }

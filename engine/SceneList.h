@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/BlockClaim.h"
+#include "engine/FixedList.h"
 #include "engine/Scene.h"
 #include "model/ProcessorBase.h"
 
@@ -38,6 +40,10 @@ struct SceneEvent
 // removed scene) travels as one command through a single-writer FIFO and is applied whole at
 // the next block start. A removed scene goes back through a second FIFO once the audio thread
 // has dropped it, and the message thread deletes it.
+// While no audio callback runs (no device), the message thread stands in for the audio thread
+// (BlockClaim) and applies the waiting commands itself, so that none is lost and removed scenes
+// are deleted. The queue has fixed room; an event that finds none is refused, and the scene's
+// flags then show what will really happen.
 class SceneList : public ProcessorBase,
                   public juce::ValueTree::Listener,
                   private juce::Timer
@@ -54,9 +60,11 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
 
-    // Message thread.
-    void addEvent (const SceneEvent& event);
-    void removeFollowEvents (Scene& scene);
+    // Message thread. False when the event found no room; a refused launch has cleared the
+    // scene's launch flags, a refused stop set them again.
+    bool addEvent (const SceneEvent& event);
+    // Message thread. False when there was no room: the follow action stays queued.
+    bool removeFollowEvents (Scene& scene);
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
@@ -65,8 +73,9 @@ public:
     Scene* getScene (int index) const noexcept;
     TrackList& getTrackList() const noexcept { return trackList; }
 
-    // Audio thread: the scene player's follow action and the other scenes' flags.
-    void appendFollowEvent (const SceneEvent& event);
+    // Audio thread: the scene player's follow action (false, and nothing queued, when the
+    // queue is full) and the other scenes' flags.
+    bool appendFollowEvent (const SceneEvent& event);
     void unlaunchOthersOnAudioThread (const Scene& scene) noexcept;
     // Audio thread (or the message thread while no block runs).
     Scene* getCurrentScene() const noexcept { return currentScene; }
@@ -78,6 +87,8 @@ public:
     // by the audio thread in processBlock.
     std::atomic<bool> restartRequested { false };
     std::atomic<bool> stopRequested { false };
+
+    static constexpr int maxQueued = 64;
 
     // Message thread: deletes the scenes that the audio thread has dropped.
     void collectRemovedScenes();
@@ -100,8 +111,12 @@ private:
         int index = 0;
     };
 
-    void timerCallback() override { collectRemovedScenes(); }
-    void post (const Command& command);
+    // Message thread.
+    void timerCallback() override;
+    bool post (const Command& command);
+    void postStructural (const Command& command);
+    bool standInForAudioThread (bool urgent);
+    // Audio thread, or the message thread standing in for it.
     void applyCommands();
     void applyAdd (const SceneEvent& event);
     void removeEventsOf (const Scene* scene, bool launches, bool stops, bool follows);
@@ -116,9 +131,9 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes;
     // Message thread only: removed scenes that the audio thread may still refer to.
     std::vector<std::unique_ptr<Scene>> detachedScenes;
-    // Audio thread only (after construction): the queue, the scenes in SCENE_LIST order once
-    // every command is applied, and the current scene.
-    std::vector<SceneEvent> events;
+    // Audio thread only (after construction; or the message thread standing in for it): the
+    // queue, the scenes in SCENE_LIST order once every command is applied, and the current scene.
+    FixedList<SceneEvent, (size_t) maxQueued> events;
     std::vector<Scene*> audioScenes;
     Scene* currentScene = nullptr;
 
@@ -129,6 +144,9 @@ private:
     // Written by the audio thread (a removed scene it has dropped), read by the message thread.
     juce::AbstractFifo droppedFifo { fifoSize };
     std::array<Scene*, fifoSize> dropped {};
+    // Taken by the audio thread for each block, or by the message thread standing in for it.
+    BlockClaim claim;
+    static constexpr int timerMs = 20;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneList)
 };

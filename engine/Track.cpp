@@ -71,6 +71,7 @@ Track::Track (juce::ValueTree trackTree,
     pan.referTo (tree, ModelIds::pan, nullptr, AtomicWrapper<float> (0.0f));
     panic.referTo (tree, ModelIds::panic, nullptr);
     tree.addListener (this);
+    tree.addListener (&armFollower);
 
     if (arm.get())
         disarmOthers();
@@ -98,6 +99,7 @@ Track::Track (juce::ValueTree trackTree,
 Track::~Track()
 {
     stopTimer();
+    tree.removeListener (&armFollower);
     tree.removeListener (this);
 
     // An open editor must not outlive its plugin.
@@ -271,8 +273,7 @@ void Track::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::
         {
             requestFlush();
         }
-
-        updateKeyboardMode();
+        // The note layout follows through armFollower, which hears every write of arm.
     }
     else if (property == ModelIds::pluginName || property == ModelIds::pluginFormat)
     {
@@ -357,10 +358,26 @@ void Track::updateKeyboardMode()
 
     // The note layout follows the armed track. A track that is not armed has no say in it,
     // unless no track is armed at all, when the keyboard falls back to the note layout.
-    if (arm.get())
+    // The tree's arm, not the mirror's: this runs for every write of arm, and the mirror may
+    // hear of a write after this track does.
+    if ((bool) tree[ModelIds::arm])
         keyboard.setMode (drums ? 1 : 0);
-    else if (trackList.getArmedTrack() == nullptr)
+    else if (! isAnotherTrackArmed())
         keyboard.setMode (0);
+}
+
+bool Track::isAnotherTrackArmed() const
+{
+    for (int i = 0; i < trackList.getNumTracks(); ++i)
+        if (auto* other = trackList.getTrack (i); other != nullptr && other->getTree() != tree && other->isArmed())
+            return true;
+    return false;
+}
+
+void Track::ArmFollower::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (property == ModelIds::arm && changedTree == track.getTree())
+        track.updateKeyboardMode();
 }
 
 void Track::disarmOthers()
@@ -425,6 +442,7 @@ void Track::timerCallback()
 void Track::detachFromModel()
 {
     stopTimer();
+    tree.removeListener (&armFollower);
     tree.removeListener (this);
     macroList.detachFromModel();
 }

@@ -94,6 +94,7 @@ private:
     void applyStoredState();
     bool wantsStateRefresh() const;
     void applyGainAndPanTargets() noexcept;
+    bool isAnotherTrackArmed() const;
     void addRpnMessages (juce::MidiBuffer& midi) const;
     void addPanicMessages (juce::MidiBuffer& midi) const;
 
@@ -135,6 +136,17 @@ private:
     float appliedPan = 0.0f;
     // Message thread only: offers of the stored state since the refresh started.
     int stateRefreshOffers = 0;
+
+    // Message thread: hears every write of TRACK arm, the mirror's own included, which the
+    // track as the mirror's owner does not hear (the scene player arms through the mirror), so
+    // that the note layout follows the armed track whichever way it was armed.
+    struct ArmFollower : juce::ValueTree::Listener
+    {
+        explicit ArmFollower (Track& t) : track (t) {}
+        void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
+        Track& track;
+    };
+    ArmFollower armFollower { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
 };

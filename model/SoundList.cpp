@@ -250,8 +250,19 @@ void SoundList::loadKnownPlugins (const juce::XmlElement* knownPlugins)
     }
 }
 
+juce::StringArray SoundList::knownNamesAndFormats() const
+{
+    juce::StringArray result;
+    for (const auto& description : knownPluginList.getTypes()) // copied under the list's lock
+        result.add (description.pluginFormatName + "\n" + description.name);
+    result.sort (false);
+    return result;
+}
+
 void SoundList::rebuildPluginLists()
 {
+    builtFrom = knownNamesAndFormats();
+
     forEachChild (formatList.tree, [] (const juce::ValueTree& format)
                   { format.getChildWithName (ModelIds::PLUGIN_LIST).removeAllChildren (nullptr); });
 
@@ -433,7 +444,9 @@ void SoundList::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void SoundList::timerCallback()
 {
-    if (rebuild)
+    // Only the names and formats of the known plugins make the lists; a change message that
+    // leaves them as they were (the list's own loading and sorting) would wipe the selections.
+    if (rebuild && knownNamesAndFormats() != builtFrom)
     {
         rebuildPluginLists();
         scanPresets();

@@ -62,6 +62,7 @@ public:
 
 private:
     void loadKnownPlugins (const juce::XmlElement* knownPlugins);
+    juce::StringArray knownNamesAndFormats() const;
     const juce::PluginDescription* findDescription (const juce::Array<juce::PluginDescription>& types,
                                                      const juce::String& pluginName,
                                                      const juce::String& pluginFormat) const;
@@ -76,6 +77,9 @@ private:
     juce::KnownPluginList knownPluginList;
     PresetRoots presetRoots;
     bool rebuild = false;
+    // The known plugins' names and formats, sorted, that the plugin and preset lists were last
+    // built from: the list announces loading and sorting as changes, which change nothing here.
+    juce::StringArray builtFrom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundList)
 };

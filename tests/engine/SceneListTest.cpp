@@ -3,6 +3,8 @@
 // the root processor's order; 500 samples at 120 bpm and 48 kHz are 20 ticks.
 #include "EngineTestSupport.h"
 
+#include "engine/Clip.h"
+#include "engine/ClipSnapList.h"
 #include "engine/Scene.h"
 #include "engine/TrackSnapList.h"
 #include "model/AudioPropertyWrapper.h"
@@ -627,4 +629,142 @@ TEST (SceneList, AClipLaunchedOrStoppedByHandUnmarksLaunchedScenesWithoutStoppin
         EXPECT_EQ (f.currentIndex(), 0);
         EXPECT_EQ (f.project.sceneList.getNumQueuedEvents(), queuedBefore);
     }
+}
+
+// A scene arms and disarms through the tracks' mirrors, which call no track back.
+TEST (SceneList, TheKeyboardLayoutFollowsTheTrackThatASceneArms)
+{
+    Scenes f (2, 3);
+    auto keyboard = f.project.root.getChildWithName (ModelIds::KEYBOARD);
+    const auto keyboardMode = [&] {
+        AudioPropertyWrapperFlusher::flushNow();
+        return (int) keyboard[ModelIds::mode];
+    };
+    const auto drumBlockShown = [&] { return (int) keyboard.getChildWithName (ModelIds::NOTE_LIST).getChild (12)[ModelIds::noteNumber] == 36; };
+
+    f.project.trackTree (1).setProperty (ModelIds::pluginName, "Speedrum Lite", nullptr);
+    f.trackSnap (1, 0).setProperty (ModelIds::arm, true, nullptr); // scene 0 arms the drum track
+    f.trackSnap (0, 1).setProperty (ModelIds::arm, true, nullptr); // scene 1 the other track
+    f.trackSnap (1, 2).setProperty (ModelIds::arm, false, nullptr); // scene 2 none (it captured the armed track)
+    AudioPropertyWrapperFlusher::flushNow(); // loading the drum plugin disarmed the other track
+    f.project.trackTree (0).setProperty (ModelIds::arm, true, nullptr);
+    ASSERT_EQ (keyboardMode(), 0);
+    f.startTransport();
+
+    struct Step
+    {
+        int scene;
+        int mode;
+    };
+    for (const auto step : { Step { 0, 1 }, Step { 1, 0 }, Step { 0, 1 }, Step { 2, 0 } })
+    {
+        f.launchAndDispatch (step.scene);
+        ASSERT_EQ (f.currentIndex(), step.scene);
+        EXPECT_EQ (keyboardMode(), step.mode) << "scene " << step.scene;
+        EXPECT_EQ (drumBlockShown(), step.mode == 1) << "scene " << step.scene;
+    }
+}
+
+namespace
+{
+// Every CLIP_SNAP entry of every clip, as the tree holds it after the mirrors' flush; the
+// entries the scene player reads must say the same.
+std::vector<std::vector<bool>> clipEntries (Scenes& f, const std::vector<juce::ValueTree>& clips)
+{
+    AudioPropertyWrapperFlusher::flushNow();
+    std::vector<std::vector<bool>> result;
+    for (const auto& clip : clips)
+    {
+        Clip* engineClip = nullptr;
+        for (int t = 0; t < f.project.trackList.getNumTracks(); ++t)
+            for (int c = 0; c < f.project.track (t).getClipList().getNumClips(); ++c)
+                if (auto* candidate = f.project.track (t).getClipList().getClip (c); candidate->getTree() == clip)
+                    engineClip = candidate;
+        EXPECT_NE (engineClip, nullptr);
+
+        std::vector<bool> entries;
+        for (int e = 0; e < 11; ++e)
+        {
+            entries.push_back ((bool) clipSnap (clip, e)[ModelIds::launch]);
+            if (engineClip != nullptr)
+                EXPECT_EQ (engineClip->getSnaps().isLaunchedIn (e), entries.back()) << "entry " << e;
+        }
+        result.push_back (entries);
+    }
+    return result;
+}
+} // namespace
+
+TEST (SceneList, UndoAndRedoOfSceneInsertionAndDeletionRestoreEveryClipEntry)
+{
+    struct Case
+    {
+        const char* name;
+        bool insert;
+        int index;
+    };
+    for (const auto c : { Case { "remove 1", false, 1 }, Case { "remove 0", false, 0 }, Case { "insert at 1", true, 1 }, Case { "insert at 0", true, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        Scenes f (2, 3);
+        f.project.trackTree (1).setProperty (ModelIds::mode, 1, nullptr); // clips play independently there
+        std::vector<juce::ValueTree> clips { addClip (f, 0, 3840.0), addClip (f, 0, 3840.0), addClip (f, 1, 3840.0), addClip (f, 1, 3840.0) };
+        // Each scene holds other clips: entries 0-2 of the four clips.
+        const bool held[4][3] = { { true, false, true }, { false, true, false }, { false, true, true }, { true, true, false } };
+        for (size_t k = 0; k < clips.size(); ++k)
+            for (int e = 0; e < 3; ++e)
+                clipSnap (clips[k], e).setProperty (ModelIds::launch, held[k][e], nullptr);
+        // What a new scene captures.
+        clips[1].setProperty (ModelIds::launch, true, nullptr);
+        clips[2].setProperty (ModelIds::launch, true, nullptr);
+
+        const auto before = clipEntries (f, clips);
+        f.project.undoManager.beginNewTransaction();
+        if (c.insert)
+            f.sceneListTree().addChild (ModelDefaults::createScene(), c.index, &f.project.undoManager);
+        else
+            f.sceneListTree().removeChild (c.index, &f.project.undoManager);
+        const auto after = clipEntries (f, clips);
+        ASSERT_NE (after, before);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE (f.project.undoManager.undo());
+            EXPECT_EQ (f.sceneListTree().getNumChildren(), 3);
+            EXPECT_EQ (clipEntries (f, clips), before) << "undone, round " << round;
+            ASSERT_TRUE (f.project.undoManager.redo());
+            EXPECT_EQ (clipEntries (f, clips), after) << "redone, round " << round;
+        }
+    }
+}
+
+// With no audio device no block runs: what the scenes ask for must still arrive once blocks
+// come, and removed scenes must not pile up meanwhile.
+TEST (SceneList, WithoutBlocksNoCommandIsLostAndRemovedScenesAreFreed)
+{
+    Scenes f (2, 3);
+    f.trackSnap (1, 1).setProperty (ModelIds::arm, true, nullptr);
+
+    // Far more commands than any hand-over has room for, the last one a launch of scene 1.
+    for (int i = 0; i < 1500; ++i)
+    {
+        f.launch (0, true, 4);
+        f.launch (0, false, 4);
+    }
+    f.launch (1, true, 4);
+
+    // Scenes come and go; each removed one waits for the audio side to let go of it.
+    for (int i = 0; i < 50; ++i)
+    {
+        f.sceneListTree().appendChild (ModelDefaults::createScene(), nullptr);
+        f.sceneListTree().removeChild (3, nullptr);
+    }
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return f.project.sceneList.getNumRemovedScenesPending() == 0; }));
+    EXPECT_EQ (f.project.sceneList.getNumScenes(), 3);
+
+    AudioPropertyWrapperFlusher::flushNow();
+    EXPECT_TRUE ((bool) f.sceneTree (1)[ModelIds::launch]);
+    f.block();
+    EXPECT_EQ (f.currentIndex(), 1);
+    EXPECT_EQ (f.arms(), (std::vector<bool> { false, true }));
 }

@@ -264,6 +264,39 @@ TEST_F (SoundListTest, RebuildsPluginsAndPresetsAtTheTimerAfterTheKnownPluginsCh
     EXPECT_EQ (selectedPaths (bankListNode), (Lines { "Bank", "Bank/Cat", "Bank/Cat/Late" }));
 }
 
+// Loading the known plugins, and sorting them, announce themselves through the message loop
+// once the library is built, at every start and project switch: neither is a change, and a
+// choice made meanwhile stays.
+TEST_F (SoundListTest, NoRebuildAfterStartOrProjectSwitchWithoutAChange)
+{
+    writePreset (roots.user.getChildFile ("Bank/Cat/Warm.tlnpreset"), "Zeta", "VST3");
+    const auto known = knownPluginsXml ({ describe ("Zeta", "VST3"), describe ("Mid", "VST"), describe ("alpha", "VST3") });
+    const auto file = SoundList::knownPluginListFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (known->toString()));
+
+    for (const bool projectSwitch : { false, true })
+    {
+        SCOPED_TRACE (projectSwitch ? "project switch" : "start");
+        auto soundList = makeSoundList (projectSwitch ? known.get() : nullptr);
+        soundList->selectPlugin ("Zeta", "VST3");
+        soundList->selectPreset ("Warm", "Cat", "Bank");
+        const auto plugin = formatListNode.getChildWithProperty (ModelIds::name, "VST3").getChildWithName (ModelIds::PLUGIN_LIST).getChild (1);
+        const auto bank = bankListNode.getChild (0);
+
+        // Whatever the message loop held for the library has arrived.
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return delivered; }));
+        soundList->timerCallback();
+
+        EXPECT_EQ (formatListNode.getChildWithProperty (ModelIds::name, "VST3").getChildWithName (ModelIds::PLUGIN_LIST).getChild (1), plugin);
+        EXPECT_EQ (bankListNode.getChild (0), bank);
+        EXPECT_EQ (selectedPaths (formatListNode), (Lines { "VST3", "VST3/Zeta" }));
+        EXPECT_EQ (selectedPaths (bankListNode), (Lines { "Bank", "Bank/Cat", "Bank/Cat/Warm" }));
+    }
+}
+
 TEST_F (SoundListTest, ScansBanksCategoriesAndPresetsOfBothRoots)
 {
     const auto common = roots.common;
