@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the engine costs on top of its plugins: for eleven tracks hosting the fixture synth at
+// What the engine costs on top of its plugins: for eleven tracks hosting one instrument at
 // 48 kHz, the time of RootProcessor::processBlock per block, against the time of calling the
 // same eleven plugin instances' processBlock directly, each with the MIDI its track hands it.
+//
+// Two plugin sets: the project's fixture synth (VST3), cheap and silent between its notes, and
+// Debian's amsynth (VST2) as a real instrument, through the same hosts the application uses.
 //
 // Two loads: "armed", the live case, where only the armed track hears the notes; and "all",
 // where every track hears them (each track armed through its mirror, which the benchmark never
@@ -12,7 +15,8 @@
 // also ends in it. Reported are the medians over the rounds of the cost per block, and the
 // median of the rounds' ratios.
 //
-// Usage: trelin_benchmark [--rounds N] [--load armed|all] [--block SAMPLES] [--fixtures DIR]
+// Usage: trelin_benchmark [--rounds N] [--plugins fixture|amsynth] [--load armed|all]
+//                         [--block SAMPLES] [--fixtures DIR]
 #include "engine/RootProcessor.h"
 #include "engine/Track.h"
 #include "model/ModelDefaults.h"
@@ -26,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,7 +43,6 @@ namespace
 constexpr int numTracks = 11;
 constexpr double sampleRate = 48000.0;
 constexpr int armedTrack = 0;
-const juce::String synthName ("Trelin Test Synth");
 
 // The notes: a three-note chord every 16384 samples, released half-way; each pattern a fifth
 // higher than the last, round two octaves.
@@ -51,10 +55,23 @@ enum class Load
     all
 };
 
+// One set of eleven instances of an instrument.
+struct PluginSet
+{
+    const char* option; // as given to --plugins
+    const char* name;   // TRACK pluginName
+    const char* format; // TRACK pluginFormat
+};
+
+const PluginSet fixtureSet { "fixture", "Trelin Test Synth", "VST3" };
+const PluginSet amsynthSet { "amsynth", "amsynth_vst", "VST" };
+const juce::File amsynthFile ("/usr/lib/vst/amsynth_vst.so");
+
 struct Options
 {
     int rounds = 21;
     juce::File fixtures { juce::String (TRELIN_FIXTURE_DIR) };
+    std::vector<const PluginSet*> pluginSets { &fixtureSet, &amsynthSet };
     std::vector<Load> loads { Load::armed, Load::all };
     std::vector<int> blockSizes { 64, 256, 1024 };
 };
@@ -95,21 +112,29 @@ struct Result
 class Bench
 {
 public:
-    Bench (const Options& options, int blockSizeToUse, Load loadToUse)
+    Bench (const Options& options, const PluginSet& pluginSet, int blockSizeToUse, Load loadToUse)
         : blockSize (blockSizeToUse),
           load (loadToUse),
           root (ModelDefaults::createRoot()),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, presetRoots())
     {
-        juce::VST3PluginFormat vst3;
         juce::OwnedArray<juce::PluginDescription> found;
-        soundList.getKnownPluginList().scanAndAddFile (options.fixtures.getChildFile ("PlainSynth.vst3").getFullPathName(), true, found, vst3);
+        if (&pluginSet == &amsynthSet)
+        {
+            juce::VSTPluginFormat vst;
+            soundList.getKnownPluginList().scanAndAddFile (amsynthFile.getFullPathName(), true, found, vst);
+        }
+        else
+        {
+            juce::VST3PluginFormat vst3;
+            soundList.getKnownPluginList().scanAndAddFile (options.fixtures.getChildFile ("PlainSynth.vst3").getFullPathName(), true, found, vst3);
+        }
         soundList.rebuildPluginLists();
 
         auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);
         for (int i = 0; i < numTracks; ++i)
         {
-            auto track = ModelDefaults::createTrack (synthName, "VST3");
+            auto track = ModelDefaults::createTrack (pluginSet.name, pluginSet.format);
             track.setProperty (ModelIds::arm, i == armedTrack, nullptr);
             trackList.appendChild (track, nullptr);
         }
@@ -250,13 +275,15 @@ Options parse (int argc, char** argv)
             options.rounds = juce::jmax (1, juce::String (argv[++i]).getIntValue());
         else if (arg == "--fixtures" && i + 1 < argc)
             options.fixtures = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (arg == "--plugins" && i + 1 < argc && (juce::String (argv[i + 1]) == fixtureSet.option || juce::String (argv[i + 1]) == amsynthSet.option))
+            options.pluginSets = { juce::String (argv[++i]) == fixtureSet.option ? &fixtureSet : &amsynthSet };
         else if (arg == "--load" && i + 1 < argc && (juce::String (argv[i + 1]) == "armed" || juce::String (argv[i + 1]) == "all"))
             options.loads = { juce::String (argv[++i]) == "armed" ? Load::armed : Load::all };
         else if (arg == "--block" && i + 1 < argc && juce::String (argv[i + 1]).getIntValue() > 0)
             options.blockSizes = { juce::String (argv[++i]).getIntValue() };
         else
         {
-            std::fprintf (stderr, "usage: %s [--rounds N] [--load armed|all] [--block SAMPLES] [--fixtures DIR]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--rounds N] [--plugins fixture|amsynth] [--load armed|all] [--block SAMPLES] [--fixtures DIR]\n", argv[0]);
             std::exit (2);
         }
     }
@@ -264,45 +291,74 @@ Options parse (int argc, char** argv)
 }
 } // namespace
 
+// amsynth keeps its files below the user's home: the benchmark gives it a home of its own.
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        std::string pattern = "/tmp/trelin-benchmark-home-XXXXXX";
+        if (mkdtemp (pattern.data()) == nullptr)
+            return;
+        folder = pattern;
+        setenv ("HOME", pattern.c_str(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+        unsetenv ("XDG_DATA_HOME");
+    }
+
+    ~TemporaryHome()
+    {
+        if (! folder.empty())
+            juce::File (folder).deleteRecursively();
+    }
+
+    std::string folder;
+};
+
 int main (int argc, char** argv)
 {
     const auto options = parse (argc, argv);
+    TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile (".local/share").createDirectory();
 
-    if (! options.fixtures.getChildFile ("PlainSynth.vst3").exists())
-    {
-        std::fprintf (stderr, "fixture plugin not found in %s (build trelin_fixture_plugins, or pass --fixtures)\n",
-                      options.fixtures.getFullPathName().toRawUTF8());
-        return 1;
-    }
-
-    std::printf ("%d tracks of \"%s\" (VST3) at %.0f Hz; cost per block, median of %d rounds\n",
-                 numTracks, synthName.toRawUTF8(), sampleRate, options.rounds);
-    std::printf ("%-6s %6s %12s %12s %8s %10s\n", "load", "block", "root (us)", "bare (us)", "ratio", "root/period");
+    std::printf ("%d tracks at %.0f Hz; cost per block, median of %d rounds\n", numTracks, sampleRate, options.rounds);
+    std::printf ("%-8s %-6s %6s %12s %12s %8s %10s\n", "plugins", "load", "block", "root (us)", "bare (us)", "ratio", "root/period");
 
     bool allReady = true;
-    for (auto load : options.loads)
+    for (const auto* pluginSet : options.pluginSets)
     {
-        for (int blockSize : options.blockSizes)
+        const bool present = pluginSet == &amsynthSet ? amsynthFile.existsAsFile()
+                                                      : options.fixtures.getChildFile ("PlainSynth.vst3").exists();
+        if (! present)
         {
-            Bench bench (options, blockSize, load);
-            if (! bench.isReady())
+            std::fprintf (stderr, "%s not found (build trelin_fixture_plugins or pass --fixtures; install amsynth)\n", pluginSet->option);
+            allReady = false;
+            continue;
+        }
+
+        for (auto load : options.loads)
+        {
+            for (int blockSize : options.blockSizes)
             {
-                std::fprintf (stderr, "a track did not load its plugin\n");
-                allReady = false;
-                continue;
+                Bench bench (options, *pluginSet, blockSize, load);
+                if (! bench.isReady())
+                {
+                    std::fprintf (stderr, "a track did not load its plugin\n");
+                    allReady = false;
+                    continue;
+                }
+
+                // The blocks run on a thread of their own, as on a device; the message thread waits.
+                Result result {};
+                std::thread audioThread ([&] { result = bench.measure (options.rounds); });
+                audioThread.join();
+
+                const double periodMicroseconds = 1.0e6 * blockSize / sampleRate;
+                std::printf ("%-8s %-6s %6d %12.2f %12.2f %8.3f %9.1f%%\n", pluginSet->option, load == Load::armed ? "armed" : "all",
+                             blockSize, result.rootMicroseconds, result.bareMicroseconds, result.ratio,
+                             100.0 * result.rootMicroseconds / periodMicroseconds);
+                std::fflush (stdout);
             }
-
-            // The blocks run on a thread of their own, as on a device; the message thread waits.
-            Result result {};
-            std::thread audioThread ([&] { result = bench.measure (options.rounds); });
-            audioThread.join();
-
-            const double periodMicroseconds = 1.0e6 * blockSize / sampleRate;
-            std::printf ("%-6s %6d %12.2f %12.2f %8.3f %9.1f%%\n", load == Load::armed ? "armed" : "all", blockSize,
-                         result.rootMicroseconds, result.bareMicroseconds, result.ratio,
-                         100.0 * result.rootMicroseconds / periodMicroseconds);
-            std::fflush (stdout);
         }
     }
 

@@ -92,6 +92,7 @@ Track::Track (juce::ValueTree trackTree,
     gainProcessor.setGainLinear (gainFromDecibels (appliedGainDb));
     appliedPan = clampedPan (pan.get());
     panner.setPan (appliedPan);
+    panRampSamplesLeft = panRampLength;
 
     startStateRefresh();
 }
@@ -152,12 +153,15 @@ void Track::prepareToPlay (double sampleRate, int maximumBlockSize)
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
     gainProcessor.prepare (spec);
     panner.prepare (spec);
+    panRampLength = (int) std::floor (sampleRate * 0.05) + 1;
+    panRampSamplesLeft = 0;
 }
 
 void Track::reset()
 {
     gainProcessor.reset();
     panner.reset();
+    panRampSamplesLeft = 0;
 }
 
 void Track::applyGainAndPanTargets() noexcept
@@ -176,7 +180,37 @@ void Track::applyGainAndPanTargets() noexcept
     {
         appliedPan = position;
         panner.setPan (position);
+        panRampSamplesLeft = panRampLength;
     }
+}
+
+void Track::applyGainAndPan (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // At rest, unity gain and the centre (both sides 1 under the balanced rule) change no sample:
+    // the block is left alone. A steady gain is one vector multiply, as the framework's gain
+    // would compute it sample by sample.
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (gainProcessor.isSmoothing())
+    {
+        gainProcessor.process (context);
+    }
+    else if (const auto factor = gainProcessor.getGainLinear(); factor != 1.0f)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), factor, buffer.getNumSamples());
+    }
+
+    // The panner acts on stereo buffers only, and only they advance its ramp.
+    if (buffer.getNumChannels() != 2)
+        return;
+
+    const bool panRamping = panRampSamplesLeft > 0;
+    panRampSamplesLeft = juce::jmax (0, panRampSamplesLeft - buffer.getNumSamples());
+
+    if (panRamping || appliedPan != 0.0f)
+        panner.process (context);
 }
 
 void Track::addRpnMessages (juce::MidiBuffer& midi) const
@@ -241,10 +275,7 @@ void Track::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     graph.processBlock (buffer, midi);
 
     applyGainAndPanTargets();
-    juce::dsp::AudioBlock<float> block (buffer);
-    juce::dsp::ProcessContextReplacing<float> context (block);
-    gainProcessor.process (context);
-    panner.process (context);
+    applyGainAndPan (buffer);
 
     levelMeter.process (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }

@@ -95,6 +95,7 @@ private:
     bool wantsStateRefresh() const;
     void applyGainAndPanTargets() noexcept;
     bool isAnotherTrackArmed() const;
+    void applyGainAndPan (juce::AudioBuffer<float>& buffer) noexcept;
     void addRpnMessages (juce::MidiBuffer& midi) const;
     void addPanicMessages (juce::MidiBuffer& midi) const;
 
@@ -134,6 +135,11 @@ private:
     juce::dsp::Gain<float> gainProcessor;
     float appliedGainDb = 0.0f;
     float appliedPan = 0.0f;
+    // The framework's panner does not tell whether it is still smoothing: samples it may still
+    // ramp for after the last pan change, and the length of a ramp (0.05 s at the 44,100 Hz it
+    // assumes until prepared).
+    int panRampSamplesLeft = 0;
+    int panRampLength = 2205;
     // Message thread only: offers of the stored state since the refresh started.
     int stateRefreshOffers = 0;
 

@@ -18,30 +18,61 @@ TrackLevelMeter::~TrackLevelMeter()
     stopTimer();
 }
 
-float TrackLevelMeter::decay (const float* samples, int numSamples, float level) noexcept
+namespace
 {
-    // Most tracks are silent most of the time: a resting meter over a silent block stays at
-    // rest, and the vectorised scan is far cheaper than the per-sample decay.
-    if (level == 0.0f && numSamples > 0)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
-        if (range.getStart() == 0.0f && range.getEnd() == 0.0f)
-            return 0.0f;
-    }
+constexpr float decayPerSample = 0.99992f;
+constexpr float floorLevel = 0.001f;
+constexpr int chunkSamples = 32;
 
+float decaySampleBySample (const float* samples, int numSamples, float level) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const auto magnitude = std::abs (samples[i]);
 
         if (magnitude > level)
             level = magnitude;
-        else if (level > 0.001f)
-            level *= 0.99992f;
+        else if (level > floorLevel)
+            level *= decayPerSample;
         else
             level = 0.0f;
     }
 
     return level;
+}
+
+float peakOf (const float* samples, int numSamples) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    return juce::jmax (-range.getStart(), range.getEnd());
+}
+
+// The decay over a whole chunk in one factor.
+const float decayPerChunk = std::pow (decayPerSample, (float) chunkSamples);
+} // namespace
+
+float TrackLevelMeter::decay (const float* samples, int numSamples, float level) noexcept
+{
+    // Most tracks are silent most of the time: a resting meter over a silent block stays at
+    // rest, and the vectorised scan is far cheaper than the per-sample decay.
+    if (level == 0.0f && numSamples > 0 && peakOf (samples, numSamples) == 0.0f)
+        return 0.0f;
+
+    // A sounding track passes its peak in few places: a chunk whose samples all stay below the
+    // level it decays to changes nothing but the decay, which is then one multiply. Chunks with
+    // a new peak, or that reach the floor, go sample by sample.
+    int start = 0;
+    for (; start + chunkSamples <= numSamples; start += chunkSamples)
+    {
+        const auto decayed = level * decayPerChunk;
+
+        if (decayed > floorLevel && peakOf (samples + start, chunkSamples) <= decayed)
+            level = decayed;
+        else
+            level = decaySampleBySample (samples + start, chunkSamples, level);
+    }
+
+    return decaySampleBySample (samples + start, numSamples - start, level);
 }
 
 void TrackLevelMeter::process (const float* const* channels, int numChannels, int numSamples) noexcept

@@ -303,6 +303,43 @@ TEST (Track, PanUsesTheBalancedRuleClampedToTheRange)
     }
 }
 
+TEST (Track, ReturnsToUnityGainAndTheCentreAlongTheWholeRamp)
+{
+    // At unity and centre a track leaves its output alone; on the way back there it must still
+    // ramp all the way.
+    const struct
+    {
+        juce::Identifier property;
+        double away;
+        int rampSamples;
+    } cases[] = { { ModelIds::gain, -20.0, 1440 }, { ModelIds::pan, 1.0, 2400 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.property.toString());
+        Project project (makeRoot ({ probeTrack() }));
+        project.prepare();
+        project.trackTree (0).setProperty (c.property, c.away, nullptr);
+        settle (project);
+
+        project.trackTree (0).setProperty (c.property, 0.0, nullptr);
+        std::vector<float> left;
+        while ((int) left.size() < c.rampSamples + 2 * blockSize)
+        {
+            const auto block = project.render();
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                left.push_back (block.getSample (0, i));
+        }
+
+        EXPECT_LT (left[0], probeLevel * 0.5f);
+        for (size_t i = 1; i < (size_t) c.rampSamples; ++i)
+            ASSERT_GE (left[i], left[i - 1]) << "sample " << i;
+        EXPECT_LT (left[(size_t) c.rampSamples / 2], probeLevel * 0.99f);
+        for (size_t i = (size_t) c.rampSamples; i < left.size(); ++i)
+            ASSERT_EQ (left[i], probeLevel) << "sample " << i;
+    }
+}
+
 TEST (Track, LevelMeterPublishesTheTrackOutput)
 {
     Project project (makeRoot ({ probeTrack() }));
