@@ -9,16 +9,17 @@
 
 namespace
 {
-constexpr int settingsButton = 0, soundButton = 1, recordButton = 2, loopButton = 3, sceneButton = 4, playButton = 5;
-constexpr int keyboardPage = 0, settingsPage = 1, soundPage = 2, loopPage = 3, scenePage = 5;
+constexpr int settingsButton = RemoteButtonIndex::settings, soundButton = RemoteButtonIndex::sound,
+              recordButton = RemoteButtonIndex::record, loopButton = RemoteButtonIndex::loop,
+              sceneButton = RemoteButtonIndex::scene, playButton = RemoteButtonIndex::play;
 constexpr int barGrid = 4, beatGrid = 5;
 constexpr int fullStrength = 100;
-const juce::Colour black { 0xff000000 };
 } // namespace
 
 MenuButtonBar::MenuButtonBar (juce::ValueTree root)
     : tree (root),
       playhead (tree.getChildWithName (ModelIds::PLAYHEAD)),
+      buttons (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       timeSig (playhead.getChildWithName (ModelIds::TIME_SIG)),
       trackList (tree.getChildWithName (ModelIds::TRACK_LIST))
 {
@@ -28,10 +29,6 @@ MenuButtonBar::MenuButtonBar (juce::ValueTree root)
     waitForFirstNoteOn.referTo (playhead, ModelIds::waitForFirstNoteOn, nullptr);
     recordEnable.referTo (playhead, ModelIds::recordEnable, nullptr);
     ticks.referTo (playhead, ModelIds::ticks, nullptr);
-
-    const auto buttonList = tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST);
-    for (size_t i = 0; i < buttons.size(); ++i)
-        buttons[i] = std::make_unique<RemoteButton> (buttonList.getChild ((int) i));
 
     tree.addListener (this);
     updateColours();
@@ -55,7 +52,7 @@ bool MenuButtonBar::canAddTrack() const
 
 bool MenuButtonBar::isHeld (int button)
 {
-    auto& down = buttons[(size_t) button]->down;
+    auto& down = buttons[button].down;
     down.forceUpdateOfCachedValue();
     return down.get();
 }
@@ -72,14 +69,14 @@ void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
 {
     if (property == ModelIds::down)
     {
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (node == buttons[i]->tree)
-                buttonChanged ((int) i);
+        for (int i = 0; i <= RemoteButtonIndex::play; ++i)
+            if (node == buttons[i].tree)
+                buttonChanged (i);
     }
     else if (node == tree && property == ModelIds::menuFromRemote)
     {
         menuFromRemote.forceUpdateOfCachedValue();
-        if (menuFromRemote.get() == keyboardPage)
+        if (menuFromRemote.get() == Page::keyboard)
             updateColours();
     }
     else if (node == playhead && property == ModelIds::record)
@@ -91,7 +88,7 @@ void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
     {
         // On every page, also while recording.
         play.forceUpdateOfCachedValue();
-        buttons[playButton]->colour = play.get() ? colourPalette::green : colourPalette::orange;
+        buttons[playButton].colour = play.get() ? colourPalette::green : colourPalette::orange;
         if (play.get())
             nextBeat = 0.0;
     }
@@ -128,13 +125,13 @@ void MenuButtonBar::buttonChanged (int button)
             if (pressed)
             {
                 if (button == settingsButton)
-                    menuFromRemote = settingsPage;
+                    menuFromRemote = Page::settings;
                 else if (canAddTrack())
-                    menuFromRemote = soundPage;
+                    menuFromRemote = Page::sound;
             }
             else
             {
-                menuFromRemote = keyboardPage;
+                menuFromRemote = Page::keyboard;
                 updateColours();
             }
             break;
@@ -155,11 +152,11 @@ void MenuButtonBar::buttonChanged (int button)
                 return;
             if (pressed)
             {
-                menuFromRemote = button == loopButton ? loopPage : scenePage;
+                menuFromRemote = button == loopButton ? Page::loop : Page::scene;
             }
             else
             {
-                menuFromRemote = keyboardPage;
+                menuFromRemote = Page::keyboard;
                 updateColours();
             }
             break;
@@ -184,15 +181,15 @@ void MenuButtonBar::updateColours()
     if (record.get())
     {
         for (auto b : { settingsButton, soundButton, loopButton, sceneButton, playButton })
-            buttons[(size_t) b]->colour = black;
+            buttons[b].colour = colourPalette::black;
         return;
     }
 
-    buttons[settingsButton]->colour = colourPalette::offWhite;
-    buttons[soundButton]->colour = canAddTrack() ? colourPalette::blue : black;
-    buttons[loopButton]->colour = colourPalette::green;
-    buttons[sceneButton]->colour = colourPalette::yellow;
-    buttons[playButton]->colour = play.get() ? colourPalette::green : colourPalette::orange;
+    buttons[settingsButton].colour = colourPalette::offWhite;
+    buttons[soundButton].colour = canAddTrack() ? colourPalette::blue : colourPalette::black;
+    buttons[loopButton].colour = colourPalette::green;
+    buttons[sceneButton].colour = colourPalette::yellow;
+    buttons[playButton].colour = play.get() ? colourPalette::green : colourPalette::orange;
 }
 
 double MenuButtonBar::beatLengthTicks() const
@@ -219,7 +216,7 @@ void MenuButtonBar::timerCallback()
     recordEnable.forceUpdateOfCachedValue();
     menuFromRemote.forceUpdateOfCachedValue();
 
-    auto& colour = buttons[recordButton]->colour;
+    auto& colour = buttons[recordButton].colour;
     const double t = ticks.get();
     const double beat = beatLengthTicks();
 
@@ -235,7 +232,7 @@ void MenuButtonBar::timerCallback()
         }
         else if (t + beat / 2.0 > nextBeat)
         {
-            colour = black;
+            colour = colourPalette::black;
         }
     }
     else if (record.get())
@@ -254,6 +251,6 @@ void MenuButtonBar::timerCallback()
     }
     else
     {
-        colour = recordEnable.get() && menuFromRemote.get() == keyboardPage ? colourPalette::red : black;
+        colour = recordEnable.get() && menuFromRemote.get() == Page::keyboard ? colourPalette::red : colourPalette::black;
     }
 }

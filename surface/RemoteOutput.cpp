@@ -18,10 +18,7 @@ int indexIn (const juce::ValueTree& node, const juce::ValueTree& listNode, const
 
 int sliderZoneIndex (const juce::ValueTree& node, const RemoteSlider& slider)
 {
-    for (size_t i = 0; i < slider.zones.size(); ++i)
-        if (slider.zones[i]->tree == node)
-            return (int) i;
-    return -1;
+    return slider.zones.indexOfNode (node);
 }
 
 juce::Colour refreshed (ElementValue<juce::Colour>& colour)
@@ -81,7 +78,7 @@ void RemoteOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce::
         else if ((index = indexIn (node, noteListNode, notes)) >= 0)
             send (RemoteDialogue::setNoteColour (index, refreshed (notes[index].colour)));
         else if ((index = sliderZoneIndex (node, slider)) >= 0)
-            send (RemoteDialogue::setSliderZoneColour (index, refreshed (slider.zones[(size_t) index]->colour)));
+            send (RemoteDialogue::setSliderZoneColour (index, refreshed (slider.zones[index].colour)));
     }
     else if (property == ModelIds::noteNumber)
     {
