@@ -1,8 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "surface/RemotePage.h"
+#include "KeyboardPage.h"
 
-// The keyboard page has no object of its own yet.
-std::unique_ptr<RemotePage> makeKeyboardPage (const RemotePageContext&)
+#include "model/ModelIds.h"
+
+KeyboardMenu::KeyboardMenu (const RemotePageContext& context)
+    : buttonList (context.root.getChildWithName (ModelIds::KEYBOARD), context.undoManager,
+                  context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
+      knobList (context.root.getChildWithName (ModelIds::TRACK_LIST), context.undoManager,
+                context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::KNOB_LIST), context.clock)
 {
-    return nullptr;
+}
+
+void KeyboardMenu::enter()
+{
+    buttonList.updateColours();
+    buttonList.activate();
+    knobList.activate();
+}
+
+void KeyboardMenu::exit()
+{
+    buttonList.deactivate();
+    knobList.deactivate();
+}
+
+std::unique_ptr<RemotePage> makeKeyboardPage (const RemotePageContext& context)
+{
+    return std::make_unique<KeyboardMenu> (context);
 }

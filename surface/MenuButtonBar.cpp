@@ -4,6 +4,7 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 #include "model/MusicalTime.h"
+#include "surface/BeatLength.h"
 
 #include <cmath>
 
@@ -94,16 +95,24 @@ void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
     }
 }
 
+void MenuButtonBar::trackCountChanged()
+{
+    // Another page has coloured these buttons its own way: the count only matters on page 0.
+    menuFromRemote.forceUpdateOfCachedValue();
+    if (menuFromRemote.get() == Page::keyboard)
+        updateColours();
+}
+
 void MenuButtonBar::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (child.hasType (ModelIds::TRACK))
-        updateColours();
+        trackCountChanged();
 }
 
 void MenuButtonBar::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
     if (child.hasType (ModelIds::TRACK))
-        updateColours();
+        trackCountChanged();
 }
 
 void MenuButtonBar::buttonChanged (int button)
@@ -192,21 +201,7 @@ void MenuButtonBar::updateColours()
     buttons[playButton].colour = play.get() ? colourPalette::green : colourPalette::orange;
 }
 
-double MenuButtonBar::beatLengthTicks() const
-{
-    // The note value of the denominator; any other denominator beats in quarter notes.
-    int grid = 8;
-    switch ((int) timeSig.denominator.get())
-    {
-        case 1:  grid = 6; break;
-        case 2:  grid = 7; break;
-        case 4:  grid = 8; break;
-        case 8:  grid = 9; break;
-        case 16: grid = 10; break;
-        default: break;
-    }
-    return MusicalTime::gridLengthTicks (grid, timeSig);
-}
+double MenuButtonBar::beatLengthTicks() const { return ::beatLengthTicks (timeSig); }
 
 void MenuButtonBar::timerCallback()
 {

@@ -40,6 +40,7 @@ public:
 
 private:
     void buttonChanged (int button);
+    void trackCountChanged();
     bool isHeld (int button);
     bool anyHeld (std::initializer_list<int> buttonsToCheck);
     bool canAddTrack() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RemoteOutput.h"
 
+#include "model/Constants.h"
 #include "model/ModelIds.h"
 #include "surface/RemoteDialogue.h"
 
@@ -133,10 +134,22 @@ void RemoteOutput::sendDump()
     // The page comes first: a surface rebuilt on a project switch finds no output until the
     // new engine takes the port again, so this is the first chance to bring the controller
     // back from whatever page it showed for the old project.
-    send (RemoteDialogue::setMenu (RemoteDialogue::clampedSetting (tree[ModelIds::menuFromRemote], 0, RemoteDialogue::maxPage)));
+    const int page = RemoteDialogue::clampedSetting (tree[ModelIds::menuFromRemote], 0, RemoteDialogue::maxPage);
+    send (RemoteDialogue::setMenu (page));
 
     for (int i = 0; i < buttons.size(); ++i)
         send (RemoteDialogue::setButtonColour (i, refreshed (buttons[i].colour)));
+
+    for (int i = 0; i < knobs.size(); ++i)
+        send (RemoteDialogue::setKnobColour (i, refreshed (knobs[i].colour)));
+
+    for (int i = 0; i < slider.zones.size(); ++i)
+        send (RemoteDialogue::setSliderZoneColour (i, refreshed (slider.zones[i].colour)));
+
+    // The keyboard page shows the notes on the pads; every other page its pad colours.
+    if (page != Page::keyboard)
+        for (int i = 0; i < pads.size(); ++i)
+            send (RemoteDialogue::setPadColour (i, refreshed (pads[i].colour)));
 
     for (int i = 0; i < notes.size(); ++i)
         send (RemoteDialogue::setNoteNumber (i, RemoteDialogue::clampedSetting (notes[i].tree[ModelIds::noteNumber], 0,
@@ -144,4 +157,8 @@ void RemoteOutput::sendDump()
 
     for (int i = 0; i < notes.size(); ++i)
         send (RemoteDialogue::setNoteColour (i, refreshed (notes[i].colour)));
+
+    send (RemoteDialogue::setLuminosity (RemoteDialogue::clampedSetting (keyboardNode[ModelIds::luminosity], RemoteDialogue::minLuminosity,
+                                                                         RemoteDialogue::maxLuminosity)));
+    send (RemoteDialogue::setArpMode (RemoteDialogue::clampedSetting (keyboardNode[ModelIds::arpMode], 0, RemoteDialogue::maxArpMode)));
 }
