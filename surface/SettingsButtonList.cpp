@@ -67,6 +67,17 @@ void SettingsButtonList::transpose (int direction)
     }
 }
 
+bool SettingsButtonList::anyOtherMenuButtonHeld()
+{
+    for (int b = RemoteButtonIndex::record; b <= RemoteButtonIndex::play; ++b)
+    {
+        buttons[b].down.forceUpdateOfCachedValue();
+        if (buttons[b].down.get())
+            return true;
+    }
+    return false;
+}
+
 void SettingsButtonList::buttonChanged (int index)
 {
     auto& down = buttons[index].down;
@@ -75,7 +86,8 @@ void SettingsButtonList::buttonChanged (int index)
 
     if (index == RemoteButtonIndex::settings)
     {
-        if (! pressed)
+        // As the menu-button bar: while another menu button is held, its release decides.
+        if (! pressed && ! anyOtherMenuButtonHeld())
         {
             menuFromRemote.forceUpdateOfCachedValue();
             menuFromRemote = Page::keyboard; // leaves the page

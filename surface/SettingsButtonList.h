@@ -25,6 +25,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void buttonChanged (int index);
     void transpose (int direction);
+    bool anyOtherMenuButtonHeld();
 
     juce::ValueTree keyboard;
     juce::CachedValue<int> octave, transposition, mode, menuFromRemote;

@@ -191,6 +191,12 @@ TEST_F (SettingsPageTest, EntryColoursTheMenuButtonsAndButtonTenSwitchesTheMetro
     undoManager.undo();
     EXPECT_FALSE ((bool) metronome[ModelIds::play]);
 
+    // Released while the loop button is held, the page stays until that release.
+    setButton (0, true);
+    setButton (3, true);
+    setButton (0, false);
+    EXPECT_EQ (page(), Page::settings);
+    setButton (3, false);
     setButton (0, true);
     setButton (0, false);
     EXPECT_EQ (page(), Page::keyboard);
