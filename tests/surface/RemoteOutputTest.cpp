@@ -16,6 +16,9 @@ using Message = ControllerEmulator::Message;
 
 juce::var colourVar (juce::uint32 argb) { return juce::VariantConverter<juce::Colour>::toVar (juce::Colour (argb)); }
 
+// Page, buttons, knobs, slider zones, note numbers, note colours, luminosity, arpeggiator mode.
+constexpr size_t keyboardPageDumpSize = 1 + 14 + 4 + 6 + 61 + 61 + 2;
+
 struct RemoteOutputTest : public ::testing::Test
 {
     ControllerEmulator controller;
@@ -140,7 +143,7 @@ TEST_F (RemoteOutputTest, TheFirstPollThatFindsTheControllerSendsTheDumpOnce)
     // On the keyboard page: page, buttons, knobs, slider zones, note numbers, note colours,
     // luminosity and arpeggiator mode; the pads show the notes.
     const auto dump = controller.dialogue();
-    ASSERT_EQ (dump.size(), 1u + 14u + 4u + 6u + 61u + 61u + 2u);
+    ASSERT_EQ (dump.size(), keyboardPageDumpSize);
     EXPECT_TRUE (dump[0].command == 0x00 && dump[0].data == std::vector<std::uint8_t> { 0 });
     struct Run
     {
@@ -216,7 +219,7 @@ TEST_F (RemoteOutputTest, ConnectionLostAndRegainedSendsTheDumpAgain)
     controller.connect();
     controller.clearDialogue();
     output->timerCallback();
-    EXPECT_EQ (controller.dialogue().size(), 137u);
+    EXPECT_EQ (controller.dialogue().size(), keyboardPageDumpSize);
 }
 
 TEST_F (RemoteOutputTest, ASuccessorOnANewProjectSendsTheDumpAgain)
@@ -234,7 +237,7 @@ TEST_F (RemoteOutputTest, ASuccessorOnANewProjectSendsTheDumpAgain)
     output.reset();
 
     successor->timerCallback();
-    EXPECT_EQ (controller.dialogue().size(), 137u);
+    EXPECT_EQ (controller.dialogue().size(), keyboardPageDumpSize);
     EXPECT_EQ (controller.page(), 0);
 
     // The old tree is no longer heard.
