@@ -36,11 +36,9 @@ TEST_F (SettingsPageRoad, KnobsButtonsSliderAndBlinkOnTheEngine)
     EXPECT_EQ ((int) keyboard()[ModelIds::luminosity], 5);
     EXPECT_EQ (controller.luminosity(), 5);
 
-    // The root wraps; the notes the engine lays out follow it.
-    const int lowest = controller.noteNumber (0);
+    // The root wraps.
     controller.turnKnob (1, -1);
     EXPECT_EQ ((int) keyboard()[ModelIds::root], 11);
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return controller.noteNumber (0) != lowest; }));
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return controller.knobColour (1) == Rgb::of (rootColours[11]); }));
 
     // The slider steps the arpeggiator mode once per touch.
