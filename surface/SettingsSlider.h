@@ -19,6 +19,7 @@ public:
     void activate();
     void deactivate();
     bool isActive() const noexcept { return sliderListener.isListening(); }
+    bool isTouching() const noexcept { return touching; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -116,6 +117,9 @@ struct Surface
         // The fuzzer ticks the timers itself.
         menuButtonBar.stopTimer();
         stopTimers();
+        // As the surface has coloured it: restoring it repaints nothing that a page repaints
+        // on its own.
+        pristine = root.createCopy();
     }
 
     void makeInput()
@@ -136,6 +140,7 @@ struct Surface
 
     void tick()
     {
+        ticked = true;
         now += 10;
         output->timerCallback();
         menuButtonBar.timerCallback();
@@ -175,20 +180,23 @@ struct Surface
         }
     }
 
-    // The tree as it was before the input, written through its listeners: presses and the
-    // slider let go of first (on the settings page, whose slider remembers a touch), the
-    // transport started and stopped (the blinks start their beats again), then every other
-    // property and the tracks.
+    // The tree as it was before the input, written through its listeners. What the surface
+    // keeps of its own is put back first: a touch the settings page's slider remembers is let
+    // go of on that page, and after ticks the transport is started and stopped so that the
+    // blinks start their beats again. Then every property that differs, and the tracks.
     void restore()
     {
-        root.setProperty (ModelIds::menuFromRemote, Page::settings, nullptr);
-        for (auto list : { ModelIds::PAD_LIST, ModelIds::BUTTON_LIST })
-            for (auto control : remote.getChildWithName (list))
-                control.setProperty (ModelIds::down, false, nullptr);
-        remote.getChildWithName (ModelIds::SLIDER).setProperty (ModelIds::position, 0, nullptr);
-        auto playhead = root.getChildWithName (ModelIds::PLAYHEAD);
-        playhead.setProperty (ModelIds::play, true, nullptr);
-        playhead.setProperty (ModelIds::play, false, nullptr);
+        if (settings != nullptr && settings->getSlider().isTouching())
+        {
+            root.setProperty (ModelIds::menuFromRemote, Page::settings, nullptr);
+            remote.getChildWithName (ModelIds::SLIDER).setProperty (ModelIds::position, 0, nullptr);
+        }
+        if (std::exchange (ticked, false))
+        {
+            auto playhead = root.getChildWithName (ModelIds::PLAYHEAD);
+            playhead.setProperty (ModelIds::play, true, nullptr);
+            playhead.setProperty (ModelIds::play, false, nullptr);
+        }
         restore (root, pristine);
         undoManager.clearUndoHistory();
         // Every knob turn of the next input is a new step.
@@ -229,8 +237,8 @@ struct Surface
     }
 
     juce::AudioDeviceManager& deviceManager;
-    const juce::ValueTree pristine { ModelDefaults::createRoot() };
-    juce::ValueTree root { pristine.createCopy() };
+    juce::ValueTree root { ModelDefaults::createRoot() };
+    juce::ValueTree pristine;
     juce::ValueTree remote { root.getChildWithName (ModelIds::REMOTE) };
     juce::UndoManager undoManager;
     juce::uint32 now = 1000;
@@ -241,6 +249,7 @@ struct Surface
     UndoRedoButton undoRedoButton;
     PageDispatcher pages;
     SettingsMenu* settings = nullptr;
+    bool ticked = false;
 };
 
 // Runs the message loop until every call posted so far has run.
