@@ -2,12 +2,12 @@
 #include "RootProcessor.h"
 
 #include "engine/Track.h"
+#include "model/Constants.h"
 #include "model/ModelIds.h"
 
 namespace
 {
 const juce::String controllerPortName ("Trelin");
-constexpr int trackSoundPage = 4;
 } // namespace
 
 RootProcessor::RootProcessor (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& dm, SoundList& soundList)
@@ -108,7 +108,7 @@ void RootProcessor::valueTreePropertyChanged (juce::ValueTree& changedTree, cons
     if (property == ModelIds::menu)
     {
         menu.forceUpdateOfCachedValue();
-        if (menu.get() == trackSoundPage)
+        if (menu.get() == Page::trackSound)
             if (auto* armed = trackList.getArmedTrack())
                 armed->selectSound();
     }

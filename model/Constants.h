@@ -3,6 +3,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cmath>
 
 // Colours shared by the editor and the controller. Derived colours are their base made
@@ -87,3 +88,24 @@ constexpr int redo = 9;
 constexpr int metronome = 10;
 constexpr int count = 14;
 } // namespace RemoteButtonIndex
+
+// The controller's colour of each KEYBOARD root (index 0-11): a hue circle in steps of 30
+// degrees, red at C.
+inline const std::array<juce::Colour, 12> rootColours {
+    juce::Colour (0xffff0000), juce::Colour (0xffff8000), juce::Colour (0xffffff00), juce::Colour (0xff80ff00),
+    juce::Colour (0xff00ff00), juce::Colour (0xff00ff80), juce::Colour (0xff00ffff), juce::Colour (0xff0080ff),
+    juce::Colour (0xff0000ff), juce::Colour (0xff8000ff), juce::Colour (0xffff00ff), juce::Colour (0xffff0080)
+};
+
+// The colour of each family of seven scales (index KEYBOARD scale / 7).
+inline const std::array<juce::Colour, 5> scaleFamilyColours {
+    juce::Colour (0xffff0000), juce::Colour (0xffff8000), juce::Colour (0xffffff00), juce::Colour (0xff00ff00), juce::Colour (0xff0000ff)
+};
+
+// The PAD showing each NOTE (index NOTE 0-60): the notes count rows from the bottom, the pads
+// from the top, so this is the pad grid flipped vertically.
+constexpr std::array<int, 61> settingsPadMap {
+    55, 56, 57, 58, 59, 60, 50, 51, 52, 53, 54, 44, 45, 46, 47, 48, 49, 39, 40, 41, 42,
+    43, 33, 34, 35, 36, 37, 38, 28, 29, 30, 31, 32, 22, 23, 24, 25, 26, 27, 17, 18, 19,
+    20, 21, 11, 12, 13, 14, 15, 16, 6, 7, 8, 9, 10, 0, 1, 2, 3, 4, 5
+};

@@ -38,12 +38,9 @@ SliderZone::SliderZone (const juce::ValueTree& node)
 }
 
 RemoteSlider::RemoteSlider (const juce::ValueTree& node)
-    : tree (node)
+    : tree (node),
+      zones (tree, ModelIds::SLIDER_ZONE)
 {
-    for (const auto& child : tree)
-        if (child.hasType (ModelIds::SLIDER_ZONE))
-            zones.push_back (std::make_unique<SliderZone> (child));
-
     position.referTo (tree, ModelIds::position, nullptr);
 }
 

@@ -88,19 +88,19 @@ struct Note
     JUCE_DECLARE_NON_COPYABLE (Note)
 };
 
-// One element per child present at construction, in child order. The controller's lists
-// have fixed sizes, so later additions and removals are not followed.
+// One element per child present at construction (of the given type, or of any type), in child
+// order. The controller's lists have fixed sizes, so later additions and removals are not
+// followed.
 template <typename Element>
 class ElementList
 {
 public:
-    explicit ElementList (const juce::ValueTree& listNode)
+    explicit ElementList (const juce::ValueTree& listNode, const juce::Identifier& childType = {})
         : tree (listNode)
     {
-        elements.reserve ((size_t) tree.getNumChildren());
-
         for (const auto& child : tree)
-            elements.push_back (std::make_unique<Element> (child));
+            if (childType.isNull() || child.hasType (childType))
+                elements.push_back (std::make_unique<Element> (child));
     }
 
     Element& operator[] (int index) const
@@ -110,6 +110,15 @@ public:
     }
 
     int size() const noexcept { return (int) elements.size(); }
+
+    // The index of the element on a node, or -1.
+    int indexOfNode (const juce::ValueTree& node) const
+    {
+        for (size_t i = 0; i < elements.size(); ++i)
+            if (elements[i]->tree == node)
+                return (int) i;
+        return -1;
+    }
 
 private:
     juce::ValueTree tree;
@@ -157,7 +166,7 @@ struct RemoteSlider
     explicit RemoteSlider (const juce::ValueTree& node);
 
     juce::ValueTree tree;
-    std::vector<std::unique_ptr<SliderZone>> zones;
+    ElementList<SliderZone> zones;
     ElementValue<int> position;
 
     JUCE_DECLARE_NON_COPYABLE (RemoteSlider)

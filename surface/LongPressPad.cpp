@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LongPressPad.h"
 
-LongPressPad::LongPressPad (juce::UndoManager& um) : undoManager (um) {}
+LongPressPad::LongPressPad (juce::ValueTree modelNode, juce::UndoManager& um)
+    : PadBinding (std::move (modelNode)),
+      undoManager (um)
+{
+}
 
 void LongPressPad::padDownChanged (bool pressed)
 {
@@ -31,5 +35,6 @@ void LongPressPad::timerCallback()
         return;
 
     undoManager.beginNewTransaction();
+    detach();
     longPress(); // may destroy this object: nothing may follow
 }

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "surface/PadBinding.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-// A controller pad with a short and a long action. A release within one second does the
-// short action (a toggle, without undo); holding for one second begins a new undo
-// transaction and does the long action instead (deleting the pad's node), and the release
-// that follows does nothing. Page pad objects derive from it and report their PAD's press
-// and release edges. Message thread only.
-class LongPressPad : public juce::Timer
+// A pad object with a short and a long action. A release within one second does the short
+// action (a toggle, without undo); holding for one second begins a new undo transaction, lets
+// go of the pad (so the release that follows does nothing) and does the long action instead
+// (deleting the pad's node). Message thread only.
+class LongPressPad : public PadBinding,
+                     public juce::Timer
 {
 public:
     static constexpr int holdMs = 1000;
@@ -22,20 +24,21 @@ public:
     bool isPressPending() const noexcept { return pressPending; }
 
 protected:
-    explicit LongPressPad (juce::UndoManager& undoManager);
+    LongPressPad (juce::ValueTree modelNode, juce::UndoManager& undoManager);
 
-    // The PAD's down became true (pressed) or false (released).
-    void padDownChanged (bool pressed);
-    // Forgets a pending press, when the pad object lets go of its PAD.
+    void padDownChanged (bool pressed) override;
+    void detached() override { cancelPress(); }
+    // Forgets a pending press.
     void cancelPress();
 
     virtual void shortPress() = 0;
-    // Called in a new undo transaction. It should first stop listening to the PAD; it may
-    // destroy this object (its node's removal does).
+    // Called in a new undo transaction, after the pad has been let go of. It may destroy this
+    // object (its node's removal does).
     virtual void longPress() = 0;
 
-private:
     juce::UndoManager& undoManager;
+
+private:
     bool pressPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (LongPressPad)

@@ -4,21 +4,23 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 #include "model/MusicalTime.h"
+#include "surface/BeatLength.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr int settingsButton = 0, soundButton = 1, recordButton = 2, loopButton = 3, sceneButton = 4, playButton = 5;
-constexpr int keyboardPage = 0, settingsPage = 1, soundPage = 2, loopPage = 3, scenePage = 5;
+constexpr int settingsButton = RemoteButtonIndex::settings, soundButton = RemoteButtonIndex::sound,
+              recordButton = RemoteButtonIndex::record, loopButton = RemoteButtonIndex::loop,
+              sceneButton = RemoteButtonIndex::scene, playButton = RemoteButtonIndex::play;
 constexpr int barGrid = 4, beatGrid = 5;
 constexpr int fullStrength = 100;
-const juce::Colour black { 0xff000000 };
 } // namespace
 
 MenuButtonBar::MenuButtonBar (juce::ValueTree root)
     : tree (root),
       playhead (tree.getChildWithName (ModelIds::PLAYHEAD)),
+      buttons (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       timeSig (playhead.getChildWithName (ModelIds::TIME_SIG)),
       trackList (tree.getChildWithName (ModelIds::TRACK_LIST))
 {
@@ -28,10 +30,6 @@ MenuButtonBar::MenuButtonBar (juce::ValueTree root)
     waitForFirstNoteOn.referTo (playhead, ModelIds::waitForFirstNoteOn, nullptr);
     recordEnable.referTo (playhead, ModelIds::recordEnable, nullptr);
     ticks.referTo (playhead, ModelIds::ticks, nullptr);
-
-    const auto buttonList = tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST);
-    for (size_t i = 0; i < buttons.size(); ++i)
-        buttons[i] = std::make_unique<RemoteButton> (buttonList.getChild ((int) i));
 
     tree.addListener (this);
     updateColours();
@@ -55,7 +53,7 @@ bool MenuButtonBar::canAddTrack() const
 
 bool MenuButtonBar::isHeld (int button)
 {
-    auto& down = buttons[(size_t) button]->down;
+    auto& down = buttons[button].down;
     down.forceUpdateOfCachedValue();
     return down.get();
 }
@@ -72,14 +70,14 @@ void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
 {
     if (property == ModelIds::down)
     {
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (node == buttons[i]->tree)
-                buttonChanged ((int) i);
+        for (int i = 0; i <= RemoteButtonIndex::play; ++i)
+            if (node == buttons[i].tree)
+                buttonChanged (i);
     }
     else if (node == tree && property == ModelIds::menuFromRemote)
     {
         menuFromRemote.forceUpdateOfCachedValue();
-        if (menuFromRemote.get() == keyboardPage)
+        if (menuFromRemote.get() == Page::keyboard)
             updateColours();
     }
     else if (node == playhead && property == ModelIds::record)
@@ -91,22 +89,30 @@ void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
     {
         // On every page, also while recording.
         play.forceUpdateOfCachedValue();
-        buttons[playButton]->colour = play.get() ? colourPalette::green : colourPalette::orange;
+        buttons[playButton].colour = play.get() ? colourPalette::green : colourPalette::orange;
         if (play.get())
             nextBeat = 0.0;
     }
 }
 
+void MenuButtonBar::trackCountChanged()
+{
+    // Another page has coloured these buttons its own way: the count only matters on page 0.
+    menuFromRemote.forceUpdateOfCachedValue();
+    if (menuFromRemote.get() == Page::keyboard)
+        updateColours();
+}
+
 void MenuButtonBar::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (child.hasType (ModelIds::TRACK))
-        updateColours();
+        trackCountChanged();
 }
 
 void MenuButtonBar::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
     if (child.hasType (ModelIds::TRACK))
-        updateColours();
+        trackCountChanged();
 }
 
 void MenuButtonBar::buttonChanged (int button)
@@ -128,13 +134,13 @@ void MenuButtonBar::buttonChanged (int button)
             if (pressed)
             {
                 if (button == settingsButton)
-                    menuFromRemote = settingsPage;
+                    menuFromRemote = Page::settings;
                 else if (canAddTrack())
-                    menuFromRemote = soundPage;
+                    menuFromRemote = Page::sound;
             }
             else
             {
-                menuFromRemote = keyboardPage;
+                menuFromRemote = Page::keyboard;
                 updateColours();
             }
             break;
@@ -155,11 +161,11 @@ void MenuButtonBar::buttonChanged (int button)
                 return;
             if (pressed)
             {
-                menuFromRemote = button == loopButton ? loopPage : scenePage;
+                menuFromRemote = button == loopButton ? Page::loop : Page::scene;
             }
             else
             {
-                menuFromRemote = keyboardPage;
+                menuFromRemote = Page::keyboard;
                 updateColours();
             }
             break;
@@ -184,32 +190,18 @@ void MenuButtonBar::updateColours()
     if (record.get())
     {
         for (auto b : { settingsButton, soundButton, loopButton, sceneButton, playButton })
-            buttons[(size_t) b]->colour = black;
+            buttons[b].colour = colourPalette::black;
         return;
     }
 
-    buttons[settingsButton]->colour = colourPalette::offWhite;
-    buttons[soundButton]->colour = canAddTrack() ? colourPalette::blue : black;
-    buttons[loopButton]->colour = colourPalette::green;
-    buttons[sceneButton]->colour = colourPalette::yellow;
-    buttons[playButton]->colour = play.get() ? colourPalette::green : colourPalette::orange;
+    buttons[settingsButton].colour = colourPalette::offWhite;
+    buttons[soundButton].colour = canAddTrack() ? colourPalette::blue : colourPalette::black;
+    buttons[loopButton].colour = colourPalette::green;
+    buttons[sceneButton].colour = colourPalette::yellow;
+    buttons[playButton].colour = play.get() ? colourPalette::green : colourPalette::orange;
 }
 
-double MenuButtonBar::beatLengthTicks() const
-{
-    // The note value of the denominator; any other denominator beats in quarter notes.
-    int grid = 8;
-    switch ((int) timeSig.denominator.get())
-    {
-        case 1:  grid = 6; break;
-        case 2:  grid = 7; break;
-        case 4:  grid = 8; break;
-        case 8:  grid = 9; break;
-        case 16: grid = 10; break;
-        default: break;
-    }
-    return MusicalTime::gridLengthTicks (grid, timeSig);
-}
+double MenuButtonBar::beatLengthTicks() const { return ::beatLengthTicks (timeSig); }
 
 void MenuButtonBar::timerCallback()
 {
@@ -219,7 +211,7 @@ void MenuButtonBar::timerCallback()
     recordEnable.forceUpdateOfCachedValue();
     menuFromRemote.forceUpdateOfCachedValue();
 
-    auto& colour = buttons[recordButton]->colour;
+    auto& colour = buttons[recordButton].colour;
     const double t = ticks.get();
     const double beat = beatLengthTicks();
 
@@ -235,7 +227,7 @@ void MenuButtonBar::timerCallback()
         }
         else if (t + beat / 2.0 > nextBeat)
         {
-            colour = black;
+            colour = colourPalette::black;
         }
     }
     else if (record.get())
@@ -254,6 +246,6 @@ void MenuButtonBar::timerCallback()
     }
     else
     {
-        colour = recordEnable.get() && menuFromRemote.get() == keyboardPage ? colourPalette::red : black;
+        colour = recordEnable.get() && menuFromRemote.get() == Page::keyboard ? colourPalette::red : colourPalette::black;
     }
 }

@@ -40,6 +40,7 @@ public:
 
 private:
     void buttonChanged (int button);
+    void trackCountChanged();
     bool isHeld (int button);
     bool anyHeld (std::initializer_list<int> buttonsToCheck);
     bool canAddTrack() const;
@@ -49,7 +50,7 @@ private:
     juce::ValueTree playhead;
     juce::CachedValue<bool> play, record, waitForFirstNoteOn, recordEnable;
     juce::CachedValue<double> ticks;
-    std::array<std::unique_ptr<RemoteButton>, 6> buttons;
+    RemoteButtonList buttons;
     TimeSig timeSig;
     juce::ValueTree trackList;
     // The next beat position (ticks) for the record button's blinking.

@@ -10,8 +10,10 @@ Remote::Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::Audi
       output (tree, deviceManager),
       menuButtonBar (tree),
       undoRedoButton (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST), undoManager),
-      loopMenu (tree, undoManager, clock)
+      pages (tree)
 {
+    pages.buildEveryPage ({ tree, undoManager, clock });
+    pages.start();
 }
 
 Remote::~Remote() = default;

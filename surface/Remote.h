@@ -3,8 +3,8 @@
 
 #include "surface/ActiveSensing.h"
 #include "surface/KnobTurn.h"
-#include "surface/LoopPage.h"
 #include "surface/MenuButtonBar.h"
+#include "surface/PageDispatcher.h"
 #include "surface/RemoteInput.h"
 #include "surface/RemoteOutput.h"
 #include "surface/UndoRedoButton.h"
@@ -27,7 +27,12 @@ public:
     RemoteOutput& getOutput() noexcept { return output; }
     MenuButtonBar& getMenuButtonBar() noexcept { return menuButtonBar; }
     UndoRedoButton& getUndoRedoButton() noexcept { return undoRedoButton; }
-    LoopMenu& getLoopMenu() noexcept { return loopMenu; }
+    // The object of a page number as its own type, or nullptr.
+    template <typename PageType>
+    PageType* getPage (int page) const
+    {
+        return dynamic_cast<PageType*> (pages.getPage (page));
+    }
     // The pages time their knob turns with it; tests set its source.
     MillisecondClock& getClock() noexcept { return clock; }
 
@@ -39,11 +44,9 @@ private:
     RemoteOutput output;
     MenuButtonBar menuButtonBar;
     UndoRedoButton undoRedoButton;
-    // The page menus, in page order (keyboard, settings, sound, loop, track sound, scene,
-    // scene loop), each on ROOT and the undo manager; they are registered as ROOT listeners
-    // after the output and the button bar, so they run after them. The keyboard, settings and
-    // sound menus go before the loop menu, the others after it.
-    LoopMenu loopMenu;
+    // Registered on ROOT after the output and the button bar, so a page change reaches the
+    // pages after the output has sent it and the bar has coloured its buttons.
+    PageDispatcher pages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Remote)
 };

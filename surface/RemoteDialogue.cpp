@@ -118,7 +118,8 @@ std::optional<ControllerEvent> parse (const std::uint8_t* data, int size)
         default:                      return std::nullopt;
     }
 
-    if (numDataBytes != expectedDataBytes)
+    // Bytes beyond what the command needs are not read.
+    if (numDataBytes < expectedDataBytes)
         return std::nullopt;
 
     ControllerEvent event { command };

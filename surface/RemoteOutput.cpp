@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RemoteOutput.h"
 
+#include "model/Constants.h"
 #include "model/ModelIds.h"
 #include "surface/RemoteDialogue.h"
 
@@ -18,10 +19,7 @@ int indexIn (const juce::ValueTree& node, const juce::ValueTree& listNode, const
 
 int sliderZoneIndex (const juce::ValueTree& node, const RemoteSlider& slider)
 {
-    for (size_t i = 0; i < slider.zones.size(); ++i)
-        if (slider.zones[i]->tree == node)
-            return (int) i;
-    return -1;
+    return slider.zones.indexOfNode (node);
 }
 
 juce::Colour refreshed (ElementValue<juce::Colour>& colour)
@@ -81,7 +79,7 @@ void RemoteOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce::
         else if ((index = indexIn (node, noteListNode, notes)) >= 0)
             send (RemoteDialogue::setNoteColour (index, refreshed (notes[index].colour)));
         else if ((index = sliderZoneIndex (node, slider)) >= 0)
-            send (RemoteDialogue::setSliderZoneColour (index, refreshed (slider.zones[(size_t) index]->colour)));
+            send (RemoteDialogue::setSliderZoneColour (index, refreshed (slider.zones[index].colour)));
     }
     else if (property == ModelIds::noteNumber)
     {
@@ -136,10 +134,22 @@ void RemoteOutput::sendDump()
     // The page comes first: a surface rebuilt on a project switch finds no output until the
     // new engine takes the port again, so this is the first chance to bring the controller
     // back from whatever page it showed for the old project.
-    send (RemoteDialogue::setMenu (RemoteDialogue::clampedSetting (tree[ModelIds::menuFromRemote], 0, RemoteDialogue::maxPage)));
+    const int page = RemoteDialogue::clampedSetting (tree[ModelIds::menuFromRemote], 0, RemoteDialogue::maxPage);
+    send (RemoteDialogue::setMenu (page));
 
     for (int i = 0; i < buttons.size(); ++i)
         send (RemoteDialogue::setButtonColour (i, refreshed (buttons[i].colour)));
+
+    for (int i = 0; i < knobs.size(); ++i)
+        send (RemoteDialogue::setKnobColour (i, refreshed (knobs[i].colour)));
+
+    for (int i = 0; i < slider.zones.size(); ++i)
+        send (RemoteDialogue::setSliderZoneColour (i, refreshed (slider.zones[i].colour)));
+
+    // The keyboard page shows the notes on the pads; every other page its pad colours.
+    if (page != Page::keyboard)
+        for (int i = 0; i < pads.size(); ++i)
+            send (RemoteDialogue::setPadColour (i, refreshed (pads[i].colour)));
 
     for (int i = 0; i < notes.size(); ++i)
         send (RemoteDialogue::setNoteNumber (i, RemoteDialogue::clampedSetting (notes[i].tree[ModelIds::noteNumber], 0,
@@ -147,4 +157,8 @@ void RemoteOutput::sendDump()
 
     for (int i = 0; i < notes.size(); ++i)
         send (RemoteDialogue::setNoteColour (i, refreshed (notes[i].colour)));
+
+    send (RemoteDialogue::setLuminosity (RemoteDialogue::clampedSetting (keyboardNode[ModelIds::luminosity], RemoteDialogue::minLuminosity,
+                                                                         RemoteDialogue::maxLuminosity)));
+    send (RemoteDialogue::setArpMode (RemoteDialogue::clampedSetting (keyboardNode[ModelIds::arpMode], 0, RemoteDialogue::maxArpMode)));
 }

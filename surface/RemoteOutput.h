@@ -13,8 +13,8 @@
 // The model to the controller: every change of the controller page, of a pad, button, knob,
 // slider-zone or note colour, of a note number, of the luminosity or of the arpeggiator mode
 // is sent on the default MIDI output. Every 500 ms it checks whether that output is the
-// controller's port and, when it becomes so, sends the dump of the page, button colours,
-// note numbers and note colours. Message thread only.
+// controller's port and, when it becomes so, sends the dump of everything the controller
+// shows for the current page. Message thread only.
 class RemoteOutput : public juce::ValueTree::Listener,
                      public juce::Timer
 {
@@ -29,8 +29,9 @@ public:
     // The connection poll.
     void timerCallback() override;
 
-    // The page, then every button colour, every note number and every note colour, in index
-    // order.
+    // The page, then every button, knob and slider-zone colour, the pad colours (on every page
+    // but the keyboard page, whose pads show the notes), every note number and note colour, in
+    // index order, then the luminosity and the arpeggiator mode.
     void sendDump();
 
     bool isConnected() const noexcept { return connected; }

@@ -5,8 +5,8 @@
 #include "model/ModelIds.h"
 
 UndoRedoButton::UndoRedoButton (juce::ValueTree buttonList, juce::UndoManager& um)
-    : undo (buttonList.getChild (undoButton)),
-      redo (buttonList.getChild (redoButton)),
+    : undo (buttonList.getChild (RemoteButtonIndex::undo)),
+      redo (buttonList.getChild (RemoteButtonIndex::redo)),
       playhead (buttonList.getRoot().getChildWithName (ModelIds::PLAYHEAD)),
       undoManager (um)
 {
@@ -64,8 +64,7 @@ void UndoRedoButton::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void UndoRedoButton::updateColours()
 {
-    const juce::Colour black { 0xff000000 };
     const bool recording = record.get();
-    undo.colour = undoManager.canUndo() && ! recording ? colourPalette::offWhite : black;
-    redo.colour = undoManager.canRedo() && ! recording ? colourPalette::offWhite : black;
+    undo.colour = undoManager.canUndo() && ! recording ? colourPalette::offWhite : colourPalette::black;
+    redo.colour = undoManager.canRedo() && ! recording ? colourPalette::offWhite : colourPalette::black;
 }

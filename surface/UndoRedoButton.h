@@ -12,9 +12,6 @@ class UndoRedoButton : public juce::ValueTree::Listener,
                        public juce::ChangeListener
 {
 public:
-    static constexpr int undoButton = 8;
-    static constexpr int redoButton = 9;
-
     UndoRedoButton (juce::ValueTree buttonList, juce::UndoManager& undoManager);
     ~UndoRedoButton() override;
 

@@ -1,23 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: arbitrary bytes through the controller's input path into the model, with
-// the surface's global buttons and its output listening, as in the application. Every
-// message the surface sends back must be a well-formed frame of the dialogue.
+// the surface's global buttons, every page and its output listening, as in the application.
+// Every message the surface sends back must be a well-formed frame of the dialogue. The model
+// and the surface are built once; after each input the tree is put back as it was, through
+// its listeners, so the surface follows as it follows any edit.
 //
 // Input format, read until the end:
 //   0x00-0xFC n: a MIDI message of the next n bytes (fewer at the end), handed to the input
 //                as the MIDI thread hands it over (posted to the message thread);
 //   0xFD:        the input is destroyed before the messages posted so far have run;
-//   0xFE:        one tick of the surface's timers (connection poll, record button);
-//   0xFF s v:    a project value as a file or the editor may set it: selector s (1 byte)
-//                and value v (4 bytes, little-endian).
+//   0xFE:        10 ms pass and the surface's timers tick (connection poll, record button,
+//                the settings page's knobs and blink);
+//   0xFF s v:    a project value as a file or the editor may set it, or another event:
+//                selector s (1 byte) and value v (4 bytes, little-endian).
 #include "engine/MidiPorts.h"
 #include "model/ColourConverter.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "surface/KnobTurn.h"
+#include "surface/LoopPage.h"
 #include "surface/MenuButtonBar.h"
+#include "surface/PageDispatcher.h"
 #include "surface/RemoteDialogue.h"
 #include "surface/RemoteInput.h"
 #include "surface/RemoteOutput.h"
+#include "surface/SettingsPage.h"
 #include "surface/UndoRedoButton.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -26,6 +33,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -91,6 +99,159 @@ struct Environment
     juce::AudioDeviceManager deviceManager;
 };
 
+// The project and its surface, kept from one input to the next.
+struct Surface
+{
+    explicit Surface (juce::AudioDeviceManager& dm)
+        : deviceManager (dm),
+          output (std::make_unique<RemoteOutput> (root, dm)),
+          menuButtonBar (root),
+          undoRedoButton (remote.getChildWithName (ModelIds::BUTTON_LIST), undoManager),
+          pages (root)
+    {
+        clock.setSource ([this] { return now; });
+        pages.buildEveryPage ({ root, undoManager, clock });
+        pages.start();
+        settings = dynamic_cast<SettingsMenu*> (pages.getPage (Page::settings));
+        makeInput();
+        // The fuzzer ticks the timers itself.
+        menuButtonBar.stopTimer();
+        stopTimers();
+        // As the surface has coloured it: restoring it repaints nothing that a page repaints
+        // on its own.
+        pristine = root.createCopy();
+    }
+
+    void makeInput()
+    {
+        input = std::make_unique<RemoteInput> (remote, deviceManager);
+        input->changeListenerCallback (&deviceManager);
+    }
+
+    void stopTimers()
+    {
+        output->stopTimer();
+        if (settings != nullptr)
+        {
+            settings->getKnobList().stopTimer();
+            settings->getBlink().stopTimer();
+        }
+    }
+
+    void tick()
+    {
+        ticked = true;
+        now += 10;
+        output->timerCallback();
+        menuButtonBar.timerCallback();
+        if (settings != nullptr)
+        {
+            settings->getKnobList().timerCallback();
+            settings->getBlink().timerCallback();
+        }
+        undoManager.dispatchPendingMessages();
+    }
+
+    // The hold time of every pad held on the loop page has passed. A long press may delete
+    // pads, so the search starts again after each.
+    void firePendingLongPresses()
+    {
+        auto* loop = dynamic_cast<LoopMenu*> (pages.getPage (Page::loop));
+        for (bool fired = loop != nullptr; fired;)
+        {
+            fired = false;
+            auto& pads = loop->getPadList();
+            for (int t = 0; t < pads.getNumTrackPads() && ! fired; ++t)
+            {
+                if (pads.getTrackPad (t).isPressPending())
+                {
+                    pads.getTrackPad (t).timerCallback();
+                    fired = true;
+                }
+                for (int c = 0; c < pads.getNumClipPads (t) && ! fired; ++c)
+                {
+                    if (pads.getClipPad (t, c).isPressPending())
+                    {
+                        pads.getClipPad (t, c).timerCallback();
+                        fired = true;
+                    }
+                }
+            }
+        }
+    }
+
+    // The tree as it was before the input, written through its listeners. What the surface
+    // keeps of its own is put back first: a touch the settings page's slider remembers is let
+    // go of on that page, and after ticks the transport is started and stopped so that the
+    // blinks start their beats again. Then every property that differs, and the tracks.
+    void restore()
+    {
+        if (settings != nullptr && settings->getSlider().isTouching())
+        {
+            root.setProperty (ModelIds::menuFromRemote, Page::settings, nullptr);
+            remote.getChildWithName (ModelIds::SLIDER).setProperty (ModelIds::position, 0, nullptr);
+        }
+        if (std::exchange (ticked, false))
+        {
+            auto playhead = root.getChildWithName (ModelIds::PLAYHEAD);
+            playhead.setProperty (ModelIds::play, true, nullptr);
+            playhead.setProperty (ModelIds::play, false, nullptr);
+        }
+        restore (root, pristine);
+        undoManager.clearUndoHistory();
+        // Every knob turn of the next input is a new step.
+        now += 1000000;
+        if (input == nullptr)
+            makeInput();
+        stopTimers();
+    }
+
+    static void restore (juce::ValueTree live, const juce::ValueTree& before)
+    {
+        for (int i = live.getNumProperties(); --i >= 0;)
+        {
+            const auto name = live.getPropertyName (i);
+            if (! before.hasProperty (name))
+                live.removeProperty (name, nullptr);
+        }
+        for (int i = 0; i < before.getNumProperties(); ++i)
+        {
+            const auto name = before.getPropertyName (i);
+            if (! live.hasProperty (name) || ! live[name].equalsWithSameType (before[name]))
+                live.setProperty (name, before[name], nullptr);
+        }
+
+        bool sameChildren = live.getNumChildren() == before.getNumChildren();
+        for (int i = 0; sameChildren && i < live.getNumChildren(); ++i)
+            sameChildren = live.getChild (i).getType() == before.getChild (i).getType();
+
+        if (! sameChildren)
+        {
+            live.removeAllChildren (nullptr);
+            for (const auto& child : before)
+                live.appendChild (child.createCopy(), nullptr);
+            return;
+        }
+        for (int i = 0; i < live.getNumChildren(); ++i)
+            restore (live.getChild (i), before.getChild (i));
+    }
+
+    juce::AudioDeviceManager& deviceManager;
+    juce::ValueTree root { ModelDefaults::createRoot() };
+    juce::ValueTree pristine;
+    juce::ValueTree remote { root.getChildWithName (ModelIds::REMOTE) };
+    juce::UndoManager undoManager;
+    juce::uint32 now = 1000;
+    MillisecondClock clock;
+    std::unique_ptr<RemoteInput> input;
+    std::unique_ptr<RemoteOutput> output;
+    MenuButtonBar menuButtonBar;
+    UndoRedoButton undoRedoButton;
+    PageDispatcher pages;
+    SettingsMenu* settings = nullptr;
+    bool ticked = false;
+};
+
 // Runs the message loop until every call posted so far has run.
 void runPostedCalls()
 {
@@ -100,8 +261,10 @@ void runPostedCalls()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 }
 
-void setProjectValue (juce::ValueTree& root, juce::UndoManager& undoManager, std::uint8_t selector, std::int32_t value)
+void setProjectValue (Surface& surface, std::uint8_t selector, std::int32_t value)
 {
+    auto& root = surface.root;
+    auto& undoManager = surface.undoManager;
     auto keyboard = root.getChildWithName (ModelIds::KEYBOARD);
     auto playhead = root.getChildWithName (ModelIds::PLAYHEAD);
     auto remote = root.getChildWithName (ModelIds::REMOTE);
@@ -109,7 +272,7 @@ void setProjectValue (juce::ValueTree& root, juce::UndoManager& undoManager, std
     const auto index = (int) ((std::uint32_t) value % 61u);
     const auto colour = juce::VariantConverter<juce::Colour>::toVar (juce::Colour ((juce::uint32) value));
 
-    switch (selector % 16)
+    switch (selector % 20)
     {
         case 0: keyboard.setProperty (ModelIds::luminosity, value, nullptr); break;
         case 1: keyboard.setProperty (ModelIds::arpMode, value, nullptr); break;
@@ -134,28 +297,46 @@ void setProjectValue (juce::ValueTree& root, juce::UndoManager& undoManager, std
             else if (trackList.getNumChildren() > 0)
                 trackList.removeChild (0, &undoManager);
             break;
-        default: playhead.getChildWithName (ModelIds::TIME_SIG).setProperty (ModelIds::denominator, value, nullptr); break;
+        case 15: playhead.getChildWithName (ModelIds::TIME_SIG).setProperty (ModelIds::denominator, value, nullptr); break;
+        case 16:
+            // Time passes: knob turns stop joining, the scale display ends, held pads reach their
+            // long press, the settings page blinks on the free-running count.
+            surface.now += (std::uint32_t) value % 5000u;
+            playhead.setProperty (ModelIds::ticksFreerun, (double) (value >> 8), nullptr);
+            if ((std::uint32_t) value % 5000u >= 1000u)
+                surface.firePendingLongPresses();
+            surface.tick();
+            break;
+        case 17:
+            // The controller plugged in again: a new connection, a new dump.
+            surface.output = std::make_unique<RemoteOutput> (root, surface.deviceManager);
+            surface.stopTimers();
+            break;
+        case 18:
+        {
+            // A track of the macro plugin, armed, with or without a preset.
+            auto track = ModelDefaults::createTrack ((value & 1) != 0 ? "Surge XT" : "Trelin Test Synth", "VST3");
+            track.setProperty (ModelIds::arm, (value & 2) != 0, nullptr);
+            track.setProperty (ModelIds::presetName, (value & 4) != 0 ? "Pad" : "", nullptr);
+            track.getChildWithName (ModelIds::MACRO_LIST).getChild ((value >> 3) & 3).setProperty (ModelIds::value, value >> 5, nullptr);
+            if ((value & 8) != 0)
+                track.getChildWithName (ModelIds::CLIP_LIST).appendChild (juce::ValueTree (ModelIds::CLIP), nullptr);
+            trackList.appendChild (track, &undoManager);
+            break;
+        }
+        default:
+            keyboard.setProperty ((value & 1) != 0 ? ModelIds::mode : ModelIds::octave, value >> 1, nullptr);
+            keyboard.setProperty (ModelIds::transpose, value >> 4, nullptr);
+            break;
     }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    // Never destroyed: at exit the framework's own statics are gone before this one would be.
+    // Never destroyed: at exit the framework's own statics are gone before these would be.
     static Environment& environment = *new Environment();
-
-    auto root = ModelDefaults::createRoot();
-    juce::UndoManager undoManager;
-    auto remote = root.getChildWithName (ModelIds::REMOTE);
-
-    auto input = std::make_unique<RemoteInput> (remote, environment.deviceManager);
-    RemoteOutput output (root, environment.deviceManager);
-    MenuButtonBar menuButtonBar (root);
-    UndoRedoButton undoRedoButton (remote.getChildWithName (ModelIds::BUTTON_LIST), undoManager);
-    // The fuzzer ticks the timers itself.
-    output.stopTimer();
-    menuButtonBar.stopTimer();
-    input->changeListenerCallback (&environment.deviceManager);
+    static Surface& surface = *new Surface (environment.deviceManager);
 
     size_t pos = 0;
     while (pos < size)
@@ -164,19 +345,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
         if (tag == 0xfd)
         {
-            input.reset();
+            surface.input.reset();
             continue;
         }
 
         // Messages posted so far are handled before anything else happens.
         if (tag >= 0xfe)
+        {
             runPostedCalls();
+            surface.stopTimers();
+        }
 
         if (tag == 0xfe)
         {
-            output.timerCallback();
-            menuButtonBar.timerCallback();
-            undoManager.dispatchPendingMessages();
+            surface.tick();
         }
         else if (tag == 0xff)
         {
@@ -187,18 +369,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             const auto n = std::min<size_t> (sizeof (value), size - pos);
             std::memcpy (&value, data + pos, n);
             pos += n;
-            setProjectValue (root, undoManager, selector, value);
+            setProjectValue (surface, selector, value);
         }
         else
         {
             const auto n = std::min<size_t> (tag, size - pos);
-            if (n > 0 && input != nullptr)
-                input->handleIncomingMidiMessage (nullptr, juce::MidiMessage (data + pos, (int) n));
+            if (n > 0 && surface.input != nullptr)
+                surface.input->handleIncomingMidiMessage (nullptr, juce::MidiMessage (data + pos, (int) n));
             pos += n;
         }
     }
 
     runPostedCalls();
+    surface.restore();
     environment.ports->getSender().waitUntilDelivered();
     return 0;
 }

@@ -51,10 +51,22 @@ seeds = {
     "malformed_wrong_id": msg(bytes([0xF0, 0x7D, 0x00, 0x00, 0x06, 0x05, 0x7F, 0xF7])),
     "malformed_unknown_command": msg(sysex(0x0E, 1, 2)),
     "malformed_index_out_of_range": msg(sysex(0x06, 61, 0x7F)) + msg(sysex(0x08, 14, 1)) + msg(sysex(0x0B, 4, 1)),
-    "malformed_extra_data": msg(sysex(0x06, 5, 0x7F, 0)) + msg(sysex(0x0D, 1, 2)),
+    "extra_data_bytes": msg(sysex(0x06, 5, 0x7F, 0)) + msg(sysex(0x0D, 1, 2)),
     "malformed_status_inside": msg(sysex(0x06, 5, 0x90)),
     "note_and_clock": msg(bytes([0x90, 60, 100])) + msg(bytes([0x80, 60, 0])) + msg(bytes([0xF8])),
     "keep_alive_frame": msg(bytes([0xF0]) + ID + bytes([0xF7])),
+    # The pages: the keyboard page's octave buttons and live macro knobs, the settings page's
+    # knobs, buttons, slider and blink, the loop page's pads with a long press, a reconnection.
+    "keyboard_page": value(18, 0b111 | (2 << 3) | (40 << 5)) + button(7, True) + button(7, False)
+    + msg(sysex(0x0B, 2, 5)) + value(16, 200) + msg(sysex(0x0A, 2, 3)) + button(6, True) + button(6, False),
+    "settings_page": button(0, True) + msg(sysex(0x0B, 0, 5)) + msg(sysex(0x0A, 1, 1)) + msg(sysex(0x0B, 2, 9))
+    + msg(sysex(0x0B, 3, 2)) + TICK + value(16, 2100 + (960 << 8)) + button(7, True) + button(7, False)
+    + button(10, True) + button(10, False) + msg(sysex(0x0D, 40)) + msg(sysex(0x0D, 0)) + value(16, 10 + (1921 << 8))
+    + button(0, False),
+    "loop_page_long_press": value(18, 0b1010) + value(18, 0b1011) + button(3, True) + msg(sysex(0x06, 1, 0x7F))
+    + value(16, 1500) + msg(sysex(0x06, 1, 0)) + msg(sysex(0x06, 0, 0x7F)) + msg(sysex(0x06, 0, 0))
+    + msg(sysex(0x0B, 0, 3)) + button(1, True) + button(3, False),
+    "reconnect_dump": value(2, 3) + value(17, 0) + TICK + value(2, 0) + value(17, 0) + TICK,
 }
 
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")

@@ -122,11 +122,11 @@ TEST (ElementModels, SliderWrapsItsZonesThenPosition)
     auto sliderNode = ModelDefaults::createSlider();
     RemoteSlider slider (sliderNode);
 
-    ASSERT_EQ (slider.zones.size(), 6u);
+    ASSERT_EQ (slider.zones.size(), 6);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (slider.zones[(size_t) i]->tree, sliderNode.getChild (i));
+        EXPECT_EQ (slider.zones[i].tree, sliderNode.getChild (i));
 
-    slider.zones[5]->colour = juce::Colour (0xffd2db2f);
+    slider.zones[5].colour = juce::Colour (0xffd2db2f);
     EXPECT_EQ (sliderNode.getChild (5)[ModelIds::colour].toString(), "ffd2db2f");
 
     sliderNode.setProperty (ModelIds::position, 17, nullptr);

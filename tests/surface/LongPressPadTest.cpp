@@ -14,10 +14,13 @@ namespace
 // loop and scene pads do.
 struct TestPad : public LongPressPad
 {
-    TestPad (juce::UndoManager& um) : LongPressPad (um) {}
+    TestPad (juce::UndoManager& um) : LongPressPad (juce::ValueTree (ModelIds::TRACK), um) {}
 
     using LongPressPad::cancelPress;
     using LongPressPad::padDownChanged;
+
+    juce::Colour padColour() override { return {}; }
+    bool showsProperty (const juce::Identifier&) const override { return false; }
 
     void shortPress() override { ++shorts; }
     void longPress() override

@@ -11,6 +11,7 @@
 #include "support/ControllerEmulator.h"
 #include "support/JackCapture.h"
 #include "support/TestSupport.h"
+#include "surface/LoopPage.h"
 #include "surface/Remote.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST_F (LoopPageRoad, ClipsTappedOnTheLoopPageLaunchOnTheirGridAndPlay)
     // Pad 2 held for the hold time (its timer's callback, run by the test) deletes clip 1.
     const auto doomed = clipList (0).getChild (1);
     controller.pressPad (2);
-    auto& padList = main->getRemote()->getLoopMenu().getPadList();
+    auto& padList = main->getRemote()->getPage<LoopMenu> (Page::loop)->getPadList();
     // On a slow machine the real timer may have fired already, with the same result.
     if (padList.getNumClipPads (0) == 2)
     {
@@ -200,7 +201,7 @@ TEST_F (LoopPageRoad, ClipsTappedOnTheLoopPageLaunchOnTheirGridAndPlay)
     ASSERT_EQ (clipList (0).getNumChildren(), 2);
     EXPECT_EQ (clipList (0).getChild (1), doomed);
     EXPECT_FALSE ((bool) doomed[ModelIds::launch]);
-    EXPECT_EQ (main->getRemote()->getLoopMenu().getPadList().getNumClipPads (0), 2);
+    EXPECT_EQ (main->getRemote()->getPage<LoopMenu> (Page::loop)->getPadList().getNumClipPads (0), 2);
 
     // The page shows it again.
     controller.pressButton (3);

@@ -6,6 +6,7 @@
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "surface/LoopPage.h"
+#include "surface/PageDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,23 @@ struct LoopPageTest : public ::testing::Test
     juce::UndoManager undoManager;
     juce::uint32 now = 100000;
     MillisecondClock clock;
-    std::unique_ptr<LoopMenu> menu;
+    std::unique_ptr<PageDispatcher> pages;
+    LoopMenu* menu = nullptr;
 
     LoopPageTest()
     {
         clock.setSource ([this] { return now; });
     }
 
-    ~LoopPageTest() override { menu.reset(); }
+    ~LoopPageTest() override { pages.reset(); }
 
-    void build() { menu = std::make_unique<LoopMenu> (root, undoManager, clock); }
+    void build()
+    {
+        pages = std::make_unique<PageDispatcher> (root);
+        pages->setPage (Page::loop, makeLoopPage ({ root, undoManager, clock }));
+        pages->start();
+        menu = dynamic_cast<LoopMenu*> (pages->getPage (Page::loop));
+    }
 
     juce::ValueTree addTrack (int numClips, bool armed = false)
     {
@@ -149,7 +157,7 @@ TEST_F (LoopPageTest, TracksAndClipsAreLaidOutOneRowPerTrack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        menu.reset();
+        pages.reset();
         trackList.removeAllChildren (nullptr);
         for (size_t t = 0; t < c.clipsPerTrack.size(); ++t)
             addTrack (c.clipsPerTrack[t], t == 0);
@@ -297,7 +305,7 @@ TEST_F (LoopPageTest, ButtonColoursAndTheTrackSoundButton)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        menu.reset();
+        pages.reset();
         trackList.removeAllChildren (nullptr);
         addTrack (1, c.armed);
         showPage (0);

@@ -222,15 +222,24 @@ TEST_F (MenuButtonBarTest, WithElevenTracksTheSoundButtonIsDarkAndDoesNothing)
     EXPECT_EQ (page(), 2);
 }
 
-TEST_F (MenuButtonBarTest, ATrackAddedOnAnotherPageRestoresThePageZeroColours)
+TEST_F (MenuButtonBarTest, ATrackAddedOnAnotherPageLeavesThatPagesButtonColours)
 {
     setDown (3, true);
     ASSERT_EQ (page(), 3);
     // The loop page's entry colours the buttons its own way.
-    for (int b : { 0, 1, 4, 5 })
+    for (int b : { 0, 1, 4 })
         buttonList.getChild (b).setProperty (ModelIds::colour, juce::VariantConverter<juce::Colour>::toVar (black), nullptr);
 
     addTracks (1);
+    for (int b : { 0, 1, 4 })
+        EXPECT_EQ (juce::VariantConverter<juce::Colour>::fromVar (buttonList.getChild (b)[ModelIds::colour]), black) << b;
+
+    // On page 0 the count matters: with eleven tracks no track can be added.
+    setDown (3, false);
+    ASSERT_EQ (page(), 0);
+    addTracks (10);
+    EXPECT_EQ (juce::VariantConverter<juce::Colour>::fromVar (buttonList.getChild (1)[ModelIds::colour]), black);
+    trackList.removeChild (0, nullptr);
     expectPageZeroColours();
 }
 

@@ -129,6 +129,10 @@ TEST (RemoteDialogue, DecodesTheControllersCommands)
         { "knob down", frame ({ 0x0a, 3, 5 }), { Command::knobDecrement, 3, 5 } },
         { "knob up", frame ({ 0x0b, 0, 127 }), { Command::knobIncrement, 0, 127 } },
         { "slider", frame ({ 0x0d, 100 }), { Command::sliderPosition, 0, 100 } },
+        // Bytes beyond those a command needs are not read.
+        { "extra data byte, pad", frame ({ 0x06, 5, 0x7f, 0 }), { Command::padDown, 5, 0x7f } },
+        { "extra data bytes, knob", frame ({ 0x0b, 2, 3, 9, 9 }), { Command::knobIncrement, 2, 3 } },
+        { "extra data byte, slider", frame ({ 0x0d, 5, 6 }), { Command::sliderPosition, 0, 5 } },
     };
 
     for (const auto& c : cases)
@@ -169,8 +173,6 @@ TEST (RemoteDialogue, IgnoresMalformedMessages)
         { "button 14", frame ({ 0x08, 14, 0x7f }) },
         { "knob 4 up", frame ({ 0x0b, 4, 1 }) },
         { "knob 4 down", frame ({ 0x0a, 4, 1 }) },
-        { "extra data byte, pad", frame ({ 0x06, 5, 0x7f, 0 }) },
-        { "extra data byte, slider", frame ({ 0x0d, 5, 6 }) },
         { "status byte inside", frame ({ 0x06, 5, 0x90 }) },
         { "status byte as command", frame ({ 0x86, 5, 1 }) },
         { "nested start", frame ({ 0x06, 0xf0, 1 }) },

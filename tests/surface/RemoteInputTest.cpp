@@ -172,7 +172,6 @@ TEST_F (RemoteInputTest, MalformedMessagesAndNotesChangeNothing)
         { 0xf0, id[0], id[1], id[2], 0x06, 61, 0x7f, 0xf7 },    // pad 61
         { 0xf0, id[0], id[1], id[2], 0x0b, 4, 0x01, 0xf7 },     // knob 4
         { 0xf0, id[0], id[1], id[2], 0x08, 14, 0x7f, 0xf7 },    // button 14
-        { 0xf0, id[0], id[1], id[2], 0x06, 5, 0x7f, 0, 0xf7 },  // extra data byte
         { 0xf0, id[0], id[1], id[2], 0x0d, 0xf7 },              // slider without position
     };
 
@@ -183,6 +182,10 @@ TEST_F (RemoteInputTest, MalformedMessagesAndNotesChangeNothing)
     controller.noteOff (60);
 
     EXPECT_TRUE (remote.isEquivalentTo (before));
+
+    // A message with more data bytes than its command needs is handled.
+    controller.sendBytes ({ 0xf0, id[0], id[1], id[2], 0x06, 5, 0x7f, 0, 0xf7 });
+    EXPECT_TRUE ((bool) remote.getChildWithName (ModelIds::PAD_LIST).getChild (5)[ModelIds::down]);
 }
 
 TEST_F (RemoteInputTest, UnpluggedAndPluggedBackEveryMessageIsHandledOnce)

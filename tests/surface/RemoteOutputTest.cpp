@@ -16,6 +16,9 @@ using Message = ControllerEmulator::Message;
 
 juce::var colourVar (juce::uint32 argb) { return juce::VariantConverter<juce::Colour>::toVar (juce::Colour (argb)); }
 
+// Page, buttons, knobs, slider zones, note numbers, note colours, luminosity, arpeggiator mode.
+constexpr size_t keyboardPageDumpSize = 1 + 14 + 4 + 6 + 61 + 61 + 2;
+
 struct RemoteOutputTest : public ::testing::Test
 {
     ControllerEmulator controller;
@@ -137,22 +140,29 @@ TEST_F (RemoteOutputTest, TheFirstPollThatFindsTheControllerSendsTheDumpOnce)
     output->timerCallback();
     EXPECT_TRUE (output->isConnected());
 
+    // On the keyboard page: page, buttons, knobs, slider zones, note numbers, note colours,
+    // luminosity and arpeggiator mode; the pads show the notes.
     const auto dump = controller.dialogue();
-    ASSERT_EQ (dump.size(), 1u + 14u + 61u + 61u);
+    ASSERT_EQ (dump.size(), keyboardPageDumpSize);
     EXPECT_TRUE (dump[0].command == 0x00 && dump[0].data == std::vector<std::uint8_t> { 0 });
-    for (int i = 0; i < 14; ++i)
-        EXPECT_TRUE (dump[(size_t) (1 + i)].command == 0x07 && dump[(size_t) (1 + i)].data[0] == i) << i;
-    for (int i = 0; i < 61; ++i)
-        EXPECT_TRUE (dump[(size_t) (15 + i)].command == 0x04 && dump[(size_t) (15 + i)].data[0] == i) << i;
-    for (int i = 0; i < 61; ++i)
-        EXPECT_TRUE (dump[(size_t) (76 + i)].command == 0x03 && dump[(size_t) (76 + i)].data[0] == i) << i;
+    struct Run
+    {
+        int command, first, count;
+    };
+    const Run runs[] { { 0x07, 1, 14 }, { 0x09, 15, 4 }, { 0x0c, 19, 6 }, { 0x04, 25, 61 }, { 0x03, 86, 61 } };
+    for (const auto& run : runs)
+        for (int i = 0; i < run.count; ++i)
+            EXPECT_TRUE (dump[(size_t) (run.first + i)].command == run.command && dump[(size_t) (run.first + i)].data[0] == i)
+                << run.command << " " << i;
+    EXPECT_EQ (dump[147].command, 0x01);
+    EXPECT_EQ (dump[148].command, 0x02);
 
     EXPECT_EQ (controller.buttonColour (13), ControllerEmulator::Rgb::of (juce::Colour (0xffd9232a)));
     EXPECT_EQ (controller.buttonColour (0), ControllerEmulator::Rgb::of (juce::Colour()));
     EXPECT_EQ (controller.noteNumber (60), 99);
     EXPECT_EQ (controller.noteColour (0), ControllerEmulator::Rgb::of (juce::Colour (0xffffbf7f)));
-    // The dump holds nothing else.
     EXPECT_EQ (controller.page(), 0);
+    EXPECT_EQ (controller.luminosity(), 20);
     EXPECT_FALSE (controller.padColour (0).isKnown());
 
     controller.clearDialogue();
@@ -190,8 +200,10 @@ TEST_F (RemoteOutputTest, WithoutDefaultOutputMessagesAreDroppedNotKept)
     EXPECT_TRUE (output->isConnected());
     // The dump came, the page change made while nothing listened did not: the page arrives
     // once, as the dump's first message.
+    // Off the keyboard page, the dump also holds the pad colours.
     const auto dialogue = controller.dialogue();
-    ASSERT_EQ (dialogue.size(), 137u);
+    ASSERT_EQ (dialogue.size(), 1u + 14u + 4u + 6u + 61u + 61u + 61u + 2u);
+    EXPECT_EQ (std::count_if (dialogue.begin(), dialogue.end(), [] (const Message& m) { return m.command == 0x05; }), 61);
     EXPECT_EQ (dialogue[0].command, 0x00);
     EXPECT_EQ (std::count_if (dialogue.begin(), dialogue.end(), [] (const Message& m) { return m.command == 0x00; }), 1);
     EXPECT_EQ (controller.page(), 1);
@@ -207,7 +219,7 @@ TEST_F (RemoteOutputTest, ConnectionLostAndRegainedSendsTheDumpAgain)
     controller.connect();
     controller.clearDialogue();
     output->timerCallback();
-    EXPECT_EQ (controller.dialogue().size(), 137u);
+    EXPECT_EQ (controller.dialogue().size(), keyboardPageDumpSize);
 }
 
 TEST_F (RemoteOutputTest, ASuccessorOnANewProjectSendsTheDumpAgain)
@@ -225,7 +237,7 @@ TEST_F (RemoteOutputTest, ASuccessorOnANewProjectSendsTheDumpAgain)
     output.reset();
 
     successor->timerCallback();
-    EXPECT_EQ (controller.dialogue().size(), 137u);
+    EXPECT_EQ (controller.dialogue().size(), keyboardPageDumpSize);
     EXPECT_EQ (controller.page(), 0);
 
     // The old tree is no longer heard.

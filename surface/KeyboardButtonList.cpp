@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "KeyboardButtonList.h"
+
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+#include "surface/ControlColour.h"
+
+namespace
+{
+// An octave shift keeps the lowest pad at 0 or above and the highest at 127 or below.
+constexpr int lowestShiftableNote = 12, highestShiftableNote = 115;
+constexpr int lowestNote = 0, highestNote = 60;
+} // namespace
+
+KeyboardButtonList::KeyboardButtonList (juce::ValueTree keyboardNode, juce::UndoManager& um, juce::ValueTree buttonList)
+    : keyboard (std::move (keyboardNode)),
+      undoManager (um),
+      buttonListNode (std::move (buttonList)),
+      buttons (buttonListNode),
+      notes (keyboard.getChildWithName (ModelIds::NOTE_LIST))
+{
+    octave.referTo (keyboard, ModelIds::octave, &undoManager);
+    transpose.referTo (keyboard, ModelIds::transpose, nullptr);
+    mode.referTo (keyboard, ModelIds::mode, nullptr);
+    keyboardListener.listenTo (keyboard);
+}
+
+KeyboardButtonList::~KeyboardButtonList() = default;
+
+void KeyboardButtonList::activate() { buttonListener.listenTo (buttonListNode); }
+
+void KeyboardButtonList::deactivate() { buttonListener.reset(); }
+
+void KeyboardButtonList::updateColours()
+{
+    mode.forceUpdateOfCachedValue();
+    octave.forceUpdateOfCachedValue();
+    if (mode.get() == 1)
+    {
+        ControlColour::set (buttons[RemoteButtonIndex::down].colour, colourPalette::black);
+        ControlColour::set (buttons[RemoteButtonIndex::up].colour, colourPalette::black);
+        return;
+    }
+    if (mode.get() != 0 || notes.size() <= highestNote)
+        return;
+
+    const int lowest = notes[lowestNote].tree[ModelIds::noteNumber];
+    const int highest = notes[highestNote].tree[ModelIds::noteNumber];
+    const bool canGoDown = octave.get() > minOctave && lowest >= lowestShiftableNote;
+    const bool canGoUp = octave.get() < maxOctave && highest <= highestShiftableNote;
+    ControlColour::set (buttons[RemoteButtonIndex::down].colour, canGoDown ? colourPalette::peach : colourPalette::black);
+    ControlColour::set (buttons[RemoteButtonIndex::up].colour, canGoUp ? colourPalette::peach : colourPalette::black);
+}
+
+void KeyboardButtonList::buttonChanged (int index)
+{
+    auto& down = buttons[index].down;
+    down.forceUpdateOfCachedValue();
+    mode.forceUpdateOfCachedValue();
+    if (mode.get() != 0)
+        return;
+
+    if (! down.get())
+    {
+        updateColours();
+        return;
+    }
+
+    octave.forceUpdateOfCachedValue();
+    const bool up = index == RemoteButtonIndex::up;
+    if (up ? octave.get() < maxOctave : octave.get() > minOctave)
+    {
+        undoManager.beginNewTransaction();
+        octave = octave.get() + (up ? 1 : -1);
+    }
+    ControlColour::set (buttons[index].colour, colourPalette::black);
+}
+
+void KeyboardButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (! isActive())
+        return;
+
+    if (node.getParent() == buttonListNode)
+    {
+        const int index = buttonListNode.indexOf (node);
+        if (property == ModelIds::down && (index == RemoteButtonIndex::down || index == RemoteButtonIndex::up))
+            buttonChanged (index);
+        return;
+    }
+
+    const bool layoutChanged = node == keyboard && (property == ModelIds::transpose || property == ModelIds::octave || property == ModelIds::mode);
+    const bool noteChanged = property == ModelIds::noteNumber && node.hasType (ModelIds::NOTE);
+    if (layoutChanged || noteChanged)
+        updateColours();
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/ElementModels.h"
+#include "model/ScopedListener.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// Buttons 6 and 7 on the keyboard page shift the keyboard down and up by an octave while the
+// keyboard plays notes (mode 0); they are lit while a shift keeps every pad's note inside the
+// MIDI range. In the drum layout (mode 1) both are dark and do nothing.
+class KeyboardButtonList : private juce::ValueTree::Listener
+{
+public:
+    static constexpr int minOctave = 0, maxOctave = 6;
+
+    KeyboardButtonList (juce::ValueTree keyboard, juce::UndoManager& undoManager, juce::ValueTree buttonList);
+    ~KeyboardButtonList() override;
+
+    void updateColours();
+    void activate();
+    void deactivate();
+    bool isActive() const noexcept { return buttonListener.isListening(); }
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+    void buttonChanged (int index);
+
+    juce::ValueTree keyboard;
+    juce::CachedValue<int> octave, transpose, mode;
+    juce::UndoManager& undoManager;
+    juce::ValueTree buttonListNode;
+    RemoteButtonList buttons;
+    NoteList notes;
+    ScopedListener keyboardListener { *this }, buttonListener { *this };
+
+    JUCE_DECLARE_NON_COPYABLE (KeyboardButtonList)
+};

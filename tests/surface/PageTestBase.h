@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A project tree with one page of the controller on it, driven as the link drives it: writes
+// of BUTTON and PAD down, KNOB value and SLIDER position, without the engine.
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+#include "surface/PageDispatcher.h"
+
+#include <memory>
+
+struct PageTestBase
+{
+    juce::ValueTree root { ModelDefaults::createRoot() };
+    juce::ValueTree remote { root.getChildWithName (ModelIds::REMOTE) };
+    juce::ValueTree keyboard { root.getChildWithName (ModelIds::KEYBOARD) };
+    juce::ValueTree playhead { root.getChildWithName (ModelIds::PLAYHEAD) };
+    juce::ValueTree trackList { root.getChildWithName (ModelIds::TRACK_LIST) };
+    juce::UndoManager undoManager;
+    juce::uint32 now = 100000;
+    MillisecondClock clock;
+    std::unique_ptr<PageDispatcher> pages;
+
+    PageTestBase() { clock.setSource ([this] { return now; }); }
+    ~PageTestBase() { pages.reset(); }
+
+    template <typename Menu>
+    Menu& build (int page, std::unique_ptr<RemotePage> (*make) (const RemotePageContext&))
+    {
+        pages = std::make_unique<PageDispatcher> (root);
+        pages->setPage (page, make ({ root, undoManager, clock }));
+        pages->start();
+        return *dynamic_cast<Menu*> (pages->getPage (page));
+    }
+
+    juce::ValueTree control (const juce::Identifier& list, int i) const { return remote.getChildWithName (list).getChild (i); }
+    void showPage (int page) { root.setProperty (ModelIds::menuFromRemote, page, nullptr); }
+    int page() const { return root[ModelIds::menuFromRemote]; }
+
+    void setButton (int i, bool down) { control (ModelIds::BUTTON_LIST, i).setProperty (ModelIds::down, down, nullptr); }
+    void tapButton (int i)
+    {
+        setButton (i, true);
+        setButton (i, false);
+    }
+    void turn (int knob, int steps)
+    {
+        auto k = control (ModelIds::KNOB_LIST, knob);
+        k.setProperty (ModelIds::value, (int) k[ModelIds::value] + steps, nullptr);
+    }
+    int knobValue (int knob) const { return control (ModelIds::KNOB_LIST, knob)[ModelIds::value]; }
+    void setSlider (int position) { remote.getChildWithName (ModelIds::SLIDER).setProperty (ModelIds::position, position, nullptr); }
+
+    static juce::Colour colourOf (const juce::ValueTree& node) { return juce::VariantConverter<juce::Colour>::fromVar (node[ModelIds::colour]); }
+    juce::Colour buttonColour (int i) const { return colourOf (control (ModelIds::BUTTON_LIST, i)); }
+    juce::Colour knobColour (int i) const { return colourOf (control (ModelIds::KNOB_LIST, i)); }
+    juce::Colour padColour (int i) const { return colourOf (control (ModelIds::PAD_LIST, i)); }
+    juce::Colour zoneColour (int i) const { return colourOf (remote.getChildWithName (ModelIds::SLIDER).getChild (i)); }
+
+    juce::ValueTree note (int i) const { return keyboard.getChildWithName (ModelIds::NOTE_LIST).getChild (i); }
+    // Notes as a keyboard layout with its lowest pad on the given note.
+    void layNotes (int lowest)
+    {
+        for (int i = 0; i < ModelDefaults::numNotes; ++i)
+            note (i).setProperty (ModelIds::noteNumber, lowest + i, nullptr);
+    }
+};
