@@ -336,12 +336,15 @@ TEST_F (ScenePageTest, ACellOfASceneBeyondTheSnapshotSlotsBeginsNoTransactionAnd
     EXPECT_EQ (padColour (0), colourPalette::navy);
     EXPECT_EQ (padColour (1), colourPalette::orange);
 
+    // A knob turn's open transaction stays open: the presses begin none.
     undoManager.clearUndoHistory();
+    undoManager.beginNewTransaction ("PLAYHEAD bpm");
+    root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::bpm, 121.0, &undoManager);
     const auto before = trackList.createCopy();
     tapPad (0);
     tapPad (1);
-    EXPECT_FALSE (undoManager.canUndo());
-    EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_EQ (undoManager.getCurrentTransactionName(), "PLAYHEAD bpm");
+    EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), 1);
     EXPECT_TRUE (trackList.isEquivalentTo (before));
     EXPECT_EQ (padColour (0), colourPalette::navy);
 }
