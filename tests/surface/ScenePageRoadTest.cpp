@@ -3,7 +3,9 @@
 // adds a scene, requests it, opens its snapshot on the scene-loop page and marks a clip to
 // launch with it; the release launches the scene on its grid in the engine, which launches
 // the clip, and the fixture synth plays it on the JACK device. The scene's pad then blinks
-// with the beat; holding it deletes the scene, and undo brings it back.
+// with the beat; holding it deletes the scene, and undo brings it back. On the scene-loop page
+// the snapshot's track arm and clip launch are toggled, undone and redone from the controller,
+// and the launch applies them.
 #include "surface/PageRoadFixture.h"
 #include "surface/ScenePage.h"
 
@@ -132,4 +134,62 @@ TEST_F (ScenePageRoad, AScenePreparedOnTheControllerLaunchesOnItsGridWithItsClip
     controller.pressButton (4);
     expectPads ({ { 0, colourPalette::orange }, { 6, colourPalette::yellow } }, "scene restored");
     controller.releaseButton (4);
+}
+
+TEST_F (ScenePageRoad, TheSceneLoopPageEditsTheSnapshotThatTheLaunchThenApplies)
+{
+    for (int t = 0; t < 2; ++t)
+        trackList().appendChild (ModelDefaults::createTrack (description.name, "VST3"), nullptr);
+    const auto track0 = trackList().getChild (0), track1 = trackList().getChild (1);
+    auto clip = makeChordClip();
+    track1.getChildWithName (ModelIds::CLIP_LIST).appendChild (clip, nullptr);
+    ASSERT_EQ (engine().getTrackList().getNumTracks(), 2);
+    // A scene added in the window takes the present state: track 1, added last, is armed.
+    sceneList().appendChild (ModelDefaults::createScene(), nullptr);
+    auto scene = sceneList().getChild (0);
+    const auto trackSnap = [&] (const juce::ValueTree& track) { return track.getChildWithName (ModelIds::TRACK_SNAP_LIST).getChild (0); };
+    const auto clipSnap = clip.getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (0);
+    ASSERT_TRUE ((bool) trackSnap (track1)[ModelIds::arm]);
+    ASSERT_FALSE ((bool) trackSnap (track0)[ModelIds::arm]);
+    ASSERT_TRUE (linked());
+
+    controller.pressButton (5);
+    controller.releaseButton (5);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (double) playhead()[ModelIds::ticks] > 0.0; }));
+
+    controller.pressButton (4);
+    tapPad (0);
+    controller.pressButton (3);
+    EXPECT_EQ (controller.page(), 6);
+    expectPads ({ { 0, colourPalette::navy }, { 6, colourPalette::blue }, { 7, colourPalette::orange } }, "entered");
+
+    // Track 0 armed for the scene: the engine keeps one armed track per scene.
+    tapPad (0);
+    EXPECT_TRUE ((bool) trackSnap (track0)[ModelIds::arm]);
+    EXPECT_FALSE ((bool) trackSnap (track1)[ModelIds::arm]);
+    expectPads ({ { 0, colourPalette::blue }, { 6, colourPalette::navy }, { 7, colourPalette::orange } }, "track 0 armed");
+
+    // The clip marked, then unmarked and marked again with the controller's undo and redo.
+    tapPad (7);
+    EXPECT_TRUE ((bool) clipSnap[ModelIds::launch]);
+    expectPads ({ { 0, colourPalette::blue }, { 6, colourPalette::navy }, { 7, colourPalette::green } }, "clip marked");
+    controller.pressButton (8);
+    controller.releaseButton (8);
+    EXPECT_FALSE ((bool) clipSnap[ModelIds::launch]);
+    expectPads ({ { 0, colourPalette::blue }, { 6, colourPalette::navy }, { 7, colourPalette::orange } }, "undone");
+    controller.pressButton (9);
+    controller.releaseButton (9);
+    EXPECT_TRUE ((bool) clipSnap[ModelIds::launch]);
+    expectPads ({ { 0, colourPalette::blue }, { 6, colourPalette::navy }, { 7, colourPalette::green } }, "redone");
+    expectButtons ({ { 3, colourPalette::green }, { 4, colourPalette::yellow } }, "scene loop");
+
+    // Button 3 back to the scene page; button 4 launches the scene with its snapshot.
+    controller.releaseButton (3);
+    EXPECT_EQ (controller.page(), 5);
+    EXPECT_FALSE ((bool) scene[ModelIds::launch]);
+    controller.releaseButton (4);
+    EXPECT_EQ (controller.page(), 0);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (bool) scene[ModelIds::play] && (bool) clip[ModelIds::play]; }, 8000));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (bool) track0[ModelIds::arm] && ! (bool) track1[ModelIds::arm]; }));
+    EXPECT_TRUE (bothAbove (audible)) << capture.peak (0) << " " << capture.peak (1);
 }
