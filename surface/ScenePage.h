@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/ModelDefaults.h"
 #include "model/ScopedListener.h"
 #include "model/ValueTreeObjectList.h"
 #include "surface/RemotePage.h"
@@ -11,8 +12,8 @@
 
 namespace ScenePage
 {
-// Rows hold one scene each; the snapshot lists have a slot per row.
-constexpr int maxScenes = 11;
+// One scene per pad row, and one snapshot slot per scene.
+constexpr int maxScenes = ModelDefaults::numSnapshots;
 // The first pad of each of the 11 pad rows.
 int padRowStart (int row);
 } // namespace ScenePage

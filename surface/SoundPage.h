@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/ModelDefaults.h"
 #include "model/ScopedListener.h"
 #include "surface/RemotePage.h"
 #include "surface/SoundPadList.h"
@@ -59,7 +60,7 @@ private:
 namespace SoundPage
 {
 // The project's tracks are bounded by the scenes' snapshot slots.
-constexpr int maxTracks = 11;
+constexpr int maxTracks = ModelDefaults::numSnapshots;
 // The BANK_LIST of a project's sound library (invalid when it has none).
 juce::ValueTree bankListOf (const juce::ValueTree& root);
 } // namespace SoundPage
