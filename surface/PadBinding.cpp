@@ -20,6 +20,7 @@ void PadBinding::attachToPad (const juce::ValueTree& padNode)
     pad = std::make_unique<RemotePad> (padNode);
     padListener.listenTo (padNode);
     refreshColour();
+    attached();
 }
 
 void PadBinding::detach()
@@ -31,12 +32,18 @@ void PadBinding::detach()
 
 void PadBinding::refreshColour()
 {
+    if (pad != nullptr)
+        writeColour (padColour());
+}
+
+void PadBinding::writeColour (juce::Colour colour)
+{
     if (pad == nullptr)
         return;
     // The cached value may lag behind the tree inside another listener's callback; the
     // comparison that skips equal writes must see the tree's value.
     pad->colour.forceUpdateOfCachedValue();
-    pad->colour = padColour();
+    pad->colour = colour;
 }
 
 void PadBinding::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property)

@@ -36,9 +36,13 @@ protected:
     virtual void padDownChanged (bool pressed) = 0;
     // Called when the pad is let go of.
     virtual void detached() {}
+    // Called when a pad has been taken and coloured.
+    virtual void attached() {}
 
     // Writes padColour() to the pad when attached.
     void refreshColour();
+    // Writes a colour other than padColour() (a blink's phase) to the pad when attached.
+    void writeColour (juce::Colour colour);
 
     juce::ValueTree node;
 

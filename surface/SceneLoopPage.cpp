@@ -1,8 +1,241 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "surface/RemotePage.h"
+#include "SceneLoopPage.h"
 
-// The scene-loop page has no object of its own yet.
-std::unique_ptr<RemotePage> makeSceneLoopPage (const RemotePageContext&)
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+#include "surface/ControlColour.h"
+#include "surface/LoopPage.h"
+#include "surface/RemoteNodes.h"
+
+SceneSnapPad::SceneSnapPad (juce::ValueTree snapshot, const juce::Identifier& snapProperty, juce::Colour on, juce::Colour off,
+                            juce::UndoManager& um)
+    : PadBinding (std::move (snapshot)),
+      property (snapProperty),
+      onColour (on),
+      offColour (off),
+      undoManager (um)
 {
-    return nullptr;
+    value.referTo (node, property, &undoManager, false);
+}
+
+juce::Colour SceneSnapPad::padColour()
+{
+    value.forceUpdateOfCachedValue();
+    return value.get() ? onColour : offColour;
+}
+
+bool SceneSnapPad::showsProperty (const juce::Identifier& changed) const { return changed == property; }
+
+void SceneSnapPad::padDownChanged (bool pressed)
+{
+    // On no node there is nothing to toggle, and no transaction to begin.
+    if (! pressed || ! node.isValid())
+        return;
+    value.forceUpdateOfCachedValue();
+    const bool toggled = ! value.get();
+    undoManager.beginNewTransaction();
+    value = toggled;
+}
+
+SceneTrackPad::SceneTrackPad (juce::ValueTree trackSnap, juce::UndoManager& um)
+    : SceneSnapPad (std::move (trackSnap), ModelIds::arm, colourPalette::blue, colourPalette::navy, um)
+{
+}
+
+SceneClipPad::SceneClipPad (juce::ValueTree clipSnap, juce::UndoManager& um)
+    : SceneSnapPad (std::move (clipSnap), ModelIds::launch, colourPalette::green, colourPalette::orange, um)
+{
+}
+
+//==============================================================================
+SceneLoopPadList::SceneLoopPadList (juce::ValueTree sceneNode, juce::UndoManager& um, juce::ValueTree padList)
+    : scene (std::move (sceneNode)),
+      sceneList (scene.getParent()),
+      undoManager (um),
+      trackList (scene.getRoot().getChildWithName (ModelIds::TRACK_LIST)),
+      padListNode (std::move (padList)),
+      pads (padListNode)
+{
+    sceneListListener.listenTo (sceneList);
+    trackListListener.listenTo (trackList);
+    rebuildPads();
+}
+
+SceneLoopPadList::~SceneLoopPadList()
+{
+    sceneListListener.reset();
+    trackListListener.reset();
+    active = false;
+    clipPads.clear();
+    trackPads.clear();
+}
+
+void SceneLoopPadList::rebuildPads()
+{
+    const bool wasActive = active;
+    deactivate();
+    clipPads.clear();
+    trackPads.clear();
+
+    // The scene's present index; none once it has left the list, and every cell is then on no node.
+    const int k = scene.getParent() == sceneList ? sceneList.indexOf (scene) : -1;
+    const auto entry = [k] (const juce::ValueTree& owner, const juce::Identifier& listType)
+    { return k >= 0 ? owner.getChildWithName (listType).getChild (k) : juce::ValueTree(); };
+
+    for (const auto& track : trackList)
+    {
+        if (! track.hasType (ModelIds::TRACK))
+            continue;
+        trackPads.push_back (std::make_unique<SceneTrackPad> (entry (track, ModelIds::TRACK_SNAP_LIST), undoManager));
+        auto& clips = clipPads.emplace_back();
+        for (const auto& clip : track.getChildWithName (ModelIds::CLIP_LIST))
+            if (clip.hasType (ModelIds::CLIP))
+                clips.push_back (std::make_unique<SceneClipPad> (entry (clip, ModelIds::CLIP_SNAP_LIST), undoManager));
+    }
+
+    if (wasActive)
+        activate();
+}
+
+void SceneLoopPadList::activate()
+{
+    for (int i = 0; i < pads.size(); ++i)
+        ControlColour::set (pads[i].colour, colourPalette::black);
+
+    const auto place = [this] (PadBinding& cell, int p)
+    {
+        if (p <= LoopPage::lastPad && p < padListNode.getNumChildren())
+            cell.attachToPad (padListNode.getChild (p));
+        else
+            cell.detach();
+    };
+
+    int p = 0;
+    for (size_t t = 0; t < trackPads.size(); ++t)
+    {
+        place (*trackPads[t], p++);
+        for (auto& clip : clipPads[t])
+            place (*clip, p++);
+        p = LoopPage::nextRowStart (p);
+    }
+
+    active = true;
+}
+
+void SceneLoopPadList::deactivate()
+{
+    for (size_t t = 0; t < trackPads.size(); ++t)
+    {
+        trackPads[t]->detach();
+        for (auto& clip : clipPads[t])
+            clip->detach();
+    }
+    active = false;
+}
+
+bool SceneLoopPadList::changesLayout (const juce::ValueTree& parent, const juce::ValueTree& child) const
+{
+    if (child.hasType (ModelIds::SCENE))
+        return parent == sceneList;
+    if (child.hasType (ModelIds::TRACK))
+        return parent == trackList;
+    return child.hasType (ModelIds::CLIP) && parent.isAChildOf (trackList);
+}
+
+void SceneLoopPadList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (changesLayout (parent, child))
+        rebuildPads();
+}
+
+void SceneLoopPadList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (changesLayout (parent, child))
+        rebuildPads();
+}
+
+//==============================================================================
+SceneLoopButtonList::SceneLoopButtonList (juce::ValueTree scenes, juce::ValueTree buttonList)
+    : sceneList (std::move (scenes)),
+      root (sceneList.getRoot()),
+      buttonListNode (std::move (buttonList)),
+      buttons (buttonListNode)
+{
+    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
+}
+
+SceneLoopButtonList::~SceneLoopButtonList() = default;
+
+void SceneLoopButtonList::updateColours()
+{
+    for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
+    {
+        auto colour = colourPalette::black;
+        if (i == RemoteButtonIndex::loop)
+            colour = colourPalette::green;
+        else if (i == RemoteButtonIndex::scene)
+            colour = colourPalette::yellow;
+        ControlColour::set (buttons[i].colour, colour);
+    }
+    buttonListener.listenTo (buttonListNode);
+}
+
+void SceneLoopButtonList::deactivate() { buttonListener.reset(); }
+
+void SceneLoopButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (! isActive() || property != ModelIds::down || node.getParent() != buttonListNode)
+        return;
+
+    const int index = buttonListNode.indexOf (node);
+    if (index != RemoteButtonIndex::loop && index != RemoteButtonIndex::scene)
+        return;
+
+    auto& down = buttons[index].down;
+    down.forceUpdateOfCachedValue();
+    if (down.get())
+        return;
+
+    menuFromRemote.forceUpdateOfCachedValue();
+    // Leaves the page: nothing of this object may be used after it.
+    menuFromRemote = index == RemoteButtonIndex::loop ? Page::scene : Page::keyboard;
+}
+
+//==============================================================================
+SceneLoopMenu::SceneLoopMenu (const RemotePageContext& context)
+    : ValueTreeObjectList (context.root.getChildWithName (ModelIds::SCENE_LIST)),
+      undoManager (context.undoManager),
+      padListNode (RemoteNodes::padList (context.root)),
+      buttonList (context.root.getChildWithName (ModelIds::SCENE_LIST), RemoteNodes::buttonList (context.root))
+{
+    rebuildObjects();
+}
+
+SceneLoopMenu::~SceneLoopMenu() { freeObjects(); }
+
+bool SceneLoopMenu::isSuitableType (const juce::ValueTree& node) const { return node.hasType (ModelIds::SCENE); }
+
+std::unique_ptr<SceneLoopPadList> SceneLoopMenu::createObject (const juce::ValueTree& node)
+{
+    return std::make_unique<SceneLoopPadList> (node, undoManager, padListNode);
+}
+
+void SceneLoopMenu::enter()
+{
+    for (auto& list : getObjects())
+        if ((bool) list->getScene()[ModelIds::launchFromRemote])
+            list->activate();
+    buttonList.updateColours();
+}
+
+void SceneLoopMenu::exit()
+{
+    for (auto& list : getObjects())
+        list->deactivate();
+    buttonList.deactivate();
+}
+
+std::unique_ptr<RemotePage> makeSceneLoopPage (const RemotePageContext& context)
+{
+    return std::make_unique<SceneLoopMenu> (context);
 }

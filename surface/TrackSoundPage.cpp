@@ -1,8 +1,146 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "surface/RemotePage.h"
+#include "TrackSoundPage.h"
 
-// The track-sound page has no object of its own yet.
-std::unique_ptr<RemotePage> makeTrackSoundPage (const RemotePageContext&)
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+#include "model/SoundBrowserLists.h"
+#include "surface/ControlColour.h"
+#include "surface/RemoteNodes.h"
+#include "surface/SoundPage.h"
+
+TrackPresetPad::TrackPresetPad (juce::ValueTree preset, juce::UndoManager& um)
+    : PadBinding (std::move (preset)),
+      undoManager (um)
 {
-    return nullptr;
+    name.referTo (node, ModelIds::name, nullptr, {});
+    category.referTo (node, ModelIds::category, nullptr, {});
+    bank.referTo (node, ModelIds::bank, nullptr, {});
+    pluginName.referTo (node, ModelIds::pluginName, nullptr, {});
+    pluginFormat.referTo (node, ModelIds::pluginFormat, nullptr, {});
+    select.referTo (node, ModelIds::select, nullptr, false);
+}
+
+juce::Colour TrackPresetPad::padColour()
+{
+    select.forceUpdateOfCachedValue();
+    return select.get() ? colourPalette::blue : colourPalette::navy;
+}
+
+bool TrackPresetPad::showsProperty (const juce::Identifier& property) const { return property == ModelIds::select; }
+
+void TrackPresetPad::padDownChanged (bool pressed)
+{
+    if (! pressed)
+        return;
+    // Re-lays the page out, re-binding this cell; the cell itself lives on.
+    writeSelect (node, true);
+    loadIntoArmedTrack();
+}
+
+void TrackPresetPad::loadIntoArmedTrack()
+{
+    auto trackList = node.getRoot().getChildWithName (ModelIds::TRACK_LIST);
+    juce::ValueTree track;
+    for (const auto& candidate : trackList)
+    {
+        if (candidate.hasType (ModelIds::TRACK) && (bool) candidate[ModelIds::arm])
+        {
+            track = candidate;
+            break;
+        }
+    }
+    if (! track.isValid())
+        return;
+
+    // Copies: the track's listeners load the plugin from inside these writes.
+    const auto newPluginName = pluginName.get(), newPluginFormat = pluginFormat.get();
+    const auto newName = name.get(), newCategory = category.get(), newBank = bank.get();
+    juce::MemoryBlock state;
+    if (auto* block = node[ModelIds::pluginState].getBinaryData())
+        state = *block;
+    auto& um = undoManager;
+
+    um.beginNewTransaction();
+    if (track[ModelIds::pluginName].toString() != newPluginName)
+        track.setProperty (ModelIds::pluginName, newPluginName, &um);
+    if (track[ModelIds::pluginFormat].toString() != newPluginFormat)
+        track.setProperty (ModelIds::pluginFormat, newPluginFormat, &um);
+    track.setProperty (ModelIds::pluginState, state, &um);
+    track.setProperty (ModelIds::presetName, newName, &um);
+    track.setProperty (ModelIds::presetCategory, newCategory, &um);
+    track.setProperty (ModelIds::presetBank, newBank, &um);
+}
+
+TrackSoundPadList::TrackSoundPadList (juce::ValueTree banks, juce::UndoManager& um, juce::ValueTree padList)
+    : SoundPadList (std::move (banks), std::move (padList),
+                    [&um] (const juce::ValueTree& preset) { return std::make_unique<TrackPresetPad> (preset, um); })
+{
+}
+
+TrackSoundButtonList::TrackSoundButtonList (juce::ValueTree rootNode, juce::ValueTree buttonList)
+    : root (std::move (rootNode)),
+      buttonListNode (std::move (buttonList)),
+      buttons (buttonListNode)
+{
+    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
+}
+
+TrackSoundButtonList::~TrackSoundButtonList() = default;
+
+void TrackSoundButtonList::updateColours()
+{
+    for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
+    {
+        auto colour = colourPalette::black;
+        if (i == RemoteButtonIndex::sound)
+            colour = colourPalette::blue;
+        else if (i == RemoteButtonIndex::loop)
+            colour = colourPalette::green;
+        ControlColour::set (buttons[i].colour, colour);
+    }
+    buttonListener.listenTo (buttonListNode);
+}
+
+void TrackSoundButtonList::deactivate() { buttonListener.reset(); }
+
+void TrackSoundButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (! isActive() || property != ModelIds::down || node.getParent() != buttonListNode)
+        return;
+
+    const int index = buttonListNode.indexOf (node);
+    if (index != RemoteButtonIndex::sound && index != RemoteButtonIndex::loop)
+        return;
+
+    auto& down = buttons[index].down;
+    down.forceUpdateOfCachedValue();
+    if (down.get())
+        return;
+
+    menuFromRemote.forceUpdateOfCachedValue();
+    // Leaves the page: nothing of this object may be used after it.
+    menuFromRemote = index == RemoteButtonIndex::sound ? Page::loop : Page::keyboard;
+}
+
+TrackSoundMenu::TrackSoundMenu (const RemotePageContext& context)
+    : buttonList (context.root, RemoteNodes::buttonList (context.root)),
+      padList (SoundPage::bankListOf (context.root), context.undoManager, RemoteNodes::padList (context.root))
+{
+}
+
+void TrackSoundMenu::enter()
+{
+    padList.activate();
+    buttonList.updateColours();
+}
+
+void TrackSoundMenu::exit()
+{
+    padList.deactivate();
+    buttonList.deactivate();
+}
+
+std::unique_ptr<RemotePage> makeTrackSoundPage (const RemotePageContext& context)
+{
+    return std::make_unique<TrackSoundMenu> (context);
 }

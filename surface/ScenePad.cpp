@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ScenePad.h"
+
+#include "model/Constants.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+#include "model/MusicalTime.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int beatGrid = 5, quarterNoteGrid = 8, fullStrength = 100;
+
+bool hasNoteValue (int denominator)
+{
+    return denominator == 1 || denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16;
+}
+
+int beatGridOf (const TimeSig& timeSig)
+{
+    return hasNoteValue ((int) timeSig.denominator.get()) ? beatGrid : quarterNoteGrid;
+}
+} // namespace
+
+namespace ScenePage
+{
+double beatLengthTicks (const TimeSig& timeSig)
+{
+    const double length = MusicalTime::gridLengthTicks (beatGridOf (timeSig), timeSig);
+    return length > 0.0 ? length : 960.0;
+}
+
+double nextBeatAtOrAfter (double ticks, const TimeSig& timeSig)
+{
+    return MusicalTime::quantiseUp (beatGridOf (timeSig), ticks, timeSig, fullStrength);
+}
+} // namespace ScenePage
+
+ScenePad::ScenePad (juce::ValueTree scene, juce::UndoManager& um)
+    : LongPressPad (std::move (scene), um),
+      playhead (node.getRoot().getChildWithName (ModelIds::PLAYHEAD)),
+      timeSig (playhead.getChildWithName (ModelIds::TIME_SIG))
+{
+    play.referTo (node, ModelIds::play, nullptr, false);
+    launch.referTo (node, ModelIds::launch, nullptr, false);
+    launchFromRemote.referTo (node, ModelIds::launchFromRemote, nullptr, false);
+    ticksFreerun.referTo (playhead, ModelIds::ticksFreerun, nullptr, 0.0);
+}
+
+ScenePad::~ScenePad()
+{
+    blinkTimer.stopTimer();
+    stopTimer();
+}
+
+juce::Colour ScenePad::requestColour()
+{
+    launchFromRemote.forceUpdateOfCachedValue();
+    return launchFromRemote.get() ? colourPalette::green : colourPalette::orange;
+}
+
+juce::Colour ScenePad::padColour() { return requestColour(); }
+
+bool ScenePad::showsProperty (const juce::Identifier& property) const { return property == ModelIds::launchFromRemote; }
+
+void ScenePad::attached()
+{
+    ticksFreerun.forceUpdateOfCachedValue();
+    nextBeatTicks = ScenePage::nextBeatAtOrAfter (ticksFreerun.get(), timeSig);
+    playheadListener.listenTo (playhead);
+    blinkTimer.startTimer (blinkIntervalMs);
+}
+
+void ScenePad::detached()
+{
+    blinkTimer.stopTimer();
+    playheadListener.reset();
+    LongPressPad::detached();
+}
+
+void ScenePad::shortPress()
+{
+    play.forceUpdateOfCachedValue();
+    launch.forceUpdateOfCachedValue();
+    launchFromRemote.forceUpdateOfCachedValue();
+    if (! launch.get() && play.get())
+        node.setProperty (ModelIds::play, false, nullptr);
+    else
+        node.setProperty (ModelIds::launchFromRemote, ! launchFromRemote.get(), nullptr);
+}
+
+void ScenePad::longPress()
+{
+    auto scene = node;
+    auto parent = node.getParent();
+    auto& um = undoManager;
+    scene.setProperty (ModelIds::play, false, nullptr);
+    scene.setProperty (ModelIds::launch, false, nullptr);
+    scene.setProperty (ModelIds::launchFromRemote, false, nullptr);
+    // The removal destroys this object: only locals are used for it.
+    if (parent.isValid())
+        parent.removeChild (scene, &um);
+}
+
+void ScenePad::blink()
+{
+    if (! isAttached())
+        return;
+
+    play.forceUpdateOfCachedValue();
+    launch.forceUpdateOfCachedValue();
+    if (launch.get() || ! play.get())
+    {
+        refreshColour();
+        return;
+    }
+
+    const double beat = ScenePage::beatLengthTicks (timeSig);
+    ticksFreerun.forceUpdateOfCachedValue();
+    const double t = ticksFreerun.get();
+
+    // The free-running count starts again from 0 when the transport starts; the next beat
+    // must follow it back, or the pad would stay dark until the count caught up.
+    if (nextBeatTicks - t > beat)
+        nextBeatTicks = ScenePage::nextBeatAtOrAfter (t, timeSig);
+
+    if (t > nextBeatTicks)
+    {
+        nextBeatTicks = ScenePage::nextBeatAtOrAfter (t, timeSig);
+        writeColour (colourPalette::green);
+    }
+    else if (t + beat / 2.0 > nextBeatTicks)
+    {
+        writeColour (colourPalette::orange);
+    }
+}
+
+void ScenePad::PlayListener::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property)
+{
+    if (changed == owner.playhead && property == ModelIds::play && (bool) changed[ModelIds::play])
+        owner.nextBeatTicks = 0.0;
+}
+
+SceneNewPad::SceneNewPad (juce::ValueTree sceneList, juce::UndoManager& um) : PadBinding (std::move (sceneList)), undoManager (um) {}
+
+juce::Colour SceneNewPad::padColour() { return colourPalette::yellow; }
+
+void SceneNewPad::padDownChanged (bool pressed)
+{
+    if (! pressed)
+        return;
+    auto sceneList = node;
+    auto& um = undoManager;
+    um.beginNewTransaction();
+    // The page lays itself out again from inside this: nothing of this object is used after it.
+    sceneList.appendChild (ModelDefaults::createScene(), &um);
+}

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/ElementModels.h"
+#include "model/ScopedListener.h"
+#include "surface/LongPressPad.h"
+#include "surface/PadBinding.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+namespace ScenePage
+{
+// The length of one beat in ticks for the signature: the note value of its denominator, and a
+// quarter note for a denominator that has no note value of its own. Never 0.
+double beatLengthTicks (const TimeSig& timeSig);
+// The first beat at or after a tick, on the same beats.
+double nextBeatAtOrAfter (double ticks, const TimeSig& timeSig);
+} // namespace ScenePage
+
+// A scene's pad on the scene page. A tap requests the scene (green) or withdraws the request
+// (orange), or stops a scene that plays with no launch pending; holding it one second deletes
+// the scene. While the scene plays with no launch pending the pad blinks with the beat: green
+// through the first half of each beat, orange through the second. Message thread only.
+class ScenePad : public LongPressPad
+{
+public:
+    static constexpr int blinkIntervalMs = 10;
+
+    ScenePad (juce::ValueTree scene, juce::UndoManager& undoManager);
+    ~ScenePad() override;
+
+    const juce::ValueTree& getScene() const noexcept { return node; }
+
+    // One step of the beat blink, as the blink timer runs it every 10 ms while attached.
+    void blink();
+    bool isBlinkRunning() const noexcept { return blinkTimer.isTimerRunning(); }
+    double getNextBeatTicks() const noexcept { return nextBeatTicks; }
+
+private:
+    struct BlinkTimer : public juce::Timer
+    {
+        explicit BlinkTimer (ScenePad& p) : owner (p) {}
+        void timerCallback() override { owner.blink(); }
+        ScenePad& owner;
+    };
+
+    // Hears the transport start on PLAYHEAD.
+    struct PlayListener : public juce::ValueTree::Listener
+    {
+        explicit PlayListener (ScenePad& p) : owner (p) {}
+        void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+        ScenePad& owner;
+    };
+
+    juce::Colour padColour() override;
+    bool showsProperty (const juce::Identifier& property) const override;
+    void attached() override;
+    void detached() override;
+    void shortPress() override;
+    void longPress() override;
+    juce::Colour requestColour();
+
+    juce::CachedValue<bool> play, launch, launchFromRemote;
+    juce::ValueTree playhead;
+    juce::CachedValue<double> ticksFreerun;
+    TimeSig timeSig;
+    // Message thread: the free-running tick at which the next beat starts.
+    double nextBeatTicks = 0.0;
+    BlinkTimer blinkTimer { *this };
+    PlayListener playListener { *this };
+    ScopedListener playheadListener { playListener };
+
+    JUCE_DECLARE_NON_COPYABLE (ScenePad)
+};
+
+// The yellow pad after the last scene: a press appends a new scene as one undo step.
+class SceneNewPad : public PadBinding
+{
+public:
+    SceneNewPad (juce::ValueTree sceneList, juce::UndoManager& undoManager);
+
+private:
+    juce::Colour padColour() override;
+    bool showsProperty (const juce::Identifier&) const override { return false; }
+    void padDownChanged (bool pressed) override;
+
+    juce::UndoManager& undoManager;
+
+    JUCE_DECLARE_NON_COPYABLE (SceneNewPad)
+};
