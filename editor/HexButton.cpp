@@ -34,5 +34,6 @@ void HexButton::resized()
 
 bool HexButton::hitTest (int x, int y)
 {
-    return drawnHexagon.contains ((float) x, (float) y, 1.0f);
+    // The pixel at (x, y) covers (x, y) to (x + 1, y + 1): test its centre.
+    return drawnHexagon.contains ((float) x + 0.5f, (float) y + 0.5f, 1.0f);
 }
