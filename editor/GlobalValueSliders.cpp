@@ -84,6 +84,7 @@ TimeSigEditor::TimeSigEditor (juce::ValueTree ts, juce::UndoManager& um)
     slashLabel.setText ("/", juce::dontSendNotification);
     slashLabel.setColour (juce::Label::textColourId, colourPalette::offWhite);
     slashLabel.setJustificationType (juce::Justification::centred);
+    slashLabel.setBorderSize ({}); // the 16-pixel slot has no room for the default insets
 
     addAndMakeVisible (numeratorSlider);
     addAndMakeVisible (slashLabel);

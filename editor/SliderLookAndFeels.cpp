@@ -8,6 +8,7 @@ namespace
 {
 constexpr float arcThickness = 3.0f;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr int valueTextHeight = 15;
 } // namespace
 
 juce::Slider::SliderLayout RotarySliderLookAndFeel::getSliderLayout (juce::Slider& slider)
@@ -72,9 +73,11 @@ void CenteredRotarySliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x
 
 juce::Slider::SliderLayout IncDecVerticalSliderLookAndFeel::getSliderLayout (juce::Slider& slider)
 {
+    // The value sits between the arrows, which the framework centres in the upper and lower
+    // halves; in the corner it would cover the up arrow of a narrow stepper.
     juce::Slider::SliderLayout layout;
     layout.sliderBounds = slider.getLocalBounds();
-    layout.textBoxBounds = { 0, 0, 20, 15 };
+    layout.textBoxBounds = juce::Rectangle<int> (slider.getWidth(), valueTextHeight).withCentre (slider.getLocalBounds().getCentre());
     return layout;
 }
 

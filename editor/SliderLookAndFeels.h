@@ -31,7 +31,7 @@ public:
     static juce::Range<float> valueArc (float position, float startAngle, float endAngle);
 };
 
-// A value with an up and a down arrow button; the value text in the top-left corner.
+// A value with an up and a down arrow button and the value text between them.
 class IncDecVerticalSliderLookAndFeel : public LookAndFeel
 {
 public:
