@@ -205,3 +205,28 @@ TEST (ButtonLookAndFeels, BackgroundsFillTheirShapeWithTheButtonColourRule)
         EXPECT_GT (img.getPixelAt (isLeft ? 58 : 21, 2).getAlpha(), 200);
     }
 }
+
+// Every icon in off-white, blue and its ink, written to <build>/editor-screenshots/icons.png for
+// reviewing by eye.
+TEST (Icons, SheetForReview)
+{
+    constexpr int cell = 90;
+    const juce::Colour inks[] = { colourPalette::offWhite, colourPalette::blue, colourPalette::green };
+    juce::Image sheet (juce::Image::ARGB, cell * 10, cell * 9, true);
+    juce::Graphics g (sheet);
+    g.fillAll (colourPalette::background);
+    for (int i = 0; i < (int) Icon::count; ++i)
+    {
+        const int col = i % 10, row = (i / 10) * 3;
+        for (int k = 0; k < 3; ++k)
+            Icons::create ((Icon) i, inks[k])->drawWithin (g, juce::Rectangle<int> (col * cell, (row + k) * cell, cell, cell).reduced (15).toFloat(),
+                                                           juce::RectanglePlacement::centred, 1.0f);
+    }
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory()
+                            .getParentDirectory().getChildFile ("editor-screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("icons.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+}
