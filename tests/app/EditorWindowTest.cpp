@@ -56,6 +56,9 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     EXPECT_NEAR (editor->getScreenBounds().getHeight(), main.getHeight(), 1);
     EXPECT_TRUE (editor->isShowing());
 
+    // The framework's splash screen covers the window, and takes its clicks, for its first seconds.
+    TestSupport::pump (5000);
+
     const auto id = windowId (window);
     run ({ "xdotool", "windowfocus", "--sync", id });
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 3000));
@@ -66,15 +69,12 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     const int before = timeSig[ModelIds::numerator];
     auto& stepper = editor->getToolbar().getTimeSigEditor().getNumeratorStepper();
     const auto target = stepper.localPointToGlobal (juce::Point<int> (stepper.getWidth() / 2, 9));
-    run ({ "xdotool", "mousemove", "--sync", juce::String (target.x), juce::String (target.y) });
-    TestSupport::pump (100);
-    run ({ "xdotool", "click", "1" });
+    run ({ "xdotool", "mousemove", juce::String (target.x), juce::String (target.y), "click", "1" });
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (int) timeSig[ModelIds::numerator] == before + 1; }, 3000))
-        << "numerator " << timeSig[ModelIds::numerator].toString();
+        << "numerator " << timeSig[ModelIds::numerator].toString() << " target " << target.toString()
+        << " window " << window.getScreenBounds().toString() << " pointer " << run ({ "xdotool", "getmouselocation" });
     EXPECT_TRUE (main.getUndoManager().canUndo());
 
-    // The framework's splash screen covers the window for its first seconds.
-    TestSupport::pump (5000);
     const auto folder = screenshotFolder();
     folder.createDirectory();
     for (int page = 0; page < Page::count; ++page)
