@@ -40,7 +40,7 @@ MainComponent::MainComponent()
         deviceManager.initialise (0, 2, nullptr, true, {}, nullptr);
     deviceManager.addChangeListener (this);
 
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    LookAndFeel::installAsDefault (&lookAndFeel);
 
     rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this);
     addAndMakeVisible (*rootEditor);
@@ -56,7 +56,7 @@ MainComponent::~MainComponent()
     deviceManager.removeChangeListener (this);
     // The look-and-feel must not be the default while it is destroyed.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        LookAndFeel::installAsDefault (nullptr);
 }
 
 void MainComponent::paint (juce::Graphics& g)

@@ -3,7 +3,65 @@
 
 #include "model/Constants.h"
 
-LookAndFeel::LookAndFeel()
+#include <BinaryData.h>
+
+namespace
 {
-    setColour (juce::ResizableWindow::backgroundColourId, colourPalette::background);
+class EmbeddedTypeface : private juce::DeletedAtShutdown
+{
+public:
+    EmbeddedTypeface()
+        : typeface (juce::Typeface::createSystemTypefaceFor (BinaryData::lektonlatin700normal_woff,
+                                                             (size_t) BinaryData::lektonlatin700normal_woffSize))
+    {
+    }
+
+    ~EmbeddedTypeface() override { clearSingletonInstance(); }
+
+    juce::Typeface::Ptr typeface;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (EmbeddedTypeface)
+};
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypeface)
+} // namespace
+
+LookAndFeel::LookAndFeel()
+    : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getDarkColourScheme())
+{
+    auto scheme = getCurrentColourScheme();
+    scheme.setUIColour (ColourScheme::UIColour::windowBackground, colourPalette::background);
+    scheme.setUIColour (ColourScheme::UIColour::widgetBackground, colourPalette::darkGrey);
+    scheme.setUIColour (ColourScheme::UIColour::menuBackground, colourPalette::darkGrey);
+    setColourScheme (scheme);
+
+    for (const int id : { (int) juce::TextButton::buttonColourId, (int) juce::TextButton::buttonOnColourId,
+                          (int) juce::ComboBox::outlineColourId, (int) juce::Slider::textBoxOutlineColourId,
+                          (int) juce::TextEditor::focusedOutlineColourId, (int) juce::Label::backgroundWhenEditingColourId })
+        setColour (id, colourPalette::transparent);
 }
+
+juce::Typeface::Ptr LookAndFeel::embeddedTypeface()
+{
+    return EmbeddedTypeface::getInstance()->typeface;
+}
+
+juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        if (auto tf = embeddedTypeface())
+            return tf;
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+void LookAndFeel::installAsDefault (juce::LookAndFeel* lookAndFeel)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+    juce::Typeface::clearTypefaceCache();
+}
+
+juce::Font LookAndFeel::textFont() { return juce::Font().withPointHeight (14.0f); }
+
+juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int) { return textFont(); }
+juce::Font LookAndFeel::getPopupMenuFont() { return textFont(); }
+juce::Font LookAndFeel::getLabelFont (juce::Label&) { return textFont(); }

@@ -1,7 +1,143 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RootEditor.h"
 
-RootEditor::RootEditor (juce::ValueTree root, juce::UndoManager&, juce::AudioDeviceManager&, SoundList&, MainComponent&)
-    : tree (root)
+#include "LookAndFeel.h"
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+
+namespace
 {
+constexpr int toolbarHeight = 110;
+constexpr int bottomStrip = 50;
+constexpr int tabBarWidth = 90;
+constexpr int tabOverlap = 10;
+constexpr int macroBarHeight = 110;
+} // namespace
+
+RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
+
+void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
+
+RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager&, SoundList&,
+                        MainComponent&)
+    : root (std::move (r)), toolbar (root, undoManager)
+{
+    menu.referTo (root, ModelIds::menu, nullptr);
+    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
+    playhead = root.getChildWithName (ModelIds::PLAYHEAD);
+    record.referTo (playhead, ModelIds::record, nullptr);
+    root.addListener (this);
+
+    addAndMakeVisible (toolbar);
+    addAndMakeVisible (tabBar);
+    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+        addChildComponent (*page);
+    addAndMakeVisible (macroBarBackground);
+    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+        addChildComponent (*bar);
+    addAndMakeVisible (sliderBar);
+
+    versionLabel.setText (JUCE_APPLICATION_VERSION_STRING, juce::dontSendNotification);
+    versionLabel.setColour (juce::Label::textColourId, colourPalette::darkGrey);
+    addAndMakeVisible (versionLabel);
+
+    commandManager.registerAllCommandsForTarget (&toolbar);
+    commandManager.setFirstCommandTarget (&toolbar);
+    addKeyListener (commandManager.getKeyMappings());
+
+    // The shortcuts act on keys that reach the editor: it takes the keyboard focus whenever it
+    // is shown, and back from its window whenever the window itself gets it.
+    setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    updatePageVisibility();
+}
+
+RootEditor::~RootEditor()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    getTopLevelComponent()->removeKeyListener (commandManager.getKeyMappings());
+    removeKeyListener (commandManager.getKeyMappings());
+    root.removeListener (this);
+}
+
+void RootEditor::updatePageVisibility()
+{
+    const int m = menu.get(), r = menuFromRemote.get();
+    settingsTab.setVisible (m == Page::keyboard || m == Page::settings);
+    soundTab.setVisible (m == Page::sound);
+    loopTab.setVisible (m == Page::loop || m == Page::trackSound);
+    sceneTab.setVisible (m == Page::scene || m == Page::sceneLoop);
+
+    keyboardMacroBar.setVisible (r == Page::keyboard);
+    settingsMacroBar.setVisible (r == Page::settings);
+    loopMacroBar.setVisible (r == Page::loop);
+
+    tabBar.setEnabled (! record.get());
+    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar, &sliderBar })
+        bar->setEnabled (m == r);
+}
+
+void RootEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == root)
+    {
+        if (property == ModelIds::menu)
+            menu.forceUpdateOfCachedValue();
+        else if (property == ModelIds::menuFromRemote)
+            menuFromRemote.forceUpdateOfCachedValue();
+        else
+            return;
+        updatePageVisibility();
+    }
+    else if (property == ModelIds::record)
+    {
+        record.forceUpdateOfCachedValue();
+        if (record.get())
+            menu = Page::keyboard;
+        updatePageVisibility();
+    }
+}
+
+void RootEditor::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    const auto font = getLookAndFeel().getLabelFont (versionLabel);
+    const int t = (int) std::ceil (font.getStringWidthFloat (versionLabel.getText()));
+    versionLabel.setSize (t + 20, 20);
+    if (versionLabel.getJustificationType() != juce::Justification::centred)
+        versionLabel.setJustificationType (juce::Justification::centred);
+    versionLabel.setCentrePosition (w - t / 2 - 10, h - 10);
+
+    const int barWidth = (int) hexWidth;
+    for (auto* bar : { &macroBarBackground, &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    {
+        bar->setSize (barWidth, macroBarHeight);
+        bar->setCentrePosition (w / 2, macroBarHeight / 2);
+    }
+    sliderBar.setSize (barWidth, bottomStrip);
+    sliderBar.setCentrePosition (w / 2, h - bottomStrip / 2);
+
+    const int b = juce::jmin (h, bottomStrip);
+    const int T = juce::jmin (h - b, toolbarHeight);
+    const int R = h - b - T;
+    toolbar.setBounds (0, 0, w, T);
+    tabBar.setBounds (0, T - tabOverlap, tabBarWidth, R + tabOverlap);
+    const int left = juce::jmin (w, tabBarWidth);
+    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+        page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
+}
+
+void RootEditor::parentHierarchyChanged()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void RootEditor::globalFocusChanged (juce::Component* focused)
+{
+    // The window takes the focus for itself when it is activated; hand it on to the editor.
+    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing())
+        grabKeyboardFocus();
 }

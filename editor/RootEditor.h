@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HexMatrix.h"
+#include "HexTab.h"
+#include "Toolbar.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class SoundList;
 class MainComponent;
 
-// The content of the main window for one project, laid out at the editor's logical size.
-class RootEditor : public juce::Component
+// The content of the main window for one project, laid out at the editor's logical size
+// (the main component scales it). Shows the page that ROOT menu names and the macro bar of the
+// controller's page (menuFromRemote); the bars take input only while both are on one page.
+// Recording brings the editor to page 0 and locks the tab bar.
+class RootEditor : public juce::Component,
+                   private juce::ValueTree::Listener,
+                   private juce::FocusChangeListener
 {
 public:
     RootEditor (juce::ValueTree root,
@@ -16,9 +25,50 @@ public:
                 juce::AudioDeviceManager& deviceManager,
                 SoundList& soundList,
                 MainComponent& mainComponent);
+    ~RootEditor() override;
+
+    void resized() override;
+    void parentHierarchyChanged() override;
+
+    // A page with nothing on it yet but its empty hexagon grid.
+    class PageFrame : public HexTab
+    {
+    public:
+        PageFrame();
+        void resized() override;
+        HexMatrix matrix;
+    };
+
+    Toolbar& getToolbar() noexcept { return toolbar; }
+    juce::Component& getTabBar() noexcept { return tabBar; }
+    PageFrame& getSettingsTab() noexcept { return settingsTab; }
+    PageFrame& getSoundTab() noexcept { return soundTab; }
+    PageFrame& getLoopTab() noexcept { return loopTab; }
+    PageFrame& getSceneTab() noexcept { return sceneTab; }
+    juce::Component& getMacroBarBackground() noexcept { return macroBarBackground; }
+    juce::Component& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
+    juce::Component& getSettingsMacroBar() noexcept { return settingsMacroBar; }
+    juce::Component& getLoopMacroBar() noexcept { return loopMacroBar; }
+    juce::Component& getSliderBar() noexcept { return sliderBar; }
+    juce::Label& getVersionLabel() noexcept { return versionLabel; }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
 private:
-    juce::ValueTree tree;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void globalFocusChanged (juce::Component* focused) override;
+    void updatePageVisibility();
+
+    juce::ValueTree root;
+    juce::CachedValue<int> menu, menuFromRemote;
+    juce::ValueTree playhead;
+    juce::CachedValue<bool> record;
+    Toolbar toolbar;
+    PageFrame settingsTab, soundTab, loopTab, sceneTab;
+    juce::Component tabBar;
+    juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar, loopMacroBar;
+    juce::Component sliderBar;
+    juce::ApplicationCommandManager commandManager;
+    juce::Label versionLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RootEditor)
 };

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the editor costs the message thread.
+//
+// 1. Painting the whole editor once into an image, at its logical size and at the window's
+//    scale on a 1080-pixel display (median of 40 paints).
+// 2. With a display and the JACK dummy server: the main component on the desktop with a project of
+//    eleven tracks of the fixture synth and the transport running, and eleven track gain knobs
+//    with their meters over the loop page's area (the loop page that will carry them is still to
+//    come). Reported is the message thread's CPU time over 10 s as a share of one core, once with
+//    silent tracks and once with every track's levels changing every 10 ms, as the engine
+//    publishes them when all eleven sound.
+//
+// Usage: trelin_editor_benchmark [--fixtures DIR]
+#include "app/MainComponent.h"
+#include "editor/RootEditor.h"
+#include "editor/TrackSliders.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+
+#ifndef TRELIN_FIXTURE_DIR
+ #define TRELIN_FIXTURE_DIR ""
+#endif
+
+namespace
+{
+double paintMs (juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::RGB, (int) (c.getWidth() * scale), (int) (c.getHeight() * scale), false);
+    std::vector<double> times;
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        const auto t0 = std::chrono::steady_clock::now();
+        c.paintEntireComponent (g, true);
+        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort (times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double threadCpuSeconds()
+{
+    rusage u {};
+    getrusage (RUSAGE_THREAD, &u);
+    return (double) u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + (double) u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+}
+
+double messageThreadShare (double seconds)
+{
+    const double cpu0 = threadCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000));
+    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    return (threadCpuSeconds() - cpu0) / wall;
+}
+
+struct LevelWriter : juce::Timer
+{
+    explicit LevelWriter (juce::ValueTree tl) : trackList (std::move (tl)) {}
+    void timerCallback() override
+    {
+        ++tick;
+        for (int i = 0; i < trackList.getNumChildren(); ++i)
+        {
+            auto t = trackList.getChild (i);
+            t.setProperty (ModelIds::levelL, 0.5 + 0.45 * std::sin (tick * 0.07 + i), nullptr);
+            t.setProperty (ModelIds::levelR, 0.5 + 0.45 * std::cos (tick * 0.05 + i), nullptr);
+        }
+    }
+    juce::ValueTree trackList;
+    int tick = 0;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::File fixtures { juce::String (TRELIN_FIXTURE_DIR) };
+    for (int i = 1; i + 1 < argc; ++i)
+        if (juce::String (argv[i]) == "--fixtures")
+            fixtures = juce::File (juce::String (argv[i + 1]));
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto main = std::make_unique<MainComponent>();
+    main->setSize (1135, 830);
+
+    std::printf ("paint, whole editor once: %.2f ms at 1135x830, %.2f ms at 1.253 (1422x1040)\n",
+                 paintMs (*main->getRootEditor(), 1.0f), paintMs (*main->getRootEditor(), 1.2530f));
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        std::printf ("idle share: needs a display (and the JACK dummy server)\n");
+        return 0;
+    }
+    if (main->getDeviceManager().getCurrentAudioDevice() == nullptr)
+        std::printf ("note: no audio device open (start the JACK dummy server); the transport does not run\n");
+
+    juce::VST3PluginFormat vst3;
+    juce::OwnedArray<juce::PluginDescription> found;
+    main->getSoundList().getKnownPluginList().scanAndAddFile (fixtures.getChildFile ("PlainSynth.vst3").getFullPathName(), true, found, vst3);
+    auto project = ModelDefaults::createRoot();
+    auto trackList = project.getChildWithName (ModelIds::TRACK_LIST);
+    for (int i = 0; i < 11; ++i)
+        trackList.appendChild (ModelDefaults::createTrack ("Trelin Test Synth", "VST3"), nullptr);
+    main->loadProject (project);
+    auto root = main->getRoot();
+    trackList = root.getChildWithName (ModelIds::TRACK_LIST);
+    if (trackList.getNumChildren() != 11)
+    {
+        std::printf ("the project of eleven tracks was refused (fixture plugin not found in %s)\n", fixtures.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    main->setBounds (0, 0, 1422, 1040);
+    main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    main->setVisible (true);
+    juce::OwnedArray<TrackGainSlider> meters;
+    for (int i = 0; i < 11; ++i)
+    {
+        auto* m = meters.add (new TrackGainSlider (trackList.getChild (i), main->getUndoManager()));
+        main->getRootEditor()->addAndMakeVisible (m);
+        m->setBounds (110 + (i % 2) * 70, 120 + i * 60, 70, 70);
+    }
+    root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+
+    std::printf ("message thread, transport running, 11 silent tracks: %.1f %% of one core\n", 100.0 * messageThreadShare (10.0));
+    LevelWriter writer (trackList);
+    writer.startTimer (10);
+    std::printf ("message thread, transport running, 11 tracks with moving meters: %.1f %% of one core\n", 100.0 * messageThreadShare (10.0));
+    writer.stopTimer();
+
+    meters.clear();
+    main->removeFromDesktop();
+    main.reset();
+    return 0;
+}

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The base of every clickable hexagon cell. Its hit area is the hexagon as drawn, so a click in
+// the box's corners reaches the component beneath.
+class HexButton : public juce::ShapeButton
+{
+public:
+    HexButton();
+
+    void resized() override;
+    bool hitTest (int x, int y) override;
+
+    // The hexagon as the button paints it, in its own coordinates.
+    const juce::Path& getHexagon() const noexcept { return drawnHexagon; }
+
+private:
+    juce::Path hexagonPath, drawnHexagon;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HexButton)
+};

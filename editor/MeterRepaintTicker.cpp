@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MeterRepaintTicker.h"
+
+#include <algorithm>
+
+void MeterRepaintTicker::add (Meter& m)
+{
+    meters.push_back (&m);
+    if (! isTimerRunning())
+        startTimer (intervalMs);
+}
+
+void MeterRepaintTicker::remove (Meter& m)
+{
+    meters.erase (std::remove (meters.begin(), meters.end(), &m), meters.end());
+    if (meters.empty())
+        stopTimer();
+}
+
+int MeterRepaintTicker::tick()
+{
+    int repainted = 0;
+    for (auto* m : meters)
+        if (m->repaintIfPending())
+            ++repainted;
+    return repainted;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RoundSliders.h"
+
+namespace
+{
+void setTextColours (juce::Slider& s, juce::Colour accent)
+{
+    s.setColour (juce::Slider::textBoxTextColourId, accent);
+    s.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0x4cffffff));
+    s.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xb2ffffff));
+    s.setColour (juce::Label::textWhenEditingColourId, juce::Colours::white);
+}
+
+void setRotaryAccent (juce::Slider& s, juce::Colour accent)
+{
+    s.setColour (juce::Slider::rotarySliderFillColourId, accent);
+    setTextColours (s, accent);
+}
+} // namespace
+
+RoundSlider::RoundSlider (juce::Colour accent, bool limited)
+{
+    if (limited)
+        setRotaryParameters (KnobAngles::limitedStart, KnobAngles::limitedEnd, true);
+    else
+        setRotaryParameters (KnobAngles::endlessStart, KnobAngles::endlessEnd, false);
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setLookAndFeel (&lookAndFeel);
+    setAccentColour (accent);
+}
+
+RoundSlider::RoundSlider (juce::Colour accent, float inset)
+{
+    setRotaryParameters ((float) (3.64159 + inset), (float) (8.92478 - inset), true);
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setLookAndFeel (&lookAndFeel);
+    setAccentColour (accent);
+}
+
+RoundSlider::~RoundSlider() { setLookAndFeel (nullptr); }
+
+void RoundSlider::setAccentColour (juce::Colour c) { setRotaryAccent (*this, c); }
+
+RoundCenterSlider::RoundCenterSlider (juce::Colour accent)
+{
+    setRotaryParameters (KnobAngles::limitedStart, KnobAngles::limitedEnd, true);
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setLookAndFeel (&lookAndFeel);
+    setAccentColour (accent);
+}
+
+RoundCenterSlider::~RoundCenterSlider() { setLookAndFeel (nullptr); }
+
+void RoundCenterSlider::setAccentColour (juce::Colour c) { setRotaryAccent (*this, c); }
+
+ArrowVerticalSlider::ArrowVerticalSlider (juce::Colour accent)
+{
+    setSliderStyle (juce::Slider::IncDecButtons);
+    setLookAndFeel (&lookAndFeel);
+    setAccentColour (accent);
+}
+
+ArrowVerticalSlider::~ArrowVerticalSlider() { setLookAndFeel (nullptr); }
+
+void ArrowVerticalSlider::setAccentColour (juce::Colour c) { setTextColours (*this, c); }

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TrackSliders.h"
+
+#include "ColourRules.h"
+#include "GlobalValueSliders.h"
+#include "ValueText.h"
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+
+namespace
+{
+constexpr float outerRadius = 29.5f;
+constexpr float innerRadius = 26.5f;
+constexpr float meterThickness = 3.0f;
+constexpr float meterStart = juce::MathConstants<float>::pi + 0.5f;
+constexpr float meterSpan = juce::MathConstants<float>::twoPi - 1.0f;
+constexpr float twelveOClock = juce::MathConstants<float>::twoPi;
+const juce::Colour meterGreen { 0xff008000 };
+const juce::Colour meterOrange { 0xffffa500 };
+const juce::Colour meterRed { 0xffff0000 };
+constexpr int meterReach = 31; // outer radius plus half the stroke, rounded up
+} // namespace
+
+juce::Colour trackAccent (bool armed) { return armed ? colourPalette::blue : colourPalette::navy; }
+
+TrackGainSlider::TrackGainSlider (juce::ValueTree t, juce::UndoManager& um)
+    : track (std::move (t)), undoManager (um),
+      arm (track, ModelIds::arm, nullptr),
+      gain (track, ModelIds::gain, &um),
+      levelL (track, ModelIds::levelL, nullptr),
+      levelR (track, ModelIds::levelR, nullptr),
+      slider (colourPalette::navy, true)
+{
+    track.addListener (this);
+    configureGainKnob (slider);
+    slider.setValue (gain.get(), juce::dontSendNotification);
+    slider.onDragStart = [this] { undoManager.beginNewTransaction(); };
+    slider.onValueChange = [this] { gain = slider.getValue(); };
+    addAndMakeVisible (slider);
+    ticker->add (*this);
+    slider.setAccentColour (trackAccent (arm.get()));
+}
+
+TrackGainSlider::~TrackGainSlider() { ticker->remove (*this); }
+
+void TrackGainSlider::resized() { centreKnob (*this, slider); }
+
+juce::Rectangle<int> TrackGainSlider::meterArea() const
+{
+    return juce::Rectangle<int> (2 * meterReach, 2 * meterReach)
+        .withCentre ({ getWidth() / 2, getHeight() / 2 })
+        .getIntersection (getLocalBounds());
+}
+
+float TrackGainSlider::meterEndAngle (double level)
+{
+    return meterStart + (float) juce::jlimit (0.0, 1.0, level) * meterSpan;
+}
+
+void TrackGainSlider::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree != track)
+        return;
+    if (property == ModelIds::gain)
+    {
+        gain.forceUpdateOfCachedValue();
+        slider.setValue (gain.get(), juce::dontSendNotification);
+    }
+    else if (property == ModelIds::arm)
+    {
+        arm.forceUpdateOfCachedValue();
+        slider.setAccentColour (trackAccent (arm.get()));
+    }
+    else if (property == ModelIds::levelL || property == ModelIds::levelR)
+    {
+        levelL.forceUpdateOfCachedValue();
+        levelR.forceUpdateOfCachedValue();
+        repaintPending = true;
+    }
+}
+
+bool TrackGainSlider::repaintIfPending()
+{
+    if (! repaintPending)
+        return false;
+    repaintPending = false;
+    repaint (meterArea());
+    return true;
+}
+
+void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, float gradientTop, float gradientBottom)
+{
+    if (level <= 0.0)
+        return;
+    const auto dim = [this] (juce::Colour c) { return isEnabled() ? c : ColourRules::disabled (c); };
+    const float cx = (float) (getWidth() / 2), cy = (float) (getHeight() / 2);
+    const juce::PathStrokeType stroke (meterThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const float end = meterEndAngle (level);
+
+    juce::Path green;
+    green.addCentredArc (cx, cy, radius, radius, 0.0f, meterStart, juce::jmin (end, twelveOClock), true);
+    g.setColour (dim (meterGreen));
+    g.strokePath (green, stroke);
+
+    if (end <= twelveOClock)
+        return;
+    juce::Path hot;
+    hot.addCentredArc (cx, cy, radius, radius, 0.0f, twelveOClock, end, true);
+    juce::ColourGradient gradient (dim (meterGreen), 0.0f, gradientTop, dim (meterRed), 0.0f, gradientBottom, false);
+    gradient.addColour (0.7, dim (meterOrange));
+    g.setGradientFill (gradient);
+    g.strokePath (hot, stroke);
+}
+
+void TrackGainSlider::paint (juce::Graphics& g)
+{
+    if (! showMeter)
+        return;
+    const float h2 = (float) (getHeight() / 2);
+    drawMeter (g, levelL.get(), outerRadius, h2 - 31.0f, h2 + 24.8f);
+    drawMeter (g, levelR.get(), innerRadius, h2 - 28.0f, h2 + 22.4f);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TrackPanSlider::TrackPanSlider (juce::ValueTree t, juce::UndoManager& um)
+    : track (std::move (t)),
+      arm (track, ModelIds::arm, nullptr),
+      pan (track, ModelIds::pan, &um),
+      undoManager (um),
+      slider (colourPalette::navy)
+{
+    track.addListener (this);
+    slider.setRange (-50.0, 50.0, 1.0);
+    slider.textFromValueFunction = [] (double v) { return ValueText::pan (v); };
+    slider.setValue (pan.get() * 50.0, juce::dontSendNotification);
+    slider.onDragStart = [this] { undoManager.beginNewTransaction(); };
+    slider.onValueChange = [this] { pan = slider.getValue() / 50.0; };
+    addAndMakeVisible (slider);
+    slider.setAccentColour (trackAccent (arm.get()));
+}
+
+void TrackPanSlider::resized() { centreKnob (*this, slider); }
+
+void TrackPanSlider::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree != track)
+        return;
+    if (property == ModelIds::pan)
+    {
+        pan.forceUpdateOfCachedValue();
+        slider.setValue (pan.get() * 50.0, juce::dontSendNotification);
+    }
+    else if (property == ModelIds::arm)
+    {
+        arm.forceUpdateOfCachedValue();
+        slider.setAccentColour (trackAccent (arm.get()));
+    }
+}

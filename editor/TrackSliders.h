@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "MeterRepaintTicker.h"
+#include "RoundSliders.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// A TRACK's gain knob, in its arm colour, with the track's two level meters as rings round it.
+// Gain and levels stay the doubles the model stores; the knob shows gain in 1 dB steps.
+class TrackGainSlider : public juce::Component,
+                        private juce::ValueTree::Listener,
+                        private MeterRepaintTicker::Meter
+{
+public:
+    TrackGainSlider (juce::ValueTree track, juce::UndoManager& undoManager);
+    ~TrackGainSlider() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Leaves only the knob (the loop macro bar's knobs).
+    void hideMeter() { showMeter = false; }
+
+    RoundSlider& getKnob() noexcept { return slider; }
+
+    // The area the meters cover, which a level change repaints.
+    juce::Rectangle<int> meterArea() const;
+
+    // The meter's arc for a level: from the range's start, clipped at the range's end.
+    static float meterEndAngle (double level);
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    bool repaintIfPending() override;
+    void drawMeter (juce::Graphics&, double level, float radius, float gradientTop, float gradientBottom);
+
+    juce::ValueTree track;
+    juce::UndoManager& undoManager;
+    juce::CachedValue<bool> arm;
+    juce::CachedValue<double> gain, levelL, levelR;
+    RoundSlider slider;
+    bool repaintPending = false;
+    bool showMeter = true;
+    juce::SharedResourcePointer<MeterRepaintTicker> ticker;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackGainSlider)
+};
+
+// A TRACK's pan knob (-1 to 1 shown as 50L to 50R), in its arm colour.
+class TrackPanSlider : public juce::Component, private juce::ValueTree::Listener
+{
+public:
+    TrackPanSlider (juce::ValueTree track, juce::UndoManager& undoManager);
+
+    void resized() override;
+    RoundCenterSlider& getKnob() noexcept { return slider; }
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    juce::ValueTree track;
+    juce::CachedValue<bool> arm;
+    juce::CachedValue<double> pan;
+    juce::UndoManager& undoManager;
+    RoundCenterSlider slider;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackPanSlider)
+};
+
+// The knob colour of a track: blue while armed, navy otherwise.
+juce::Colour trackAccent (bool armed);

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EditorTestSupport.h"
+#include "editor/GlobalValueSliders.h"
+#include "editor/TrackSliders.h"
+#include "editor/ValueText.h"
+#include "model/Constants.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+
+#include <gtest/gtest.h>
+
+using EditorTest::near;
+
+namespace
+{
+struct Project
+{
+    juce::ValueTree root = ModelDefaults::createRoot();
+    juce::UndoManager undo;
+    juce::ValueTree playhead = root.getChildWithName (ModelIds::PLAYHEAD);
+    juce::ValueTree trackList = root.getChildWithName (ModelIds::TRACK_LIST);
+    juce::ValueTree timeSig = playhead.getChildWithName (ModelIds::TIME_SIG);
+
+    juce::ValueTree addTrack()
+    {
+        auto t = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
+        trackList.appendChild (t, nullptr);
+        return t;
+    }
+};
+
+void dragKnob (juce::Slider& knob, float dy)
+{
+    EditorTest::Mouse (knob).drag ({ 25.0f, 25.0f }, { 25.0f, 25.0f + dy });
+}
+} // namespace
+
+TEST (ValueText, GainAndPan)
+{
+    struct Case { double v; const char* gain; const char* pan; };
+    const Case cases[] = { { -60.0, "-inf", "60L" }, { -59.0, "-59", "59L" }, { -15.0, "-15", "15L" },
+                           { 0.0, "0", "C" }, { 6.0, "6", "6R" }, { -25.0, "-25", "25L" }, { 50.0, "50", "50R" } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (ValueText::gain (c.v), c.gain);
+        EXPECT_EQ (ValueText::pan (c.v), c.pan);
+    }
+}
+
+TEST (TempoSlider, OneDragIsOneUndoStep)
+{
+    Project p;
+    p.playhead.setProperty (ModelIds::bpm, 120, nullptr);
+    TempoSlider tempo (p.playhead, p.undo);
+    tempo.setSize (90, 110);
+    EXPECT_EQ (tempo.getKnob().getBounds(), juce::Rectangle<int> (20, 30, 50, 50));
+    EXPECT_EQ (tempo.getKnob().getValue(), 120.0);
+
+    // 250 pixels cover 1 to 300: 10 bpm is about 8.4 pixels.
+    dragKnob (tempo.getKnob(), -8.4f);
+    EXPECT_EQ ((int) p.playhead[ModelIds::bpm], 130);
+    EXPECT_EQ (tempo.getKnob().getTextFromValue (130.0), "130");
+    EXPECT_TRUE (p.undo.undo());
+    EXPECT_EQ ((int) p.playhead[ModelIds::bpm], 120);
+    EXPECT_EQ (tempo.getKnob().getValue(), 120.0);
+    EXPECT_FALSE (p.undo.canUndo());
+}
+
+TEST (MasterGainSlider, ShowsWholeDecibelsAndLeavesTheModelsValueAndHistoryAlone)
+{
+    Project p;
+    MasterGainSlider master (p.trackList, p.undo);
+    master.setSize (50, 50);
+    auto& knob = master.getKnob();
+
+    // -15 dB sits at 12 o'clock.
+    knob.setValue (-15.0, juce::dontSendNotification);
+    EXPECT_NEAR (knob.valueToProportionOfLength (-15.0), 0.5, 1e-9);
+
+    p.trackList.setProperty (ModelIds::gain, -14.7, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "-15dB");
+    EXPECT_DOUBLE_EQ ((double) p.trackList[ModelIds::gain], -14.7);
+    EXPECT_FALSE (p.undo.canUndo());
+
+    p.trackList.setProperty (ModelIds::gain, -60.0, nullptr);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "-infdB");
+}
+
+TEST (MasterGainSlider, UndoAndRedoOfAnOffGridValueKeepTheRedoStack)
+{
+    Project p;
+    MasterGainSlider master (p.trackList, p.undo);
+    p.undo.beginNewTransaction();
+    p.trackList.setProperty (ModelIds::gain, -14.7, &p.undo); // from the controller, say
+    p.undo.beginNewTransaction();
+    p.trackList.setProperty (ModelIds::gain, -3.3, &p.undo);
+
+    ASSERT_TRUE (p.undo.undo());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_DOUBLE_EQ ((double) p.trackList[ModelIds::gain], -14.7);
+    EXPECT_TRUE (p.undo.canRedo());
+    ASSERT_TRUE (p.undo.redo());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_DOUBLE_EQ ((double) p.trackList[ModelIds::gain], -3.3);
+    EXPECT_EQ (p.undo.getNumActionsInCurrentTransaction(), 0);
+}
+
+TEST (MasterGainSlider, DragWritesTheKnobsValueAsOneStep)
+{
+    Project p;
+    p.trackList.setProperty (ModelIds::gain, 0.0, nullptr);
+    MasterGainSlider master (p.trackList, p.undo);
+    master.setSize (50, 50);
+    dragKnob (master.getKnob(), 60.0f);
+    const double g = p.trackList[ModelIds::gain];
+    EXPECT_LT (g, -1.0);
+    EXPECT_EQ (g, std::round (g));
+    EXPECT_TRUE (p.undo.undo());
+    EXPECT_DOUBLE_EQ ((double) p.trackList[ModelIds::gain], 0.0);
+    EXPECT_FALSE (p.undo.canUndo());
+}
+
+TEST (TimeSigEditor, DenominatorStepsThroughPowersOfTwo)
+{
+    struct Case { int d, v, next; };
+    const Case cases[] = { { 4, 5, 8 }, { 4, 3, 2 }, { 16, 17, 16 }, { 1, 0, 1 }, { 3, 4, 6 }, { 3, 2, 1 }, { 8, 8, 8 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (TimeSigEditor::nextDenominator (c.d, c.v), c.next) << c.d << " " << c.v;
+}
+
+TEST (TimeSigEditor, EachStepIsItsOwnUndoStep)
+{
+    Project p;
+    p.timeSig.setProperty (ModelIds::numerator, 4, nullptr);
+    p.timeSig.setProperty (ModelIds::denominator, 4, nullptr);
+    TimeSigEditor editor (p.timeSig, p.undo);
+    editor.setSize (70, 50);
+    EXPECT_EQ (editor.getNumeratorStepper().getBounds(), juce::Rectangle<int> (0, 0, 27, 50));
+    EXPECT_EQ (editor.getDenominatorStepper().getBounds(), juce::Rectangle<int> (43, 0, 27, 50));
+
+    editor.getNumeratorStepper().setValue (5.0, juce::sendNotificationSync);
+    editor.getNumeratorStepper().setValue (6.0, juce::sendNotificationSync);
+    editor.getDenominatorStepper().setValue (5.0, juce::sendNotificationSync);
+    EXPECT_EQ ((int) p.timeSig[ModelIds::numerator], 6);
+    EXPECT_EQ ((int) p.timeSig[ModelIds::denominator], 8);
+    EXPECT_EQ (editor.getDenominatorStepper().getValue(), 8.0);
+
+    editor.getDenominatorStepper().setValue (16.0, juce::sendNotificationSync);
+    EXPECT_EQ ((int) p.timeSig[ModelIds::denominator], 16);
+    editor.getDenominatorStepper().setValue (15.0, juce::sendNotificationSync);
+    EXPECT_EQ ((int) p.timeSig[ModelIds::denominator], 8);
+
+    int steps = 0;
+    while (p.undo.undo())
+        ++steps;
+    EXPECT_EQ (steps, 5);
+    EXPECT_EQ ((int) p.timeSig[ModelIds::numerator], 4);
+    EXPECT_EQ ((int) p.timeSig[ModelIds::denominator], 4);
+    EXPECT_EQ (editor.getNumeratorStepper().getValue(), 4.0);
+}
+
+TEST (TrackPanSlider, ShowsLeftCentreRightAndWritesTheDouble)
+{
+    Project p;
+    auto track = p.addTrack();
+    TrackPanSlider pan (track, p.undo);
+    pan.setSize (50, 50);
+    struct Case { double pan; const char* text; };
+    const Case cases[] = { { -0.5, "25L" }, { 0.0, "C" }, { 1.0, "50R" } };
+    for (const auto& c : cases)
+    {
+        track.setProperty (ModelIds::pan, c.pan, nullptr);
+        EXPECT_EQ (pan.getKnob().getTextFromValue (pan.getKnob().getValue()), c.text);
+    }
+    track.setProperty (ModelIds::pan, 0.013, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_DOUBLE_EQ ((double) track[ModelIds::pan], 0.013);
+    EXPECT_FALSE (p.undo.canUndo());
+
+    track.setProperty (ModelIds::pan, 0.0, nullptr);
+    dragKnob (pan.getKnob(), -25.0f); // a tenth of the range: 10 steps right
+    EXPECT_DOUBLE_EQ ((double) track[ModelIds::pan], 0.2);
+    EXPECT_TRUE (p.undo.undo());
+    EXPECT_DOUBLE_EQ ((double) track[ModelIds::pan], 0.0);
+}
+
+TEST (TrackSliders, ArmingTurnsTheKnobsBlue)
+{
+    Project p;
+    auto track = p.addTrack();
+    track.setProperty (ModelIds::arm, false, nullptr);
+    TrackGainSlider gain (track, p.undo);
+    TrackPanSlider pan (track, p.undo);
+    EXPECT_EQ (gain.getKnob().findColour (juce::Slider::rotarySliderFillColourId), colourPalette::navy);
+    track.setProperty (ModelIds::arm, true, nullptr);
+    for (juce::Slider* knob : { (juce::Slider*) &gain.getKnob(), (juce::Slider*) &pan.getKnob() })
+    {
+        EXPECT_EQ (knob->findColour (juce::Slider::rotarySliderFillColourId), colourPalette::blue);
+        EXPECT_EQ (knob->findColour (juce::Slider::textBoxTextColourId), colourPalette::blue);
+    }
+}
+
+namespace
+{
+juce::Point<int> onRing (float angle, float radius) // in a 70 x 70 meter, centre (35, 35)
+{
+    return { juce::roundToInt (35.0f + radius * std::sin (angle)), juce::roundToInt (35.0f - radius * std::cos (angle)) };
+}
+} // namespace
+
+TEST (TrackGainSlider, MetersAreTwoRingsGreenToTwelveThenTowardsRed)
+{
+    EditorTest::ScopedAppLookAndFeel app;
+    Project p;
+    auto track = p.addTrack();
+    TrackGainSlider gain (track, p.undo);
+    gain.setSize (70, 70);
+    const float pi = juce::MathConstants<float>::pi;
+
+    track.setProperty (ModelIds::levelL, 0.5, nullptr);
+    track.setProperty (ModelIds::levelR, 0.0, nullptr);
+    auto image = EditorTest::render (gain);
+    const juce::Colour green (0xff008000);
+    EXPECT_TRUE (near (image.getPixelAt (onRing (pi + 0.7f, 29.5f).x, onRing (pi + 0.7f, 29.5f).y), green, 30));
+    EXPECT_TRUE (near (image.getPixelAt (onRing (2 * pi - 0.1f, 29.5f).x, onRing (2 * pi - 0.1f, 29.5f).y), green, 30));
+    EXPECT_EQ (image.getPixelAt (onRing (2 * pi + 0.2f, 29.5f).x, onRing (2 * pi + 0.2f, 29.5f).y).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (onRing (pi + 0.7f, 26.5f).x, onRing (pi + 0.7f, 26.5f).y).getAlpha(), 0);
+
+    // Full scale and beyond: to the end of the range, ending in red.
+    track.setProperty (ModelIds::levelL, 1.7, nullptr);
+    track.setProperty (ModelIds::levelR, 1.0, nullptr);
+    image = EditorTest::render (gain);
+    const auto endL = onRing (3 * pi - 0.55f, 29.5f);
+    const auto c = image.getPixelAt (endL.x, endL.y);
+    EXPECT_GT (c.getRed(), 200);
+    EXPECT_LT (c.getGreen(), 110);
+    EXPECT_GT (image.getPixelAt (onRing (3 * pi - 0.55f, 26.5f).x, onRing (3 * pi - 0.55f, 26.5f).y).getRed(), 200);
+    EXPECT_EQ (image.getPixelAt (onRing (3 * pi - 0.4f, 29.5f).x, onRing (3 * pi - 0.4f, 29.5f).y).getAlpha(), 0);
+
+    gain.hideMeter();
+    image = EditorTest::render (gain);
+    EXPECT_EQ (image.getPixelAt (onRing (pi + 0.7f, 29.5f).x, onRing (pi + 0.7f, 29.5f).y).getAlpha(), 0);
+}
+
+TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
+{
+    Project p;
+    auto a = p.addTrack(), b = p.addTrack();
+    TrackGainSlider meterA (a, p.undo), meterB (b, p.undo);
+    meterA.setSize (90, 110);
+    EXPECT_EQ (meterA.meterArea(), juce::Rectangle<int> (14, 24, 62, 62));
+
+    juce::SharedResourcePointer<MeterRepaintTicker> ticker;
+    ticker->tick();
+    for (int i = 0; i < 20; ++i)
+    {
+        a.setProperty (ModelIds::levelL, i / 20.0, nullptr);
+        a.setProperty (ModelIds::levelR, i / 40.0, nullptr);
+    }
+    EXPECT_EQ (ticker->tick(), 1);
+    EXPECT_EQ (ticker->tick(), 0);
+    a.setProperty (ModelIds::gain, -3.0, nullptr);
+    b.setProperty (ModelIds::levelR, 0.3, nullptr);
+    EXPECT_EQ (ticker->tick(), 1);
+}
