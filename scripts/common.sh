@@ -25,6 +25,12 @@ build() {
     fi
 }
 
+# build_configuration <build dir> <cmake args...>: configures and builds everything.
+build_configuration() {
+    local dir="$1"; shift
+    configure "$dir" "$@" && build "$dir"
+}
+
 started_pids=()
 
 stop_started() {
@@ -33,7 +39,13 @@ stop_started() {
         kill "${started_pids[$i]}" 2>/dev/null || true
         wait "${started_pids[$i]}" 2>/dev/null || true
     done
-    started_pids=()
+    # build_configuration <build dir> <cmake args...>: configures and builds everything.
+build_configuration() {
+    local dir="$1"; shift
+    configure "$dir" "$@" && build "$dir"
+}
+
+started_pids=()
 }
 
 # A private X display with a window manager (JUCE needs one to set WM_STATE).
@@ -45,13 +57,55 @@ start_display() {
     Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     started_pids+=($!)
     export DISPLAY=":$n"
+    local up=0
     for _ in $(seq 1 100); do
-        if xdpyinfo >/dev/null 2>&1; then break; fi
+        if xdpyinfo >/dev/null 2>&1; then up=1; break; fi
         sleep 0.1
     done
-    twm >/dev/null 2>&1 &
-    started_pids+=($!)
+    if [ $up = 0 ]; then
+        echo "The virtual display $DISPLAY did not start" >&2
+        return 1
+    fi
+    # twm under a UTF-8 locale without X's bitmap fonts cannot open its fontset and exits
+    # at once, leaving the display without a window manager.
+    local wm_log
+    wm_log="$(mktemp /tmp/trelin-twm-XXXXXX.log)"
+    LC_ALL=C twm >"$wm_log" 2>&1 &
+    wm_pid=$!
+    started_pids+=($wm_pid)
+    for _ in $(seq 1 100); do
+        if window_manager_running; then break; fi
+        sleep 0.1
+    done
+    # A window manager that fails at start may hold the display for a moment before it exits.
     sleep 0.5
+    if ! window_manager_running; then
+        echo "The window manager (twm) did not keep running on $DISPLAY:" >&2
+        cat "$wm_log" >&2
+        rm -f "$wm_log"
+        return 1
+    fi
+    rm -f "$wm_log"
+}
+
+# True while the window manager started by start_display runs and holds the display (only
+# a window manager selects SubstructureRedirect on the root window).
+window_manager_running() {
+    [ -n "${wm_pid:-}" ] && kill -0 "$wm_pid" 2>/dev/null &&
+        [[ "$(xwininfo -root -events 2>/dev/null)" == *SubstructureRedirect* ]]
+}
+
+# Fails loudly if the window manager is gone: tests of windows would run without one.
+require_window_manager() {
+    if ! window_manager_running; then
+        echo "The window manager (twm) on $DISPLAY is no longer running" >&2
+        return 1
+    fi
+}
+
+# True if the machine has a sound card that ALSA can play into.
+has_sound_card() {
+    compgen -G "/dev/snd/pcmC*" >/dev/null
 }
 
 # A JACK server with the dummy backend under a private name.
@@ -95,15 +149,19 @@ tsan_launcher() {
 # and the note-balance and timing tests of the clips.
 tsan_test_pattern='^(ThreadHandOver\.|NoteBalance\.|ClipList\.LaunchesStopsAndLoopWraps|ClipList\.AudioThread|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
 
-# tsan_tests <fixture plugin dir>: builds only the engine test binary with ThreadSanitizer in a
-# build directory of its own (the fixture plugins come from another build) and runs the thread
-# tests with it; the display and the JACK server are the caller's.
-tsan_tests() {
-    local dir="$repo_root/build-tsan"
+# tsan_build <fixture plugin dir>: builds only the engine test binary with ThreadSanitizer in a
+# build directory of its own (the fixture plugins come from another build).
+tsan_dir="$repo_root/build-tsan"
+tsan_build() {
     tsan_launcher || return 1
-    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_SANITIZE=thread -DTRELIN_BUILD_FIXTURES=OFF \
+    configure "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_SANITIZE=thread -DTRELIN_BUILD_FIXTURES=OFF \
         -DTRELIN_BUILD_BENCHMARKS=OFF -DTRELIN_FIXTURE_DIR="$1" || return 1
     # The build lists the binary's tests by running it.
-    "${tsan_run[@]}" cmake --build "$dir" -j "$jobs" --target engine_tests || return 1
-    "${tsan_run[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure -R "$tsan_test_pattern"
+    "${tsan_run[@]}" cmake --build "$tsan_dir" -j "$jobs" --target engine_tests
+}
+
+# tsan_suite: runs the thread tests of the ThreadSanitizer build; the display and the JACK
+# server are the caller's.
+tsan_suite() {
+    "${tsan_run[@]}" ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R "$tsan_test_pattern"
 }

@@ -3,32 +3,89 @@
 # Installs what is missing, builds everything and runs every test: first the normal build,
 # then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, then the
 # engine's thread tests under ThreadSanitizer, then the controller-input fuzz target for a
-# minute. A virtual
-# display with a window manager and a JACK server with the dummy backend are started for
-# the tests and stopped by process id afterwards.
+# minute. A virtual display with a window manager and a JACK server with the dummy backend
+# are started for the tests and stopped by process id afterwards. At the end (also after a
+# failure) it prints the wall-clock time of every step and the summed test time of every
+# suite.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$repo_root/scripts/setup.sh"
-
 main_build="$repo_root/build"
 asan_build="$repo_root/build-asan"
+fuzz_build="$repo_root/build-fuzz"
+logs="$(mktemp -d /tmp/trelin-test-XXXXXX)"
 
-configure "$main_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-build "$main_build"
+step_names=()
+step_seconds=()
+step_results=()
+step_details=()
 
-trap stop_started EXIT
+# timed <name> <command...>: runs one step and notes its wall-clock time and result.
+timed() {
+    local name="$1"; shift
+    local start=$SECONDS rc=0
+    echo "=== $name"
+    "$@" || rc=$?
+    step_names+=("$name")
+    step_seconds+=($((SECONDS - start)))
+    step_results+=($rc)
+    step_details+=("${suite_times:-}")
+    suite_times=""
+    return $rc
+}
+
+# suite <log name> <command...>: runs a CTest command, keeping its log; the per-folder sums
+# of test time that CTest prints at the end are shown in the timing table.
+suite() {
+    local log="$logs/$1.log"; shift
+    local rc=0
+    "$@" 2>&1 | tee "$log" || rc=$?
+    suite_times="$(sed -n '/^Label Time Summary:/,/^$/{/=/p}' "$log")"
+    return $rc
+}
+
+print_times() {
+    local i total=0
+    echo
+    echo "Where the time went (wall clock; $(nproc) cores, $jobs build/test jobs; ccache $(
+        [ "${CCACHE_DISABLE:-}" = 1 ] && echo off || echo on)):"
+    for i in "${!step_names[@]}"; do
+        printf '  %-46s %4d:%02d%s\n' "${step_names[$i]}" $((step_seconds[i] / 60)) $((step_seconds[i] % 60)) \
+            "$( [ "${step_results[$i]}" = 0 ] || echo "  FAILED")"
+        if [ -n "${step_details[$i]}" ]; then
+            echo "      summed test time per folder (tests run $jobs at a time):"
+            sed 's/^/        /' <<<"${step_details[$i]}"
+        fi
+        total=$((total + step_seconds[i]))
+    done
+    printf '  %-46s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+}
+
+finish() {
+    stop_started
+    print_times
+    rm -rf "$logs"
+}
+trap finish EXIT
+
+timed "packages" "$repo_root/scripts/setup.sh"
+
+timed "build: normal" build_configuration "$main_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
 start_display
 start_jack
 export TRELIN_REQUIRE_DEVICES=1
 
 status=0
-ctest --test-dir "$main_build" -j "$jobs" --output-on-failure || status=1
+timed "tests: normal" suite normal ctest --test-dir "$main_build" -j "$jobs" --output-on-failure || status=1
+require_window_manager
 
-# The sanitizer build loads the fixture plugins of the normal build.
-configure "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DTRELIN_SANITIZE=address,undefined \
-    -DTRELIN_BUILD_FIXTURES=OFF -DTRELIN_FIXTURE_DIR="$main_build/tests/fixtures/plugins"
-build "$asan_build"
+# The sanitizer build loads the fixture plugins of the normal build and leaves out the
+# benchmark, which no test runs.
+timed "build: AddressSanitizer+UBSan (Debug)" build_configuration "$asan_build" \
+    -DCMAKE_BUILD_TYPE=Debug -DTRELIN_SANITIZE=address,undefined \
+    -DTRELIN_BUILD_FIXTURES=OFF -DTRELIN_BUILD_BENCHMARKS=OFF \
+    -DTRELIN_FIXTURE_DIR="$main_build/tests/fixtures/plugins"
 
 # JUCE unloads libX11 at shut-down, which hides the stacks of X11's own allocations from
 # LeakSanitizer; loading the X libraries up front keeps them readable.
@@ -37,28 +94,34 @@ x_libs="libX11.so.6 libXext.so.6 libXcursor.so.1 libXinerama.so.1 libXrender.so.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$repo_root/tests/sanitizer/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$repo_root/tests/sanitizer/lsan.supp:print_suppressions=0"
-LD_PRELOAD="$asan_lib $x_libs" ctest --test-dir "$asan_build" -j "$jobs" --output-on-failure || status=1
+timed "tests: AddressSanitizer+UBSan" suite asan env LD_PRELOAD="$asan_lib $x_libs" \
+    ctest --test-dir "$asan_build" -j "$jobs" --output-on-failure || status=1
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+require_window_manager
 
 # The engine's thread tests under ThreadSanitizer (only the engine test binary is built).
-tsan_tests "$main_build/tests/fixtures/plugins" || status=1
+timed "build: ThreadSanitizer (engine_tests only)" tsan_build "$main_build/tests/fixtures/plugins"
+timed "tests: ThreadSanitizer (thread tests)" suite tsan tsan_suite || status=1
 
 # The controller-input fuzz target: built by clang with libFuzzer, ASan and UBSan in a build
 # of its own, then run for a bounded time from the committed seed corpus. A finding (crash,
 # sanitizer report, leak, malformed frame sent back) fails the script; its input is kept.
-fuzz_build="$repo_root/build-fuzz"
-configure "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-build "$fuzz_build"
-fuzz_work="$(mktemp -d /tmp/trelin-fuzz-XXXXXX)"
-mkdir -p "$fuzz_work/corpus"
-if "$fuzz_build/tests/fuzz/remote_input_fuzz" -max_total_time=60 -artifact_prefix="$fuzz_work/" \
-       "$fuzz_work/corpus" "$repo_root/tests/fuzz/corpus" >"$fuzz_work/log" 2>&1; then
-    rm -rf "$fuzz_work"
-else
-    tail -n 60 "$fuzz_work/log" >&2
-    echo "The fuzz target found a problem; its input and log are in $fuzz_work" >&2
-    status=1
-fi
+timed "build: fuzz target (clang, libFuzzer)" build_configuration "$fuzz_build" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+fuzz_run() {
+    local work
+    work="$(mktemp -d /tmp/trelin-fuzz-XXXXXX)"
+    mkdir -p "$work/corpus"
+    if "$fuzz_build/tests/fuzz/remote_input_fuzz" -max_total_time=60 -artifact_prefix="$work/" \
+           "$work/corpus" "$repo_root/tests/fuzz/corpus" >"$work/log" 2>&1; then
+        rm -rf "$work"
+    else
+        tail -n 60 "$work/log" >&2
+        echo "The fuzz target found a problem; its input and log are in $work" >&2
+        return 1
+    fi
+}
+timed "fuzz run (60 s)" fuzz_run || status=1
 
 exit $status

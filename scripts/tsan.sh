@@ -17,4 +17,5 @@ if [ -z "${DISPLAY:-}" ]; then start_display; fi
 if [ -z "${JACK_DEFAULT_SERVER:-}" ]; then start_jack; fi
 export TRELIN_REQUIRE_DEVICES=1
 
-tsan_tests "$main_build/tests/fixtures/plugins"
+tsan_build "$main_build/tests/fixtures/plugins"
+tsan_suite
