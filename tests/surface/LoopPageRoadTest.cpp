@@ -3,16 +3,8 @@
 // button and taps clip pads, the surface lays the page out and requests the clips, the
 // release launches them, the engine starts them on their grid on the JACK device and the
 // fixture synth plays them.
-#include "app/MainComponent.h"
-#include "engine/RootProcessor.h"
-#include "model/Constants.h"
-#include "model/ModelDefaults.h"
-#include "model/ModelIds.h"
-#include "support/ControllerEmulator.h"
-#include "support/JackCapture.h"
-#include "support/TestSupport.h"
+#include "SurfaceRoad.h"
 #include "surface/LoopPage.h"
-#include "surface/Remote.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +14,8 @@
 
 namespace
 {
-using Rgb = ControllerEmulator::Rgb;
-
-constexpr float audible = 0.01f;
-constexpr float silent = 1.0e-4f;
 constexpr int beatGrid = 5, barGrid = 4;
 constexpr double beatTicks = 960.0, barTicks = 3840.0;
-
-juce::PluginDescription plainSynth()
-{
-    juce::AudioPluginFormatManager formats;
-    formats.addDefaultFormats();
-    for (auto* format : formats.getFormats())
-    {
-        if (format->getName() != "VST3")
-            continue;
-        juce::KnownPluginList known;
-        juce::OwnedArray<juce::PluginDescription> found;
-        known.scanAndAddFile (TestSupport::fixturePlugin ("PlainSynth").getFullPathName(), true, found, *format);
-        for (const auto* d : found)
-            if (d->name == "Trelin Test Synth")
-                return *d;
-    }
-    return {};
-}
 
 // One bar of a held chord, requested on the given launch grid.
 juce::ValueTree makeClip (int launchQuantization)
@@ -63,73 +33,13 @@ juce::ValueTree makeClip (int launchQuantization)
 
 bool onGrid (double tick, double grid) { return std::abs (tick - grid * std::round (tick / grid)) < 1.0e-6; }
 
-class LoopPageRoad : public ::testing::Test
+class LoopPageRoad : public PlainSynthRoad
 {
-protected:
-    void SetUp() override
-    {
-        main = std::make_unique<MainComponent>();
-        if (main->getDeviceManager().getCurrentAudioDevice() == nullptr)
-        {
-            if (TestSupport::devicesRequired())
-                FAIL() << "no audio device although the test script starts a JACK server";
-            GTEST_SKIP() << "needs an audio device (a JACK server)";
-        }
-        controller.forwardChangesTo (main->getDeviceManager());
-        ASSERT_TRUE (capture.isOpen());
-        ASSERT_TRUE (TestSupport::pumpUntil ([this] { return capture.connectToThisProcess(); }, 3000));
-    }
-
-    void TearDown() override { main.reset(); }
-
-    juce::ValueTree root() { return main->getRoot(); }
-    juce::ValueTree trackList() { return root().getChildWithName (ModelIds::TRACK_LIST); }
-    juce::ValueTree clipList (int track) { return trackList().getChild (track).getChildWithName (ModelIds::CLIP_LIST); }
-    juce::ValueTree playhead() { return root().getChildWithName (ModelIds::PLAYHEAD); }
-
-    bool linked()
-    {
-        return TestSupport::pumpUntil ([this]
-                                       {
-                                           auto* remote = main->getRemote();
-                                           return remote != nullptr && remote->getInput().isAttached() && remote->getOutput().isConnected()
-                                                  && controller.page() == 0;
-                                       });
-    }
-
-    // The peaks of the next device cycles alone.
-    bool measure (int cycles = 16)
-    {
-        capture.resetPeaks();
-        const int target = capture.cycles() + cycles;
-        return TestSupport::pumpUntil ([&] { return capture.cycles() >= target; });
-    }
-
-    // Press and release in one delivery, handled in one pass of the message loop: however
-    // slow the machine, no hold time can pass between them.
-    void tapPad (int pad)
-    {
-        const auto message = [] (int command, std::vector<std::uint8_t> data)
-        {
-            const auto bytes = ControllerEmulator::frame (command, data);
-            return juce::MidiMessage (bytes.data(), (int) bytes.size());
-        };
-        controller.deliver ({ message (0x06, { (std::uint8_t) pad, 0x7f }), message (0x06, { (std::uint8_t) pad, 0x00 }) });
-        ControllerEmulator::settle();
-    }
-
-    ControllerEmulator controller; // installed before the engine
-    JackCapture capture;
-    std::unique_ptr<MainComponent> main;
 };
 } // namespace
 
 TEST_F (LoopPageRoad, ClipsTappedOnTheLoopPageLaunchOnTheirGridAndPlay)
 {
-    const auto description = plainSynth();
-    ASSERT_EQ (description.name, "Trelin Test Synth");
-    main->getSoundList().getKnownPluginList().addType (description);
-
     // Track 0 with two clips, track 1 with one; the track added last is the armed one.
     for (int t = 0; t < 2; ++t)
         trackList().appendChild (ModelDefaults::createTrack (description.name, "VST3"), nullptr);

@@ -6,7 +6,7 @@
 // with the beat; holding it deletes the scene, and undo brings it back. On the scene-loop page
 // the snapshot's track arm and clip launch are toggled, undone and redone from the controller,
 // and the launch applies them.
-#include "surface/PageRoadFixture.h"
+#include "SurfaceRoad.h"
 #include "surface/ScenePage.h"
 
 #include <cmath>
@@ -29,7 +29,7 @@ juce::ValueTree makeChordClip()
 
 bool onGrid (double tick, double grid) { return std::abs (tick - grid * std::round (tick / grid)) < 1.0e-6; }
 
-class ScenePageRoad : public PageRoadFixture
+class ScenePageRoad : public PlainSynthRoad
 {
 };
 } // namespace

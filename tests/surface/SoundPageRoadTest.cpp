@@ -3,12 +3,12 @@
 // button and picks a preset, whose release adds a track that the engine plays on the JACK
 // device; on the track-sound page a preset press loads another state into the armed track's
 // fixture synth, which the audio then shows.
-#include "surface/PageRoadFixture.h"
+#include "SurfaceRoad.h"
 #include "engine/TrackList.h"
 
 namespace
 {
-class SoundPageRoad : public PageRoadFixture
+class SoundPageRoad : public PlainSynthRoad
 {
 protected:
     juce::ValueTree bankList() { return root().getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST); }

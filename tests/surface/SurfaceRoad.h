@@ -4,6 +4,9 @@
 // The whole application with an emulated controller, on the JACK device: what a road on one
 // page of the controller stands on.
 #include "app/MainComponent.h"
+#include "engine/RootProcessor.h"
+#include "model/Constants.h"
+#include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "support/ControllerEmulator.h"
 #include "support/JackCapture.h"
@@ -12,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class SurfaceRoad : public ::testing::Test
 {
@@ -66,6 +71,9 @@ protected:
     juce::ValueTree trackList() { return node (ModelIds::TRACK_LIST); }
     juce::ValueTree playhead() { return node (ModelIds::PLAYHEAD); }
     juce::ValueTree keyboard() { return node (ModelIds::KEYBOARD); }
+    juce::ValueTree sceneList() { return node (ModelIds::SCENE_LIST); }
+    juce::ValueTree clipList (int track) { return trackList().getChild (track).getChildWithName (ModelIds::CLIP_LIST); }
+    RootProcessor& engine() { return *main->getRootProcessor(); }
 
     static juce::AudioProcessor* pluginOf (const juce::ValueTree& track)
     {
@@ -92,7 +100,79 @@ protected:
         return TestSupport::pumpUntil ([&] { return capture.cycles() >= target; });
     }
 
+    bool bothAbove (float level)
+    {
+        return TestSupport::pumpUntil ([&] { return capture.peak (0) > level && capture.peak (1) > level; });
+    }
+
+    // Press and release in one delivery, handled in one pass of the message loop: however
+    // slow the machine, no hold time can pass between them.
+    void tapPad (int pad)
+    {
+        const auto message = [] (int command, std::vector<std::uint8_t> data)
+        {
+            const auto bytes = ControllerEmulator::frame (command, data);
+            return juce::MidiMessage (bytes.data(), (int) bytes.size());
+        };
+        controller.deliver ({ message (0x06, { (std::uint8_t) pad, 0x7f }), message (0x06, { (std::uint8_t) pad, 0x00 }) });
+        ControllerEmulator::settle();
+    }
+
+    // The emulator's pads as a picture: the given pads in their colours, every other one black.
+    void expectPads (const std::vector<std::pair<int, juce::Colour>>& lit, const char* step)
+    {
+        std::vector<bool> isLit (61, false);
+        for (auto& [pad, colour] : lit)
+        {
+            isLit[(size_t) pad] = true;
+            EXPECT_EQ (controller.padColour (pad), Rgb::of (colour)) << step << ": pad " << pad;
+        }
+        for (int pad = 0; pad < 61; ++pad)
+            if (! isLit[(size_t) pad])
+                EXPECT_EQ (controller.padColour (pad), Rgb::of (colourPalette::black)) << step << ": pad " << pad;
+    }
+
+    // Buttons 0 to 7 as the page shows them, the unlisted ones black.
+    void expectButtons (const std::vector<std::pair<int, juce::Colour>>& lit, const char* step)
+    {
+        for (int button = 0; button <= RemoteButtonIndex::up; ++button)
+        {
+            auto expected = colourPalette::black;
+            for (auto& [b, colour] : lit)
+                if (b == button)
+                    expected = colour;
+            EXPECT_EQ (controller.buttonColour (button), Rgb::of (expected)) << step << ": button " << button;
+        }
+    }
+
+    // The knobs and slider zones, for pages that use none and so keep what they showed.
+    std::vector<Rgb> knobsAndZones()
+    {
+        std::vector<Rgb> picture;
+        for (int knob = 0; knob < 4; ++knob)
+            picture.push_back (controller.knobColour (knob));
+        for (int zone = 0; zone < 6; ++zone)
+            picture.push_back (controller.sliderZoneColour (zone));
+        return picture;
+    }
+
     ControllerEmulator controller; // installed before the engine
     JackCapture capture;
     std::unique_ptr<MainComponent> main;
+};
+
+// A road whose tracks play the plain fixture synth, known to the sound library from the start.
+class PlainSynthRoad : public SurfaceRoad
+{
+protected:
+    void SetUp() override
+    {
+        SurfaceRoad::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        description = addFixture ("PlainSynth", "Trelin Test Synth");
+        ASSERT_EQ (description.name, "Trelin Test Synth");
+    }
+
+    juce::PluginDescription description;
 };
