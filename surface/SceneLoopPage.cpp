@@ -155,50 +155,11 @@ void SceneLoopPadList::valueTreeChildRemoved (juce::ValueTree& parent, juce::Val
 }
 
 //==============================================================================
-SceneLoopButtonList::SceneLoopButtonList (juce::ValueTree scenes, juce::ValueTree buttonList)
-    : sceneList (std::move (scenes)),
-      root (sceneList.getRoot()),
-      buttonListNode (std::move (buttonList)),
-      buttons (buttonListNode)
+SceneLoopButtonList::SceneLoopButtonList (juce::ValueTree sceneList, juce::ValueTree buttonList)
+    : SubPageButtonList (sceneList.getRoot(), std::move (buttonList),
+                         { RemoteButtonIndex::loop, colourPalette::green, Page::scene },
+                         { RemoteButtonIndex::scene, colourPalette::yellow, Page::keyboard })
 {
-    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
-}
-
-SceneLoopButtonList::~SceneLoopButtonList() = default;
-
-void SceneLoopButtonList::updateColours()
-{
-    for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
-    {
-        auto colour = colourPalette::black;
-        if (i == RemoteButtonIndex::loop)
-            colour = colourPalette::green;
-        else if (i == RemoteButtonIndex::scene)
-            colour = colourPalette::yellow;
-        ControlColour::set (buttons[i].colour, colour);
-    }
-    buttonListener.listenTo (buttonListNode);
-}
-
-void SceneLoopButtonList::deactivate() { buttonListener.reset(); }
-
-void SceneLoopButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
-{
-    if (! isActive() || property != ModelIds::down || node.getParent() != buttonListNode)
-        return;
-
-    const int index = buttonListNode.indexOf (node);
-    if (index != RemoteButtonIndex::loop && index != RemoteButtonIndex::scene)
-        return;
-
-    auto& down = buttons[index].down;
-    down.forceUpdateOfCachedValue();
-    if (down.get())
-        return;
-
-    menuFromRemote.forceUpdateOfCachedValue();
-    // Leaves the page: nothing of this object may be used after it.
-    menuFromRemote = index == RemoteButtonIndex::loop ? Page::scene : Page::keyboard;
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "model/ValueTreeObjectList.h"
 #include "surface/PadBinding.h"
 #include "surface/RemotePage.h"
+#include "surface/SubPageButtonList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -89,27 +90,10 @@ private:
 
 // Buttons 3 and 4 on the scene-loop page: releasing button 3 returns to the scene page,
 // releasing button 4 to the keyboard page (launching nothing).
-class SceneLoopButtonList : private juce::ValueTree::Listener
+class SceneLoopButtonList : public SubPageButtonList
 {
 public:
     SceneLoopButtonList (juce::ValueTree sceneList, juce::ValueTree buttonList);
-    ~SceneLoopButtonList() override;
-
-    void updateColours();
-    void deactivate();
-    bool isActive() const noexcept { return buttonListener.isListening(); }
-
-private:
-    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-
-    juce::ValueTree sceneList;
-    juce::ValueTree root;
-    juce::CachedValue<int> menuFromRemote;
-    juce::ValueTree buttonListNode;
-    RemoteButtonList buttons;
-    ScopedListener buttonListener { *this };
-
-    JUCE_DECLARE_NON_COPYABLE (SceneLoopButtonList)
 };
 
 // The controller's scene-loop page (page 6, from the scene page with button 3): the requested

@@ -77,49 +77,11 @@ TrackSoundPadList::TrackSoundPadList (juce::ValueTree banks, juce::UndoManager& 
 {
 }
 
-TrackSoundButtonList::TrackSoundButtonList (juce::ValueTree rootNode, juce::ValueTree buttonList)
-    : root (std::move (rootNode)),
-      buttonListNode (std::move (buttonList)),
-      buttons (buttonListNode)
+TrackSoundButtonList::TrackSoundButtonList (juce::ValueTree root, juce::ValueTree buttonList)
+    : SubPageButtonList (std::move (root), std::move (buttonList),
+                         { RemoteButtonIndex::sound, colourPalette::blue, Page::loop },
+                         { RemoteButtonIndex::loop, colourPalette::green, Page::keyboard })
 {
-    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
-}
-
-TrackSoundButtonList::~TrackSoundButtonList() = default;
-
-void TrackSoundButtonList::updateColours()
-{
-    for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
-    {
-        auto colour = colourPalette::black;
-        if (i == RemoteButtonIndex::sound)
-            colour = colourPalette::blue;
-        else if (i == RemoteButtonIndex::loop)
-            colour = colourPalette::green;
-        ControlColour::set (buttons[i].colour, colour);
-    }
-    buttonListener.listenTo (buttonListNode);
-}
-
-void TrackSoundButtonList::deactivate() { buttonListener.reset(); }
-
-void TrackSoundButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
-{
-    if (! isActive() || property != ModelIds::down || node.getParent() != buttonListNode)
-        return;
-
-    const int index = buttonListNode.indexOf (node);
-    if (index != RemoteButtonIndex::sound && index != RemoteButtonIndex::loop)
-        return;
-
-    auto& down = buttons[index].down;
-    down.forceUpdateOfCachedValue();
-    if (down.get())
-        return;
-
-    menuFromRemote.forceUpdateOfCachedValue();
-    // Leaves the page: nothing of this object may be used after it.
-    menuFromRemote = index == RemoteButtonIndex::sound ? Page::loop : Page::keyboard;
 }
 
 TrackSoundMenu::TrackSoundMenu (const RemotePageContext& context)

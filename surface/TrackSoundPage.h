@@ -6,6 +6,7 @@
 #include "surface/PadBinding.h"
 #include "surface/RemotePage.h"
 #include "surface/SoundPadList.h"
+#include "surface/SubPageButtonList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -38,26 +39,10 @@ public:
 
 // Buttons 1 and 3 on the track-sound page: releasing button 1 returns to the loop page,
 // releasing button 3 to the keyboard page (launching nothing).
-class TrackSoundButtonList : private juce::ValueTree::Listener
+class TrackSoundButtonList : public SubPageButtonList
 {
 public:
     TrackSoundButtonList (juce::ValueTree root, juce::ValueTree buttonList);
-    ~TrackSoundButtonList() override;
-
-    void updateColours();
-    void deactivate();
-    bool isActive() const noexcept { return buttonListener.isListening(); }
-
-private:
-    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-
-    juce::ValueTree root;
-    juce::CachedValue<int> menuFromRemote;
-    juce::ValueTree buttonListNode;
-    RemoteButtonList buttons;
-    ScopedListener buttonListener { *this };
-
-    JUCE_DECLARE_NON_COPYABLE (TrackSoundButtonList)
 };
 
 // The controller's track-sound page (page 4, from the loop page with button 1): the preset
