@@ -2,6 +2,8 @@
 // The loop page on a project tree of its own: the controller's messages are stood in for by
 // writes of PAD and BUTTON down and KNOB value, as the link makes them. Without the engine,
 // arming one track does not disarm the others here.
+#include "PageTestBase.h"
+
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -22,31 +24,12 @@ juce::ValueTree makeClip()
     return ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop ({}, 3840.0, 0.0), ModelDefaults::createTimeSig(), 0);
 }
 
-struct LoopPageTest : public ::testing::Test
+struct LoopPageTest : public ::testing::Test,
+                      public PageTestBase
 {
-    juce::ValueTree root { ModelDefaults::createRoot() };
-    juce::ValueTree trackList { root.getChildWithName (ModelIds::TRACK_LIST) };
-    juce::ValueTree remote { root.getChildWithName (ModelIds::REMOTE) };
-    juce::UndoManager undoManager;
-    juce::uint32 now = 100000;
-    MillisecondClock clock;
-    std::unique_ptr<PageDispatcher> pages;
     LoopMenu* menu = nullptr;
 
-    LoopPageTest()
-    {
-        clock.setSource ([this] { return now; });
-    }
-
-    ~LoopPageTest() override { pages.reset(); }
-
-    void build()
-    {
-        pages = std::make_unique<PageDispatcher> (root);
-        pages->setPage (Page::loop, makeLoopPage ({ root, undoManager, clock }));
-        pages->start();
-        menu = dynamic_cast<LoopMenu*> (pages->getPage (Page::loop));
-    }
+    void build() { menu = &PageTestBase::build<LoopMenu> (Page::loop, makeLoopPage); }
 
     juce::ValueTree addTrack (int numClips, bool armed = false)
     {
@@ -61,31 +44,12 @@ struct LoopPageTest : public ::testing::Test
     juce::ValueTree track (int i) const { return trackList.getChild (i); }
     juce::ValueTree clip (int t, int c) const { return track (t).getChildWithName (ModelIds::CLIP_LIST).getChild (c); }
     int numClips (int t) const { return track (t).getChildWithName (ModelIds::CLIP_LIST).getNumChildren(); }
-    juce::ValueTree control (const juce::Identifier& list, int i) const { return remote.getChildWithName (list).getChild (i); }
-
-    void showPage (int page) { root.setProperty (ModelIds::menuFromRemote, page, nullptr); }
-    int page() const { return root[ModelIds::menuFromRemote]; }
-
     void setDown (const juce::Identifier& list, int i, bool down) { control (list, i).setProperty (ModelIds::down, down, nullptr); }
     void tapPad (int pad)
     {
         setDown (ModelIds::PAD_LIST, pad, true);
         setDown (ModelIds::PAD_LIST, pad, false);
     }
-
-    void turn (int knob, int steps)
-    {
-        auto k = control (ModelIds::KNOB_LIST, knob);
-        k.setProperty (ModelIds::value, (int) k[ModelIds::value] + steps, nullptr);
-    }
-
-    juce::Colour colourOf (const juce::Identifier& list, int i) const
-    {
-        return juce::VariantConverter<juce::Colour>::fromVar (control (list, i)[ModelIds::colour]);
-    }
-    juce::Colour padColour (int i) const { return colourOf (ModelIds::PAD_LIST, i); }
-    juce::Colour knobColour (int i) const { return colourOf (ModelIds::KNOB_LIST, i); }
-    juce::Colour buttonColour (int i) const { return colourOf (ModelIds::BUTTON_LIST, i); }
 
     int padOf (const juce::ValueTree& padNode) const { return padNode.isValid() ? remote.getChildWithName (ModelIds::PAD_LIST).indexOf (padNode) : -1; }
     LoopPadList& pads() { return menu->getPadList(); }
