@@ -44,12 +44,6 @@ struct LoopPageTest : public ::testing::Test,
     juce::ValueTree track (int i) const { return trackList.getChild (i); }
     juce::ValueTree clip (int t, int c) const { return track (t).getChildWithName (ModelIds::CLIP_LIST).getChild (c); }
     int numClips (int t) const { return track (t).getChildWithName (ModelIds::CLIP_LIST).getNumChildren(); }
-    void setDown (const juce::Identifier& list, int i, bool down) { control (list, i).setProperty (ModelIds::down, down, nullptr); }
-    void tapPad (int pad)
-    {
-        setDown (ModelIds::PAD_LIST, pad, true);
-        setDown (ModelIds::PAD_LIST, pad, false);
-    }
 
     int padOf (const juce::ValueTree& padNode) const { return padNode.isValid() ? remote.getChildWithName (ModelIds::PAD_LIST).indexOf (padNode) : -1; }
     LoopPadList& pads() { return menu->getPadList(); }

@@ -37,11 +37,21 @@ struct PageTestBase
     void showPage (int page) { root.setProperty (ModelIds::menuFromRemote, page, nullptr); }
     int page() const { return root[ModelIds::menuFromRemote]; }
 
-    void setButton (int i, bool down) { control (ModelIds::BUTTON_LIST, i).setProperty (ModelIds::down, down, nullptr); }
+    void setDown (const juce::Identifier& list, int i, bool down) { control (list, i).setProperty (ModelIds::down, down, nullptr); }
+    void setButton (int i, bool down) { setDown (ModelIds::BUTTON_LIST, i, down); }
     void tapButton (int i)
     {
         setButton (i, true);
         setButton (i, false);
+    }
+    void pressButton (int button) { setButton (button, true); }
+    void releaseButton (int button) { setButton (button, false); }
+    void pressPad (int pad) { setDown (ModelIds::PAD_LIST, pad, true); }
+    void releasePad (int pad) { setDown (ModelIds::PAD_LIST, pad, false); }
+    void tapPad (int pad)
+    {
+        pressPad (pad);
+        releasePad (pad);
     }
     void turn (int knob, int steps)
     {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scene and scene-loop pages on a project tree of their own. Without the engine, requesting
 // one scene does not withdraw the others' requests, and the snapshots keep what is written.
-#include "surface/PageTestFixture.h"
+#include "PageTestFixture.h"
 #include "surface/SceneLoopPage.h"
 #include "surface/ScenePage.h"
 

@@ -3,7 +3,7 @@
 // browser lists keeping the selection exclusive as they do in the application.
 #include "model/SoundBrowserLists.h"
 #include "support/TestSupport.h"
-#include "surface/PageTestFixture.h"
+#include "PageTestFixture.h"
 #include "surface/SoundPage.h"
 #include "surface/TrackSoundPage.h"
 
