@@ -4,6 +4,7 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 #include "surface/ControlColour.h"
+#include "surface/KeyboardLayoutChange.h"
 
 namespace
 {
@@ -135,8 +136,6 @@ void SettingsButtonList::valueTreePropertyChanged (juce::ValueTree& node, const 
         return;
     }
 
-    const bool layoutChanged = node == keyboard && (property == ModelIds::transpose || property == ModelIds::octave || property == ModelIds::mode);
-    const bool noteChanged = property == ModelIds::noteNumber && node.hasType (ModelIds::NOTE);
-    if (layoutChanged || noteChanged)
+    if (changesKeyboardLayout (keyboard, node, property))
         updateColours();
 }
