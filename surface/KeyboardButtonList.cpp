@@ -5,12 +5,12 @@
 #include "model/ModelIds.h"
 #include "surface/ControlColour.h"
 #include "surface/KeyboardLayoutChange.h"
+#include "surface/ShiftButtons.h"
 
 namespace
 {
 // An octave shift keeps the lowest pad at 0 or above and the highest at 127 or below.
 constexpr int lowestShiftableNote = 12, highestShiftableNote = 115;
-constexpr int lowestNote = 0, highestNote = 60;
 } // namespace
 
 KeyboardButtonList::KeyboardButtonList (juce::ValueTree keyboardNode, juce::UndoManager& um, juce::ValueTree buttonList)
@@ -36,21 +36,9 @@ void KeyboardButtonList::updateColours()
 {
     mode.forceUpdateOfCachedValue();
     octave.forceUpdateOfCachedValue();
-    if (mode.get() == 1)
-    {
-        ControlColour::set (buttons[RemoteButtonIndex::down].colour, colourPalette::black);
-        ControlColour::set (buttons[RemoteButtonIndex::up].colour, colourPalette::black);
-        return;
-    }
-    if (mode.get() != 0 || notes.size() <= highestNote)
-        return;
-
-    const int lowest = notes[lowestNote].tree[ModelIds::noteNumber];
-    const int highest = notes[highestNote].tree[ModelIds::noteNumber];
-    const bool canGoDown = octave.get() > minOctave && lowest >= lowestShiftableNote;
-    const bool canGoUp = octave.get() < maxOctave && highest <= highestShiftableNote;
-    ControlColour::set (buttons[RemoteButtonIndex::down].colour, canGoDown ? colourPalette::peach : colourPalette::black);
-    ControlColour::set (buttons[RemoteButtonIndex::up].colour, canGoUp ? colourPalette::peach : colourPalette::black);
+    lightShiftButtons (buttons, mode.get(), notes, colourPalette::peach, [this] (int lowest, int highest)
+                       { return ShiftAllowed { octave.get() > minOctave && lowest >= lowestShiftableNote,
+                                               octave.get() < maxOctave && highest <= highestShiftableNote }; });
 }
 
 void KeyboardButtonList::buttonChanged (int index)

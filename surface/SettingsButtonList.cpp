@@ -5,10 +5,11 @@
 #include "model/ModelIds.h"
 #include "surface/ControlColour.h"
 #include "surface/KeyboardLayoutChange.h"
+#include "surface/ShiftButtons.h"
 
 namespace
 {
-constexpr int lowestNote = 0, highestNote = 60, highestMidiNote = 127;
+constexpr int highestMidiNote = 127;
 } // namespace
 
 SettingsButtonList::SettingsButtonList (juce::ValueTree root, juce::UndoManager& um)
@@ -36,19 +37,8 @@ void SettingsButtonList::deactivate() { buttonListener.reset(); }
 void SettingsButtonList::updateColours()
 {
     mode.forceUpdateOfCachedValue();
-    if (mode.get() == 1)
-    {
-        ControlColour::set (buttons[RemoteButtonIndex::down].colour, colourPalette::black);
-        ControlColour::set (buttons[RemoteButtonIndex::up].colour, colourPalette::black);
-        return;
-    }
-    if (mode.get() != 0 || notes.size() <= highestNote)
-        return;
-
-    const int lowest = notes[lowestNote].tree[ModelIds::noteNumber];
-    const int highest = notes[highestNote].tree[ModelIds::noteNumber];
-    ControlColour::set (buttons[RemoteButtonIndex::down].colour, lowest > 0 ? colourPalette::purple : colourPalette::black);
-    ControlColour::set (buttons[RemoteButtonIndex::up].colour, highest < highestMidiNote ? colourPalette::purple : colourPalette::black);
+    lightShiftButtons (buttons, mode.get(), notes, colourPalette::purple,
+                       [] (int lowest, int highest) { return ShiftAllowed { lowest > 0, highest < highestMidiNote }; });
 }
 
 void SettingsButtonList::transpose (int direction)
