@@ -84,37 +84,22 @@ bool ClipList::addEvent (const ClipEvent& event)
     }
 
     // The audio thread applies the event with its cancellations at its next block start.
-    const auto scope = fifo.write (1);
-    if (scope.blockSize1 > 0)
-    {
-        fifoEvents[(size_t) scope.startIndex1] = event;
-    }
-    else if (scope.blockSize2 > 0)
-    {
-        fifoEvents[(size_t) scope.startIndex2] = event;
-    }
-    else if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
+    if (fifo.push (event))
+        return true;
+
+    if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
     {
         // The audio thread has not run for hundreds of events: a launch that finds no room
         // leaves its clip unlaunched.
         event.clip->clearLaunch();
         event.clip->clearRemoteLaunch();
-        return false;
     }
-    else
-    {
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void ClipList::takeQueuedEvents()
 {
-    const auto scope = fifo.read (fifo.getNumReady());
-    for (int i = 0; i < scope.blockSize1; ++i)
-        applyEvent (fifoEvents[(size_t) (scope.startIndex1 + i)]);
-    for (int i = 0; i < scope.blockSize2; ++i)
-        applyEvent (fifoEvents[(size_t) (scope.startIndex2 + i)]);
+    fifo.drain ([this] (const ClipEvent& event) { applyEvent (event); });
 }
 
 void ClipList::applyEvent (const ClipEvent& event)
@@ -391,13 +376,10 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     // Apart from the launch queue: a restart, a stop or a recording's start empties the queue,
     // and a take must survive them all.
     const bool isPlaying = playhead.isPlaying();
-    const auto scope = takeFifo.read (takeFifo.getNumReady());
-    for (int i = 0; i < scope.blockSize1 + scope.blockSize2; ++i)
-    {
-        auto event = takeEvents[(size_t) (i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1)];
+    takeFifo.drain ([&] (ClipEvent event) {
         // Undone before it could start: it stays out.
         if (event.clip == nullptr || event.clip->isRemoved())
-            continue;
+            return;
         // Ended with the transport stopped: placed as if at the stopped list's tick 0.
         if (! isPlaying)
             event.tick = 0.0;
@@ -409,7 +391,7 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         // note lies exactly on its loop end).
         if (isPlaying && std::find (playing.begin(), playing.end(), event.clip) != playing.end())
             event.clip->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
-    }
+    });
 }
 
 //==============================================================================
@@ -500,16 +482,13 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
     event.clip = added;
     event.loopEnd = loopEnd;
 
-    const auto scope = takeFifo.write (1);
-    if (scope.blockSize1 + scope.blockSize2 == 0)
+    if (! takeFifo.push (event))
     {
         // The audio thread has not run since many takes ended: this one stays in the list,
         // stopped.
         added->clearLaunch();
         added->clearRemoteLaunch();
-        return;
     }
-    takeEvents[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = event;
 }
 
 void ClipList::timerCallback()

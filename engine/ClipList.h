@@ -3,6 +3,7 @@
 
 #include "engine/Clip.h"
 #include "engine/FixedList.h"
+#include "model/HandOver.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -163,15 +164,11 @@ private:
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
 
     // Written by the message thread, read by the audio thread (single producer, single consumer).
-    static constexpr int fifoSize = 512;
-    juce::AbstractFifo fifo { fifoSize };
-    std::array<ClipEvent, (size_t) fifoSize> fifoEvents {};
+    SpscFifo<ClipEvent, 512> fifo;
 
     // Written by the message thread (addRecordedClip), read by the audio thread: the
     // recordEnd events of finished takes, whose clips the message thread already owns.
-    static constexpr int takeFifoSize = 16;
-    juce::AbstractFifo takeFifo { takeFifoSize };
-    std::array<ClipEvent, (size_t) takeFifoSize> takeEvents {};
+    SpscFifo<ClipEvent, 16> takeFifo;
 
     // Audio thread only (the constructor fills the playing set before any block).
     FixedList<ClipEvent, (size_t) maxQueued> events;
