@@ -10,24 +10,24 @@
 #include <algorithm>
 
 ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner)
-    : tree (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner)
+    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner)
 {
-    tree.addListener (this);
+    quiet = true;
+    rebuildObjects();
+    quiet = false;
 
-    for (int i = 0; i < tree.getNumChildren(); ++i)
+    for (auto& clip : getObjects())
     {
-        auto clip = std::make_unique<Clip> (tree.getChild (i), undoManager, playhead, this);
         // A loaded clip that was launched sounds again from the next transport start.
         if (clip->isLaunched() && ! addToPlaying (clip.get()))
         {
             clip->clearLaunch();
             clip->clearRemoteLaunch();
         }
-        clips.push_back (std::move (clip));
     }
 
     ownedSnapshot = std::make_unique<Snapshot>();
-    for (auto& clip : clips)
+    for (auto& clip : getObjects())
         ownedSnapshot->push_back (clip.get());
     published.store (ownedSnapshot.get());
 
@@ -37,11 +37,12 @@ ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhea
 ClipList::~ClipList()
 {
     stopTimer();
-    tree.removeListener (this);
     playing.clear();
     events.clear();
     retired.clear();
-    clips.clear();
+    // No block runs any more: the clips go at once.
+    quiet = true;
+    freeObjects();
 }
 
 //==============================================================================
@@ -398,8 +399,8 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
 void ClipList::publish()
 {
     auto next = std::make_unique<Snapshot>();
-    next->reserve (clips.size());
-    for (auto& clip : clips)
+    next->reserve ((size_t) size());
+    for (auto& clip : getObjects())
         next->push_back (clip.get());
 
     published.store (next.get());
@@ -423,39 +424,41 @@ void ClipList::deleteRetired (bool all)
                    retired.end());
 }
 
-void ClipList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+bool ClipList::isSuitableType (const juce::ValueTree& node) const
 {
-    if (parent != tree)
+    return node.hasType (ModelIds::CLIP);
+}
+
+std::unique_ptr<Clip> ClipList::createObject (const juce::ValueTree& node)
+{
+    // A finished take's node adopts the clip that is already playing it.
+    if (recordedClip != nullptr && recordedClip->getTree() == node)
+        return std::move (recordedClip);
+    return std::make_unique<Clip> (node, undoManager, playhead, this);
+}
+
+void ClipList::objectAdded (Clip& clip)
+{
+    if (quiet)
         return;
 
-    for (auto& clip : clips)
-        if (clip->getTree() == child)
-            return; // a recording's clip, already playing
-
-    auto clip = std::make_unique<Clip> (child, undoManager, playhead, this);
-    auto* added = clip.get();
-    const auto index = juce::jlimit (0, (int) clips.size(), parent.indexOf (child));
-    clips.insert (clips.begin() + index, std::move (clip));
+    const bool isTake = addingRecordedClip == &clip;
     publish();
 
     // A clip that comes back by undo comes back stopped.
-    added->setNotPlaying();
-    added->clearLaunch();
-    added->clearRemoteLaunch();
+    if (! isTake)
+    {
+        clip.setNotPlaying();
+        clip.clearLaunch();
+        clip.clearRemoteLaunch();
+    }
 }
 
-void ClipList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+void ClipList::objectRemoved (std::unique_ptr<Clip>& clip)
 {
-    if (parent != tree)
+    if (quiet)
         return;
 
-    // Found by its node: an index can name another clip while earlier removals are pending.
-    const auto it = std::find_if (clips.begin(), clips.end(), [&] (const auto& clip) { return clip->getTree() == child; });
-    if (it == clips.end())
-        return;
-
-    auto clip = std::move (*it);
-    clips.erase (it);
     clip->markRemoved();
     publish();
     retire (std::move (clip), nullptr);
@@ -467,13 +470,21 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
         return;
 
     auto* added = clip.get();
-    clips.push_back (std::move (clip));
-    publish();
+    auto node = added->getTree();
+    recordedClip = std::move (clip);
+    addingRecordedClip = added;
 
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
-    auto node = added->getTree();
-    tree.appendChild (node, undoManager);
+    parent.appendChild (node, undoManager);
+    addingRecordedClip = nullptr;
+    // A take's node is a CLIP: its node adopted the clip.
+    jassert (recordedClip == nullptr);
+    if (recordedClip != nullptr)
+    {
+        recordedClip.reset();
+        return;
+    }
     added->getLauncher().resetLaunchedScenes();
 
     ClipEvent event;
