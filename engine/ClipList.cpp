@@ -10,24 +10,24 @@
 #include <algorithm>
 
 ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner)
-    : tree (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner)
+    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner)
 {
-    tree.addListener (this);
+    quiet = true;
+    rebuildObjects();
+    quiet = false;
 
-    for (int i = 0; i < tree.getNumChildren(); ++i)
+    for (auto& clip : getObjects())
     {
-        auto clip = std::make_unique<Clip> (tree.getChild (i), undoManager, playhead, this);
         // A loaded clip that was launched sounds again from the next transport start.
         if (clip->isLaunched() && ! addToPlaying (clip.get()))
         {
             clip->clearLaunch();
             clip->clearRemoteLaunch();
         }
-        clips.push_back (std::move (clip));
     }
 
     ownedSnapshot = std::make_unique<Snapshot>();
-    for (auto& clip : clips)
+    for (auto& clip : getObjects())
         ownedSnapshot->push_back (clip.get());
     published.store (ownedSnapshot.get());
 
@@ -37,11 +37,12 @@ ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhea
 ClipList::~ClipList()
 {
     stopTimer();
-    tree.removeListener (this);
     playing.clear();
     events.clear();
     retired.clear();
-    clips.clear();
+    // No block runs any more: the clips go at once.
+    quiet = true;
+    freeObjects();
 }
 
 //==============================================================================
@@ -84,37 +85,22 @@ bool ClipList::addEvent (const ClipEvent& event)
     }
 
     // The audio thread applies the event with its cancellations at its next block start.
-    const auto scope = fifo.write (1);
-    if (scope.blockSize1 > 0)
-    {
-        fifoEvents[(size_t) scope.startIndex1] = event;
-    }
-    else if (scope.blockSize2 > 0)
-    {
-        fifoEvents[(size_t) scope.startIndex2] = event;
-    }
-    else if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
+    if (fifo.push (event))
+        return true;
+
+    if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
     {
         // The audio thread has not run for hundreds of events: a launch that finds no room
         // leaves its clip unlaunched.
         event.clip->clearLaunch();
         event.clip->clearRemoteLaunch();
-        return false;
     }
-    else
-    {
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void ClipList::takeQueuedEvents()
 {
-    const auto scope = fifo.read (fifo.getNumReady());
-    for (int i = 0; i < scope.blockSize1; ++i)
-        applyEvent (fifoEvents[(size_t) (scope.startIndex1 + i)]);
-    for (int i = 0; i < scope.blockSize2; ++i)
-        applyEvent (fifoEvents[(size_t) (scope.startIndex2 + i)]);
+    fifo.drain ([this] (const ClipEvent& event) { applyEvent (event); });
 }
 
 void ClipList::applyEvent (const ClipEvent& event)
@@ -391,13 +377,10 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     // Apart from the launch queue: a restart, a stop or a recording's start empties the queue,
     // and a take must survive them all.
     const bool isPlaying = playhead.isPlaying();
-    const auto scope = takeFifo.read (takeFifo.getNumReady());
-    for (int i = 0; i < scope.blockSize1 + scope.blockSize2; ++i)
-    {
-        auto event = takeEvents[(size_t) (i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1)];
+    takeFifo.drain ([&] (ClipEvent event) {
         // Undone before it could start: it stays out.
         if (event.clip == nullptr || event.clip->isRemoved())
-            continue;
+            return;
         // Ended with the transport stopped: placed as if at the stopped list's tick 0.
         if (! isPlaying)
             event.tick = 0.0;
@@ -409,15 +392,15 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         // note lies exactly on its loop end).
         if (isPlaying && std::find (playing.begin(), playing.end(), event.clip) != playing.end())
             event.clip->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
-    }
+    });
 }
 
 //==============================================================================
 void ClipList::publish()
 {
     auto next = std::make_unique<Snapshot>();
-    next->reserve (clips.size());
-    for (auto& clip : clips)
+    next->reserve ((size_t) size());
+    for (auto& clip : getObjects())
         next->push_back (clip.get());
 
     published.store (next.get());
@@ -441,39 +424,41 @@ void ClipList::deleteRetired (bool all)
                    retired.end());
 }
 
-void ClipList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+bool ClipList::isSuitableType (const juce::ValueTree& node) const
 {
-    if (parent != tree)
+    return node.hasType (ModelIds::CLIP);
+}
+
+std::unique_ptr<Clip> ClipList::createObject (const juce::ValueTree& node)
+{
+    // A finished take's node adopts the clip that is already playing it.
+    if (recordedClip != nullptr && recordedClip->getTree() == node)
+        return std::move (recordedClip);
+    return std::make_unique<Clip> (node, undoManager, playhead, this);
+}
+
+void ClipList::objectAdded (Clip& clip)
+{
+    if (quiet)
         return;
 
-    for (auto& clip : clips)
-        if (clip->getTree() == child)
-            return; // a recording's clip, already playing
-
-    auto clip = std::make_unique<Clip> (child, undoManager, playhead, this);
-    auto* added = clip.get();
-    const auto index = juce::jlimit (0, (int) clips.size(), parent.indexOf (child));
-    clips.insert (clips.begin() + index, std::move (clip));
+    const bool isTake = addingRecordedClip == &clip;
     publish();
 
     // A clip that comes back by undo comes back stopped.
-    added->setNotPlaying();
-    added->clearLaunch();
-    added->clearRemoteLaunch();
+    if (! isTake)
+    {
+        clip.setNotPlaying();
+        clip.clearLaunch();
+        clip.clearRemoteLaunch();
+    }
 }
 
-void ClipList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+void ClipList::objectRemoved (std::unique_ptr<Clip>& clip)
 {
-    if (parent != tree)
+    if (quiet)
         return;
 
-    // Found by its node: an index can name another clip while earlier removals are pending.
-    const auto it = std::find_if (clips.begin(), clips.end(), [&] (const auto& clip) { return clip->getTree() == child; });
-    if (it == clips.end())
-        return;
-
-    auto clip = std::move (*it);
-    clips.erase (it);
     clip->markRemoved();
     publish();
     retire (std::move (clip), nullptr);
@@ -485,13 +470,21 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
         return;
 
     auto* added = clip.get();
-    clips.push_back (std::move (clip));
-    publish();
+    auto node = added->getTree();
+    recordedClip = std::move (clip);
+    addingRecordedClip = added;
 
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
-    auto node = added->getTree();
-    tree.appendChild (node, undoManager);
+    parent.appendChild (node, undoManager);
+    addingRecordedClip = nullptr;
+    // A take's node is a CLIP: its node adopted the clip.
+    jassert (recordedClip == nullptr);
+    if (recordedClip != nullptr)
+    {
+        recordedClip.reset();
+        return;
+    }
     added->getLauncher().resetLaunchedScenes();
 
     ClipEvent event;
@@ -500,16 +493,13 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
     event.clip = added;
     event.loopEnd = loopEnd;
 
-    const auto scope = takeFifo.write (1);
-    if (scope.blockSize1 + scope.blockSize2 == 0)
+    if (! takeFifo.push (event))
     {
         // The audio thread has not run since many takes ended: this one stays in the list,
         // stopped.
         added->clearLaunch();
         added->clearRemoteLaunch();
-        return;
     }
-    takeEvents[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = event;
 }
 
 void ClipList::timerCallback()

@@ -3,6 +3,8 @@
 
 #include "engine/Clip.h"
 #include "engine/FixedList.h"
+#include "model/HandOver.h"
+#include "model/ValueTreeObjectList.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -57,7 +59,7 @@ struct ClipEvent
 //   or clip that finds them full is refused, and a refused launch clears its clip's launch
 //   flags, so that the model never shows a launch that will not come.
 class ClipList : public ProcessorBase,
-                 public juce::ValueTree::Listener,
+                 public ValueTreeObjectList<Clip>,
                  public juce::Timer
 {
 public:
@@ -89,8 +91,6 @@ public:
     static constexpr int maxPlaying = 256;
 
     // Message thread.
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void timerCallback() override;
 
     Track& getTrack() const noexcept { return track; }
@@ -129,19 +129,31 @@ private:
     void removeFromPlaying (Clip* clip);
     bool isExclusive() const noexcept;
 
+    // Message thread: the object list's hooks; each change is published to the audio thread.
+    bool isSuitableType (const juce::ValueTree& node) const override;
+    std::unique_ptr<Clip> createObject (const juce::ValueTree& node) override;
+    juce::ValueTree nodeOf (const Clip& clip) const override { return clip.getTree(); }
+    void objectAdded (Clip& clip) override;
+    void objectRemoved (std::unique_ptr<Clip>& clip) override;
+    void objectOrderChanged() override { publish(); }
+
     // Message thread.
     void publish();
     void retire (std::unique_ptr<Clip> clip, std::unique_ptr<Snapshot> snapshot);
     void deleteRetired (bool all);
     const Snapshot& currentSnapshot() const noexcept { return *published.load(); }
 
-    juce::ValueTree tree;
     juce::UndoManager* undoManager;
     Playhead& playhead;
     Track& track;
 
-    // Message thread only: the owned clips in CLIP_LIST order.
-    std::vector<std::unique_ptr<Clip>> clips;
+    // Message thread only: a finished take's clip between addRecordedClip and the arrival of
+    // its node, which adopts it instead of making a new clip.
+    std::unique_ptr<Clip> recordedClip;
+    Clip* addingRecordedClip = nullptr;
+    // Message thread only: set while the constructor and the destructor make or free every
+    // clip with no block running; nothing is published per clip then.
+    bool quiet = false;
     // Written by the message thread (publish), read by both threads.
     std::atomic<Snapshot*> published;
     std::unique_ptr<Snapshot> ownedSnapshot;
@@ -163,15 +175,11 @@ private:
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
 
     // Written by the message thread, read by the audio thread (single producer, single consumer).
-    static constexpr int fifoSize = 512;
-    juce::AbstractFifo fifo { fifoSize };
-    std::array<ClipEvent, (size_t) fifoSize> fifoEvents {};
+    SpscFifo<ClipEvent, 512> fifo;
 
     // Written by the message thread (addRecordedClip), read by the audio thread: the
     // recordEnd events of finished takes, whose clips the message thread already owns.
-    static constexpr int takeFifoSize = 16;
-    juce::AbstractFifo takeFifo { takeFifoSize };
-    std::array<ClipEvent, (size_t) takeFifoSize> takeEvents {};
+    SpscFifo<ClipEvent, 16> takeFifo;
 
     // Audio thread only (the constructor fills the playing set before any block).
     FixedList<ClipEvent, (size_t) maxQueued> events;

@@ -58,14 +58,12 @@ bool SceneList::standInForAudioThread (bool urgent)
 bool SceneList::post (const Command& command)
 {
     // No room: no block has taken the commands for a long time (no device runs).
-    if (commandFifo.getFreeSpace() == 0)
+    if (commandFifo.getNumReady() == decltype (commandFifo)::room)
         standInForAudioThread (true);
 
-    const auto scope = commandFifo.write (1);
-    if (scope.blockSize1 + scope.blockSize2 == 0)
+    if (! commandFifo.push (command))
         return false;
 
-    commands[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = command;
     if (! isTimerRunning())
         startTimer (timerMs);
     return true;
@@ -156,12 +154,7 @@ int SceneList::audioIndexOf (const Scene* scene) const noexcept
 
 void SceneList::applyCommands()
 {
-    const int ready = commandFifo.getNumReady();
-    if (ready == 0)
-        return;
-
-    const auto scope = commandFifo.read (ready);
-    auto apply = [this] (const Command& c) {
+    commandFifo.drain ([this] (const Command& c) {
         switch (c.type)
         {
             case Command::add:
@@ -186,18 +179,11 @@ void SceneList::applyCommands()
                     removeEventsOf (removed, true, true, true);
                 }
                 // Handed back whatever happened, so that the message thread can delete it.
-                const auto back = droppedFifo.write (1);
-                if (back.blockSize1 > 0)
-                    dropped[(size_t) back.startIndex1] = c.scene;
+                droppedFifo.push (c.scene);
                 break;
             }
         }
-    };
-
-    for (int i = 0; i < scope.blockSize1; ++i)
-        apply (commands[(size_t) (scope.startIndex1 + i)]);
-    for (int i = 0; i < scope.blockSize2; ++i)
-        apply (commands[(size_t) (scope.startIndex2 + i)]);
+    });
 }
 
 void SceneList::startCurrentScene (double tick)
@@ -384,17 +370,10 @@ void SceneList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
 
 void SceneList::collectRemovedScenes()
 {
-    const int ready = droppedFifo.getNumReady();
-    const auto scope = droppedFifo.read (ready);
-    auto drop = [this] (Scene* s) {
+    droppedFifo.drain ([this] (Scene* s) {
         detachedScenes.erase (std::remove_if (detachedScenes.begin(), detachedScenes.end(), [s] (const auto& d) { return d.get() == s; }),
                               detachedScenes.end());
-    };
-    for (int i = 0; i < scope.blockSize1; ++i)
-        drop (dropped[(size_t) (scope.startIndex1 + i)]);
-    for (int i = 0; i < scope.blockSize2; ++i)
-        drop (dropped[(size_t) (scope.startIndex2 + i)]);
-
+    });
 }
 
 void SceneList::timerCallback()

@@ -4,6 +4,7 @@
 #include "engine/BlockClaim.h"
 #include "engine/FixedList.h"
 #include "engine/Scene.h"
+#include "model/HandOver.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -137,13 +138,10 @@ private:
     std::vector<Scene*> audioScenes;
     Scene* currentScene = nullptr;
 
-    static constexpr int fifoSize = 1024;
     // Written by the message thread, read by the audio thread.
-    juce::AbstractFifo commandFifo { fifoSize };
-    std::array<Command, fifoSize> commands;
+    SpscFifo<Command, 1024> commandFifo;
     // Written by the audio thread (a removed scene it has dropped), read by the message thread.
-    juce::AbstractFifo droppedFifo { fifoSize };
-    std::array<Scene*, fifoSize> dropped {};
+    SpscFifo<Scene*, 1024> droppedFifo;
     // Taken by the audio thread for each block, or by the message thread standing in for it.
     BlockClaim claim;
     static constexpr int timerMs = 20;

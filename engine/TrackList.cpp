@@ -41,7 +41,8 @@ TrackList::TrackList (juce::ValueTree trackListTree,
                       SceneList& scenes,
                       SoundList& sounds,
                       Keyboard& kb)
-    : tree (std::move (trackListTree)),
+    : ValueTreeObjectList<TrackSlot> (trackListTree),
+      tree (std::move (trackListTree)),
       undoManager (um),
       playhead (ph),
       sceneList (scenes),
@@ -51,16 +52,14 @@ TrackList::TrackList (juce::ValueTree trackListTree,
     quantization.referTo (tree, ModelIds::quantization, nullptr, AtomicWrapper<int> (0));
     gain.referTo (tree, ModelIds::gain, nullptr, AtomicWrapper<float> (0.0f));
     panic.referTo (tree, ModelIds::panic, nullptr);
-    tree.addListener (this);
 
     midiOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiOutputNode));
     audioOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode));
     audioOutputNode->getProcessor()->enableAllBuses();
 
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-        if (tree.getChild (i).hasType (ModelIds::TRACK))
-            addTrackNode (tree.getChild (i), (int) trackNodes.size());
-
+    quiet = true;
+    rebuildObjects();
+    quiet = false;
     publishTracks();
 
     masterGain.setRampDurationSeconds (0.03);
@@ -70,47 +69,75 @@ TrackList::TrackList (juce::ValueTree trackListTree,
 
 TrackList::~TrackList()
 {
-    tree.removeListener (this);
-
     // No block runs any more: every snapshot can go, then the graph destroys the tracks.
     publishedSnapshot.store (nullptr);
     snapshotInUse.store (nullptr);
     audioThreadSnapshot = nullptr;
     retiredSnapshots.clear();
     currentSnapshot.reset();
-    trackNodes.clear();
-    trackInputNodes.clear();
+    quiet = true;
+    freeObjects();
     midiOutputNode = nullptr;
     audioOutputNode = nullptr;
     graph.clear();
 }
 
-void TrackList::addTrackNode (const juce::ValueTree& trackTree, int position)
+bool TrackList::isSuitableType (const juce::ValueTree& node) const
 {
-    auto node = graph.addNode (std::make_unique<Track> (trackTree, undoManager, playhead, *this, soundList, keyboard));
-    if (node == nullptr)
+    return node.hasType (ModelIds::TRACK);
+}
+
+std::unique_ptr<TrackSlot> TrackList::createObject (const juce::ValueTree& trackTree)
+{
+    auto slot = std::make_unique<TrackSlot>();
+    slot->tree = trackTree;
+    slot->node = graph.addNode (std::make_unique<Track> (trackTree, undoManager, playhead, *this, soundList, keyboard));
+    if (slot->node == nullptr)
+        return slot;
+
+    slot->input = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode));
+
+    auto& node = *slot->node;
+    if (slot->input != nullptr)
+        connect (graph, *slot->input, midiChannel, node, midiChannel);
+    connect (graph, node, midiChannel, *midiOutputNode, midiChannel);
+    connect (graph, node, 0, *audioOutputNode, 0);
+    connect (graph, node, 1, *audioOutputNode, 1);
+    return slot;
+}
+
+void TrackList::objectAdded (TrackSlot&)
+{
+    if (! quiet)
+        publishTracks();
+}
+
+void TrackList::objectRemoved (std::unique_ptr<TrackSlot>& slot)
+{
+    if (quiet || slot->node == nullptr)
         return;
 
-    auto input = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode));
-
-    position = juce::jlimit (0, (int) trackNodes.size(), position);
-    trackNodes.insert (trackNodes.begin() + position, node);
-    trackInputNodes.insert (trackInputNodes.begin() + position, input);
-
-    if (input != nullptr)
-        connect (graph, *input, midiChannel, *node, midiChannel);
-    connect (graph, *node, midiChannel, *midiOutputNode, midiChannel);
-    connect (graph, *node, 0, *audioOutputNode, 0);
-    connect (graph, *node, 1, *audioOutputNode, 1);
+    // The framework's graph and the audio thread may hold the track a little longer; it must
+    // not go on reacting to a node that has left the project.
+    trackOf (slot->node)->detachFromModel();
+    graph.removeNode (slot->node.get());
+    if (slot->input != nullptr)
+        graph.removeNode (slot->input.get());
+    publishTracks();
 }
 
 void TrackList::publishTracks()
 {
     auto next = std::make_unique<TrackSnapshot>();
-    next->nodes = trackNodes;
-    next->tracks.reserve (trackNodes.size());
-    for (const auto& node : trackNodes)
-        next->tracks.push_back (trackOf (node));
+    next->nodes.reserve ((size_t) size());
+    next->tracks.reserve ((size_t) size());
+    for (const auto& slot : getObjects())
+    {
+        if (slot->node == nullptr)
+            continue;
+        next->nodes.push_back (slot->node);
+        next->tracks.push_back (trackOf (slot->node));
+    }
 
     publishedSnapshot.store (next.get());
 
@@ -206,8 +233,9 @@ void TrackList::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
 
             if (panic.get())
             {
-                for (const auto& node : trackNodes)
-                    trackOf (node)->requestPanic();
+                for (const auto& slot : getObjects())
+                    if (slot->node != nullptr)
+                        trackOf (slot->node)->requestPanic();
 
                 panic = false;
             }
@@ -219,50 +247,19 @@ void TrackList::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
         updateRecordEnable();
 }
 
-void TrackList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+void TrackList::valueTreeChildAdded (juce::ValueTree& parentTree, juce::ValueTree& child)
 {
-    if (parent == tree && child.hasType (ModelIds::TRACK))
-    {
-        // The position among the TRACK children, which the node vector follows.
-        int position = 0;
-        for (int i = 0; i < parent.indexOf (child); ++i)
-            if (parent.getChild (i).hasType (ModelIds::TRACK))
-                ++position;
+    ValueTreeObjectList<TrackSlot>::valueTreeChildAdded (parentTree, child);
 
-        addTrackNode (child, position);
-        publishTracks();
-    }
-
-    if (parent == tree || parent.hasType (ModelIds::CLIP_LIST))
+    if (parentTree == tree || parentTree.hasType (ModelIds::CLIP_LIST))
         updateRecordEnable();
 }
 
-void TrackList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+void TrackList::valueTreeChildRemoved (juce::ValueTree& parentTree, juce::ValueTree& child, int index)
 {
-    if (parent == tree)
-    {
-        const auto found = std::find_if (trackNodes.begin(), trackNodes.end(), [&child] (const auto& node) {
-            return trackOf (node)->getTree() == child;
-        });
+    ValueTreeObjectList<TrackSlot>::valueTreeChildRemoved (parentTree, child, index);
 
-        if (found != trackNodes.end())
-        {
-            const auto index = found - trackNodes.begin();
-            auto node = *found;
-            auto input = trackInputNodes[(size_t) index];
-            trackInputNodes.erase (trackInputNodes.begin() + index);
-            trackNodes.erase (found);
-            // The framework's graph and the audio thread may hold the track a little longer; it
-            // must not go on reacting to a node that has left the project.
-            trackOf (node)->detachFromModel();
-            graph.removeNode (node.get());
-            if (input != nullptr)
-                graph.removeNode (input.get());
-            publishTracks();
-        }
-    }
-
-    if (parent == tree || parent.hasType (ModelIds::CLIP_LIST))
+    if (parentTree == tree || parentTree.hasType (ModelIds::CLIP_LIST))
         updateRecordEnable();
 }
 
@@ -281,7 +278,7 @@ void TrackList::updateRecordEnable()
 int TrackList::getNumTracks() const
 {
     if (isMessageThread())
-        return (int) trackNodes.size();
+        return size();
 
     return (int) audioSnapshot().tracks.size();
 }
@@ -289,7 +286,10 @@ int TrackList::getNumTracks() const
 Track* TrackList::getTrack (int index) const
 {
     if (isMessageThread())
-        return juce::isPositiveAndBelow (index, (int) trackNodes.size()) ? trackOf (trackNodes[(size_t) index]) : nullptr;
+    {
+        auto* slot = (*this)[index];
+        return slot != nullptr && slot->node != nullptr ? trackOf (slot->node) : nullptr;
+    }
 
     const auto& tracks = audioSnapshot().tracks;
     return juce::isPositiveAndBelow (index, (int) tracks.size()) ? tracks[(size_t) index] : nullptr;

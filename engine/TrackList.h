@@ -3,6 +3,7 @@
 
 #include "model/AtomicWrapper.h"
 #include "model/ProcessorBase.h"
+#include "model/ValueTreeObjectList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -22,8 +23,21 @@ class Track;
 // track gets the block's incoming MIDI; their stereo outputs are summed and scaled by the master
 // gain. It also keeps PLAYHEAD recordEnable true exactly while recording is possible, and hands
 // its tracks out in TRACK_LIST order.
+//
+// The message thread keeps one slot per TRACK child (the track's node in the graph and the MIDI
+// input node that feeds it) and publishes the tracks to the audio thread after every change.
+struct TrackSlot
+{
+    juce::ValueTree tree;
+    juce::AudioProcessorGraph::Node::Ptr node;
+    // The track's own MIDI input node. The framework's graph hands one source to several nodes
+    // by copying the MIDI buffer, and that copy allocates on the audio thread; with one input
+    // node per track nothing is copied.
+    juce::AudioProcessorGraph::Node::Ptr input;
+};
+
 class TrackList : public ProcessorBase,
-                  public juce::ValueTree::Listener
+                  public ValueTreeObjectList<TrackSlot>
 {
 public:
     TrackList (juce::ValueTree trackListTree,
@@ -80,7 +94,14 @@ private:
         std::vector<Track*> tracks;
     };
 
-    void addTrackNode (const juce::ValueTree& trackTree, int position);
+    // Message thread: the object list's hooks.
+    bool isSuitableType (const juce::ValueTree& node) const override;
+    std::unique_ptr<TrackSlot> createObject (const juce::ValueTree& node) override;
+    juce::ValueTree nodeOf (const TrackSlot& slot) const override { return slot.tree; }
+    void objectAdded (TrackSlot&) override;
+    void objectRemoved (std::unique_ptr<TrackSlot>& slot) override;
+    void objectOrderChanged() override { publishTracks(); }
+
     void publishTracks();
     void freeRetiredSnapshots();
     const TrackSnapshot& audioSnapshot() const;
@@ -97,12 +118,9 @@ private:
     Playhead& playhead;
     juce::AudioProcessorGraph graph;
     juce::AudioProcessorGraph::Node::Ptr midiOutputNode, audioOutputNode;
-    // Message thread only; the audio thread walks the published snapshot instead.
-    std::vector<juce::AudioProcessorGraph::Node::Ptr> trackNodes;
-    // Message thread only: each track's own MIDI input node, at its track's index. The
-    // framework's graph hands one source to several nodes by copying the MIDI buffer, and that
-    // copy allocates on the audio thread; with one input node per track nothing is copied.
-    std::vector<juce::AudioProcessorGraph::Node::Ptr> trackInputNodes;
+    // Message thread only: set while the constructor and the destructor make or free every
+    // slot with no block running; nothing is published per slot then.
+    bool quiet = false;
     SceneList& sceneList;
     SoundList& soundList;
     Keyboard& keyboard;

@@ -67,9 +67,15 @@ private:
 
 // Frees what the message thread has replaced or removed once the audio thread can no longer
 // hold it. The audio thread brackets each block with beginBlock() and endBlock(); the message
-// thread first stops publishing the object (swaps the published pointer, or sends the
-// removal), then retires it. An object retired while no block runs is freed at once, so
-// nothing piles up when no audio device is running.
+// thread first stops publishing the object (swaps the published pointer), then retires it. An
+// object retired while no block runs is freed at once, so nothing piles up when no audio
+// device is running.
+//
+// So the bracket must enclose every audio-thread use of what was published, and the audio
+// thread may keep nothing between blocks: an object it still holds from one block to the next
+// (a playing set, a queue, a pointer cached for the next block's first stage) is not free to go
+// when no block runs. Such an object is retired only once the audio thread has handed it back
+// (an SpscFifo the other way), or kept until a block begun after its removal has ended.
 class Retirement
 {
 public:

@@ -767,3 +767,26 @@ TEST (ClipList, AudioThreadTakesTheLatestOfQuantisationEditsInQuickSuccession)
     quit = true;
     audio.join();
 }
+
+// A moved CLIP node takes its clip along: the list hands the clips out in CLIP_LIST order, and
+// a clip playing before the move plays on.
+TEST (ClipList, ClipsFollowTheirNodesWhenCLIP_LISTIsReordered)
+{
+    Rig rig (48000.0, 256, 1);
+    for (int i = 0; i < 3; ++i)
+        rig.clipsTree.appendChild (makeClip (0, 60 + 10 * i), nullptr);
+    rig.launchWhileStopped (0);
+    rig.startTransport();
+    rig.runUntil (100.0);
+    auto* playing = rig.list->getPlaying (0);
+    ASSERT_NE (playing, nullptr);
+
+    rig.clipsTree.moveChild (0, 2, nullptr);
+    rig.block();
+
+    ASSERT_EQ (rig.list->getNumClips(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (rig.list->getClip (i)->getTree(), rig.clip (i)) << "index " << i;
+    EXPECT_EQ (rig.list->getClip (2), playing);
+    EXPECT_TRUE (playing->isPlaying());
+}

@@ -47,6 +47,24 @@ TEST (TrackList, TrackAddedAtAnIndexTakesThatPlaceAndIsMixedInFromTheNextBlock)
     EXPECT_NEAR (project.render().getSample (0, 0), 0.6f, 1.0e-6f);
 }
 
+// A moved TRACK node takes its track along, and every track is still mixed.
+TEST (TrackList, TracksFollowTheirNodesWhenTRACK_LISTIsReordered)
+{
+    Project project (makeRoot ({ probeTrack(), probeTrack(), probeTrack() }));
+    project.prepare();
+    for (int i = 0; i < 3; ++i)
+        probeOf (project.trackTree (i))->level = 0.1f * (float) (i + 1);
+    auto* first = &project.track (0);
+
+    project.trackListTree().moveChild (0, 2, nullptr);
+
+    ASSERT_EQ (project.trackList.getNumTracks(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (project.track (i).getTree(), project.trackTree (i)) << i;
+    EXPECT_EQ (&project.track (2), first);
+    EXPECT_NEAR (project.render().getSample (0, 0), 0.6f, 1.0e-6f);
+}
+
 TEST (TrackList, RemovedTrackNoLongerReactsToItsNode)
 {
     Project project (makeRoot ({ probeTrack(), probeTrack() }));
