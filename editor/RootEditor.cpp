@@ -19,8 +19,8 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager&, SoundList&,
-                        MainComponent&)
-    : root (std::move (r)), toolbar (root, undoManager)
+                        std::function<void (juce::ValueTree)> switchProjectToUse)
+    : root (std::move (r)), switchProject (std::move (switchProjectToUse)), toolbar (root, undoManager)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);

@@ -8,8 +8,9 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class SoundList;
-class MainComponent;
 
 // The content of the main window for one project, laid out at the editor's logical size
 // (the main component scales it). Shows the page that ROOT menu names and the macro bar of the
@@ -24,7 +25,7 @@ public:
                 juce::UndoManager& undoManager,
                 juce::AudioDeviceManager& deviceManager,
                 SoundList& soundList,
-                MainComponent& mainComponent);
+                std::function<void (juce::ValueTree newRoot)> switchProject);
     ~RootEditor() override;
 
     void resized() override;
@@ -59,6 +60,9 @@ private:
     void updatePageVisibility();
 
     juce::ValueTree root;
+    // Asks the window's owner to replace the project; on success this editor is destroyed
+    // inside the call, so nothing may touch it afterwards.
+    std::function<void (juce::ValueTree newRoot)> switchProject;
     juce::CachedValue<int> menu, menuFromRemote;
     juce::ValueTree playhead;
     juce::CachedValue<bool> record;

@@ -105,6 +105,10 @@ void RootProcessor::valueTreePropertyChanged (juce::ValueTree& changedTree, cons
     if (changedTree != tree)
         return;
 
+    // Page policy lives in the engine because the engine is the one part that exists for the
+    // whole project, with or without a window on screen: the controller's page must become the
+    // window's page, and the sound page must open on the armed track's sound, even while no
+    // editor is built, and only the engine can reach the tracks to ask for the selection.
     if (property == ModelIds::menu)
     {
         menu.forceUpdateOfCachedValue();

@@ -3,7 +3,6 @@
 
 #include "model/AtomicWrapper.h"
 #include "model/AudioPropertyWrapper.h"
-#include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -86,12 +85,11 @@ private:
 };
 
 // One SCENE of SCENE_LIST.
-class Scene : public ProcessorBase,
-              public juce::ValueTree::Listener
+class Scene
 {
 public:
     Scene (juce::ValueTree sceneTree, juce::UndoManager& undoManager, Playhead& playhead, SceneList& sceneList);
-    ~Scene() override;
+    ~Scene();
 
     // Message thread: index among the parent's children, -1 without a parent.
     int getIndex() const;

@@ -103,10 +103,14 @@ Track::~Track()
     tree.removeListener (&armFollower);
     tree.removeListener (this);
 
-    // An open editor must not outlive its plugin.
     if (auto* plugin = getPlugin())
-        if (auto* editor = plugin->getActiveEditor())
-            delete editor;
+        deleteEditorOf (*plugin);
+}
+
+void Track::deleteEditorOf (juce::AudioProcessor& plugin)
+{
+    // The editor's destructor tells the plugin, so getActiveEditor() is null afterwards.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.getActiveEditor());
 }
 
 float Track::gainFromDecibels (float decibels) noexcept
@@ -346,8 +350,7 @@ void Track::loadPlugin()
 {
     if (auto old = nodeOf (pluginNode.get()))
     {
-        if (auto* editor = old->getProcessor()->getActiveEditor())
-            delete editor;
+        deleteEditorOf (*old->getProcessor());
 
         // The node may come from another graph (a TRACK brought back by undo still names the
         // plugin of its former track): only a node of this graph is removed from it.

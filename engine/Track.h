@@ -89,6 +89,12 @@ public:
     static constexpr int maxStateRefreshOffers = 100;
 
 private:
+    // Who owns a plugin's editor: the window that shows it holds it, through a pointer that
+    // clears itself when the component goes (juce::ResizableWindow does). The track owns the
+    // plugin, and an editor must never outlive its plugin, so the track deletes the open editor
+    // whenever it drops a plugin; the window then finds its content gone and builds anew.
+    static void deleteEditorOf (juce::AudioProcessor& plugin);
+
     juce::AudioProcessor* getPlugin() const;
     juce::MemoryBlock getStoredState() const;
     void applyStoredState();

@@ -111,8 +111,8 @@ void TrackLevelMeter::setLevelR (float level) noexcept
 void TrackLevelMeter::timerCallback()
 {
     if (levelLDirty.exchange (false))
-        tree.setPropertyExcludingListener (this, ModelIds::levelL, (double) levelL.load(), nullptr);
+        tree.setProperty (ModelIds::levelL, (double) levelL.load(), nullptr);
 
     if (levelRDirty.exchange (false))
-        tree.setPropertyExcludingListener (this, ModelIds::levelR, (double) levelR.load(), nullptr);
+        tree.setProperty (ModelIds::levelR, (double) levelR.load(), nullptr);
 }

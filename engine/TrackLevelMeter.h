@@ -8,8 +8,7 @@
 
 // Peak meter of a track's output with a per-sample decay; publishes TRACK levelL and levelR
 // every 10 ms for the editor's meters.
-class TrackLevelMeter : public juce::ValueTree::Listener,
-                        public juce::Timer
+class TrackLevelMeter : public juce::Timer
 {
 public:
     explicit TrackLevelMeter (juce::ValueTree trackTree);

@@ -58,7 +58,7 @@ void AudioPropertyWrapperFlusher::flush()
     // reallocate) or empty slots.
     for (std::size_t i = 0; i < wrappers.size(); ++i)
         if (auto* wrapper = wrappers[i])
-            wrapper->timerCallback();
+            wrapper->flushToTree();
 
     if (--flushDepth > 0 || ! hasEmptySlots)
         return;
@@ -142,7 +142,7 @@ void AudioPropertyWrapper<T>::valueTreePropertyChanged (juce::ValueTree& changed
 }
 
 template <typename T>
-void AudioPropertyWrapper<T>::timerCallback()
+void AudioPropertyWrapper<T>::flushToTree()
 {
     if (! dirty.exchange (false))
         return;

@@ -69,7 +69,7 @@ public:
 
     // Called by the flusher every 10 ms on the message thread: writes a value that was set
     // but not yet copied into the tree.
-    virtual void timerCallback() = 0;
+    virtual void flushToTree() = 0;
 
 protected:
     AudioPropertyWrapperBase() = default;
@@ -109,7 +109,7 @@ public:
     void refresh();
 
     void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& changedProperty) override;
-    void timerCallback() override;
+    void flushToTree() override;
 
 private:
     static T fromVar (const juce::var& v) { return static_cast<T> (v); }
