@@ -168,7 +168,7 @@ struct Surface
                     pads.getTrackPad (t).timerCallback();
                     fired = true;
                 }
-                for (int c = 0; c < pads.getNumClipPads (t) && ! fired; ++c)
+                for (int c = 0; ! fired && c < pads.getNumClipPads (t); ++c)
                 {
                     if (pads.getClipPad (t, c).isPressPending())
                     {
