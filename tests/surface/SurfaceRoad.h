@@ -58,10 +58,12 @@ protected:
             {
                 if (d->name == name)
                 {
-                    main->getSoundList().getKnownPluginList().addType (*d);
+                    auto& known = main->getSoundList().getKnownPluginList();
+                    known.addType (*d);
                     // The sound list takes a new known plugin on its next timer tick, rescanning
                     // the preset folders: done now, before a test writes its own library into the
                     // tree, which that rescan would wipe whenever the tick happened to come later.
+                    known.dispatchPendingMessages();
                     main->getSoundList().timerCallback();
                     return *d;
                 }
