@@ -39,13 +39,7 @@ stop_started() {
         kill "${started_pids[$i]}" 2>/dev/null || true
         wait "${started_pids[$i]}" 2>/dev/null || true
     done
-    # build_configuration <build dir> <cmake args...>: configures and builds everything.
-build_configuration() {
-    local dir="$1"; shift
-    configure "$dir" "$@" && build "$dir"
-}
-
-started_pids=()
+    started_pids=()
 }
 
 # A private X display with a window manager (JUCE needs one to set WM_STATE).
