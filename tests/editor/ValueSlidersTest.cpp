@@ -4,6 +4,7 @@
 #include "editor/TrackSliders.h"
 #include "editor/ValueText.h"
 #include "model/Constants.h"
+#include "model/LiveLevels.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 
@@ -263,4 +264,42 @@ TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
     a.setProperty (ModelIds::gain, -3.0, nullptr);
     b.setProperty (ModelIds::levelR, 0.3, nullptr);
     EXPECT_EQ (ticker->tick(), 1);
+}
+
+TEST (TrackGainSlider, RingsShowTheTracksLiveLevelsFromTheTickAndTheTreeWithoutThem)
+{
+    EditorTest::ScopedAppLookAndFeel app;
+    Project p;
+    auto track = p.addTrack();
+    TrackGainSlider gain (track, p.undo);
+    gain.setSize (70, 70);
+    juce::SharedResourcePointer<MeterRepaintTicker> ticker;
+    ticker->tick();
+    const float pi = juce::MathConstants<float>::pi;
+    const juce::Colour green (0xff008000);
+    const auto nearTwelve = onRing (2 * pi - 0.1f, 29.5f);
+
+    struct Levels : LiveLevels::Source
+    {
+        float getLevelL() const noexcept override { return left; }
+        float getLevelR() const noexcept override { return 0.0f; }
+        float left = 0.0f;
+    } levels;
+
+    {
+        const LiveLevels::Registration registration (track, levels);
+        levels.left = 0.5f;
+        EXPECT_EQ (ticker->tick(), 1) << "a live change repaints without a tree write";
+        EXPECT_EQ (ticker->tick(), 0);
+        EXPECT_TRUE (near (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y), green, 30));
+
+        // The tree's slow copy does not override the live level.
+        track.setProperty (ModelIds::levelL, 0.1, nullptr);
+        ticker->tick();
+        EXPECT_TRUE (near (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y), green, 30));
+    }
+
+    // The meter has gone: the tree's level shows again.
+    EXPECT_EQ (ticker->tick(), 1);
+    EXPECT_EQ (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y).getAlpha(), 0);
 }
