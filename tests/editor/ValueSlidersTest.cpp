@@ -208,15 +208,24 @@ juce::Point<int> onRing (float angle, float radius) // in a 70 x 70 meter, centr
 {
     return { juce::roundToInt (35.0f + radius * std::sin (angle)), juce::roundToInt (35.0f - radius * std::cos (angle)) };
 }
+
+// A gain knob with its meter, 70 x 70, on a track of its own.
+struct MeterOnTrack
+{
+    MeterOnTrack() { gain.setSize (70, 70); }
+
+    EditorTest::ScopedAppLookAndFeel app;
+    Project p;
+    juce::ValueTree track = p.addTrack();
+    TrackGainSlider gain { track, p.undo };
+};
 } // namespace
 
 TEST (TrackGainSlider, MetersAreTwoRingsGreenToTwelveThenTowardsRed)
 {
-    EditorTest::ScopedAppLookAndFeel app;
-    Project p;
-    auto track = p.addTrack();
-    TrackGainSlider gain (track, p.undo);
-    gain.setSize (70, 70);
+    MeterOnTrack m;
+    auto& track = m.track;
+    auto& gain = m.gain;
     const float pi = juce::MathConstants<float>::pi;
 
     track.setProperty (ModelIds::levelL, 0.5, nullptr);
@@ -268,11 +277,9 @@ TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
 
 TEST (TrackGainSlider, RingsShowTheTracksLiveLevelsFromTheTickAndTheTreeWithoutThem)
 {
-    EditorTest::ScopedAppLookAndFeel app;
-    Project p;
-    auto track = p.addTrack();
-    TrackGainSlider gain (track, p.undo);
-    gain.setSize (70, 70);
+    MeterOnTrack m;
+    auto& track = m.track;
+    auto& gain = m.gain;
     juce::SharedResourcePointer<MeterRepaintTicker> ticker;
     ticker->tick();
     const float pi = juce::MathConstants<float>::pi;
