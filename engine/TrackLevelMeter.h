@@ -24,7 +24,10 @@ public:
     // moved by at least treeStep since the tree last heard it, or has fallen to silence.
     void publish();
 
-    static constexpr int publishTicks = 10; // 100 ms
+    // The tree's copy serves readers that do not animate it (views that animate read live), so
+    // 100 ms is enough; a step under 1/256 of full scale moves a ring's arc (about 156 pixels
+    // at full scale) by less than a pixel, and a held note's ripple stays below it.
+    static constexpr int publishTicks = 10;
     static constexpr double treeStep = 1.0 / 256.0;
 
     float getLevelL() const noexcept override { return levelL.load(); }
