@@ -49,7 +49,6 @@ public:
     Metronome& getMetronome() noexcept { return metronome; }
     TrackList& getTrackList() noexcept { return trackList; }
     SceneList& getSceneList() noexcept { return sceneList; }
-    ChoreTimer& getChoreTimer() noexcept { return chores; }
     juce::AudioProcessorPlayer& getPlayer() noexcept { return player; }
 
 private:
