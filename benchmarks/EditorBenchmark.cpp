@@ -7,12 +7,14 @@
 //    eleven tracks of the fixture synth and the transport running, and eleven track gain knobs
 //    with their meters over the loop page's area (the loop page that will carry them is still to
 //    come). Reported is the message thread's CPU time over 10 s as a share of one core, once with
-//    silent tracks and once with every track's levels changing every 10 ms, as the engine
-//    publishes them when all eleven sound.
+//    silent tracks and once with every track's meter set to a new level every 10 ms, as when all
+//    eleven sound, and for each the property changes a listener on ROOT hears per second.
 //
 // Usage: trelin_editor_benchmark [--fixtures DIR]
 #include "app/MainComponent.h"
 #include "editor/RootEditor.h"
+#include "engine/RootProcessor.h"
+#include "engine/Track.h"
 #include "editor/TrackSliders.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -54,29 +56,42 @@ double threadCpuSeconds()
     return (double) u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + (double) u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
 }
 
-double messageThreadShare (double seconds)
+struct WakeCounter : juce::ValueTree::Listener
 {
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++wakeUps; }
+    int wakeUps = 0;
+};
+
+// The message thread's share of one core, and the ROOT wake-ups per second, over the given time.
+void measureMessageThread (const char* what, juce::ValueTree root, double seconds)
+{
+    WakeCounter counter;
+    root.addListener (&counter);
     const double cpu0 = threadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000));
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-    return (threadCpuSeconds() - cpu0) / wall;
+    root.removeListener (&counter);
+    std::printf ("message thread, transport running, %s: %.1f %% of one core, %.0f ROOT wake-ups a second\n", what,
+                 100.0 * (threadCpuSeconds() - cpu0) / wall, counter.wakeUps / wall);
 }
 
+// Sets every track's meter as the audio thread does when the track sounds; the engine's
+// meters hand the levels on from there.
 struct LevelWriter : juce::Timer
 {
-    explicit LevelWriter (juce::ValueTree tl) : trackList (std::move (tl)) {}
+    explicit LevelWriter (TrackList& tl) : trackList (tl) {}
     void timerCallback() override
     {
         ++tick;
-        for (int i = 0; i < trackList.getNumChildren(); ++i)
+        for (int i = 0; i < trackList.getNumTracks(); ++i)
         {
-            auto t = trackList.getChild (i);
-            t.setProperty (ModelIds::levelL, 0.5 + 0.45 * std::sin (tick * 0.07 + i), nullptr);
-            t.setProperty (ModelIds::levelR, 0.5 + 0.45 * std::cos (tick * 0.05 + i), nullptr);
+            auto& meter = trackList.getTrack (i)->getLevelMeter();
+            meter.setLevelL ((float) (0.5 + 0.45 * std::sin (tick * 0.07 + i)));
+            meter.setLevelR ((float) (0.5 + 0.45 * std::cos (tick * 0.05 + i)));
         }
     }
-    juce::ValueTree trackList;
+    TrackList& trackList;
     int tick = 0;
 };
 } // namespace
@@ -132,10 +147,10 @@ int main (int argc, char** argv)
     root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
 
-    std::printf ("message thread, transport running, 11 silent tracks: %.1f %% of one core\n", 100.0 * messageThreadShare (10.0));
-    LevelWriter writer (trackList);
+    measureMessageThread ("11 silent tracks", root, 10.0);
+    LevelWriter writer (main->getRootProcessor()->getTrackList());
     writer.startTimer (10);
-    std::printf ("message thread, transport running, 11 tracks with moving meters: %.1f %% of one core\n", 100.0 * messageThreadShare (10.0));
+    measureMessageThread ("11 tracks with moving meters", root, 10.0);
     writer.stopTimer();
 
     meters.clear();

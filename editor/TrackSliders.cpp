@@ -5,6 +5,7 @@
 #include "GlobalValueSliders.h"
 #include "ValueText.h"
 #include "model/Constants.h"
+#include "model/LiveLevels.h"
 #include "model/ModelIds.h"
 
 namespace
@@ -81,6 +82,17 @@ void TrackGainSlider::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
 bool TrackGainSlider::repaintIfPending()
 {
+    const auto* source = LiveLevels::find (track);
+    const double l = source != nullptr ? (double) source->getLevelL() : 0.0;
+    const double r = source != nullptr ? (double) source->getLevelR() : 0.0;
+    if ((source != nullptr) != live || l != liveL || r != liveR)
+    {
+        live = source != nullptr;
+        liveL = l;
+        liveR = r;
+        repaintPending = true;
+    }
+
     if (! repaintPending)
         return false;
     repaintPending = false;
@@ -117,8 +129,8 @@ void TrackGainSlider::paint (juce::Graphics& g)
     if (! showMeter)
         return;
     const float h2 = (float) (getHeight() / 2);
-    drawMeter (g, levelL.get(), outerRadius, h2 - 31.0f, h2 + 24.8f);
-    drawMeter (g, levelR.get(), innerRadius, h2 - 28.0f, h2 + 22.4f);
+    drawMeter (g, shownLevelL(), outerRadius, h2 - 31.0f, h2 + 24.8f);
+    drawMeter (g, shownLevelR(), innerRadius, h2 - 28.0f, h2 + 22.4f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 // A TRACK's gain knob, in its arm colour, with the track's two level meters as rings round it.
-// Gain and levels stay the doubles the model stores; the knob shows gain in 1 dB steps.
+// Gain and levels stay the doubles the model stores; the knob shows gain in 1 dB steps. While
+// the engine meters the track, the rings show its live levels (LiveLevels), read on the shared
+// repaint tick, since the tree gets them only slowly; without an engine they show the tree's.
 class TrackGainSlider : public juce::Component,
                         private juce::ValueTree::Listener,
                         private MeterRepaintTicker::Meter
@@ -33,6 +35,8 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     bool repaintIfPending() override;
+    double shownLevelL() const { return live ? liveL : levelL.get(); }
+    double shownLevelR() const { return live ? liveR : levelR.get(); }
     void drawMeter (juce::Graphics&, double level, float radius, float gradientTop, float gradientBottom);
 
     juce::ValueTree track;
@@ -42,6 +46,9 @@ private:
     RoundSlider slider;
     bool repaintPending = false;
     bool showMeter = true;
+    // The live levels as last read on the repaint tick, and whether there were any.
+    bool live = false;
+    double liveL = 0.0, liveR = 0.0;
     juce::SharedResourcePointer<MeterRepaintTicker> ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackGainSlider)

@@ -9,8 +9,9 @@
 
 #include <algorithm>
 
-ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner)
-    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner)
+ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner, ChoreTimer& chores)
+    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner),
+      collection (chores, [this] { collectRetired(); })
 {
     quiet = true;
     rebuildObjects();
@@ -31,12 +32,11 @@ ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhea
         ownedSnapshot->push_back (clip.get());
     published.store (ownedSnapshot.get());
 
-    startTimer (10);
+    collection.start();
 }
 
 ClipList::~ClipList()
 {
-    stopTimer();
     playing.clear();
     events.clear();
     retired.clear();
@@ -500,9 +500,4 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
         added->clearLaunch();
         added->clearRemoteLaunch();
     }
-}
-
-void ClipList::timerCallback()
-{
-    deleteRetired (false);
 }

@@ -3,12 +3,12 @@
 
 #include "engine/Clip.h"
 #include "engine/FixedList.h"
+#include "model/ChoreTimer.h"
 #include "model/HandOver.h"
 #include "model/ValueTreeObjectList.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
@@ -59,11 +59,10 @@ struct ClipEvent
 //   or clip that finds them full is refused, and a refused launch clears its clip's launch
 //   flags, so that the model never shows a launch that will not come.
 class ClipList : public ProcessorBase,
-                 public ValueTreeObjectList<Clip>,
-                 public juce::Timer
+                 public ValueTreeObjectList<Clip>
 {
 public:
-    ClipList (juce::ValueTree clipListTree, juce::UndoManager* undoManager, Playhead& playhead, Track& track);
+    ClipList (juce::ValueTree clipListTree, juce::UndoManager* undoManager, Playhead& playhead, Track& track, ChoreTimer& chores);
     ~ClipList() override;
 
     // Audio thread, once per block.
@@ -90,8 +89,9 @@ public:
     static constexpr int maxQueued = 256;
     static constexpr int maxPlaying = 256;
 
-    // Message thread.
-    void timerCallback() override;
+    // Message thread, every chore tick (10 ms): frees the retired clips and snapshots that no
+    // block can hold any more.
+    void collectRetired() { deleteRetired (false); }
 
     Track& getTrack() const noexcept { return track; }
     // Either thread: the clips as last published, in CLIP_LIST order. A clip pointer stays
@@ -187,6 +187,9 @@ private:
     // Where the last block's rendering ended, and that block's window end.
     double renderedTo = 0.0;
     double renderedWindowEnd = -1.0;
+
+    // Message thread.
+    ChoreTimer::Chore collection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipList)
 };

@@ -47,7 +47,7 @@ bool isNoteOff (const juce::uint8* data, int size) noexcept
 }
 } // namespace
 
-Recorder::Recorder (juce::ValueTree recorderTree, juce::UndoManager* um, Playhead& ph, ClipList& clips)
+Recorder::Recorder (juce::ValueTree recorderTree, juce::UndoManager* um, Playhead& ph, ClipList& clips, ChoreTimer& chores)
     : tree (std::move (recorderTree)),
       record (tree, ModelIds::record, nullptr),
       waitForFirstNoteOn (tree, ModelIds::waitForFirstNoteOn, nullptr),
@@ -59,22 +59,15 @@ Recorder::Recorder (juce::ValueTree recorderTree, juce::UndoManager* um, Playhea
       undoManager (um),
       playhead (ph),
       clipList (clips),
-      timeSig (ModelDefaults::createTimeSig())
+      timeSig (ModelDefaults::createTimeSig()),
+      delivery (chores, [this] { deliverTake(); })
 {
     events.resize ((size_t) (2 * maxEvents));
     take.resize (events.size());
-    startTimer (10);
+    delivery.start();
 }
 
-Recorder::~Recorder()
-{
-    stopTimer();
-}
-
-void Recorder::timerCallback()
-{
-    deliverTake();
-}
+Recorder::~Recorder() = default;
 
 void Recorder::deliverTake()
 {

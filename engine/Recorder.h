@@ -3,12 +3,12 @@
 
 #include "engine/Clip.h"
 #include "model/AudioPropertyWrapper.h"
+#include "model/ChoreTimer.h"
 #include "model/ElementModels.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cfloat>
@@ -25,8 +25,7 @@ class Playhead;
 //
 // The audio thread never allocates here: the take is captured into buffers reserved at
 // construction, and the clip, its trees and its objects are built on the message thread.
-class Recorder : public ProcessorBase,
-                 private juce::Timer
+class Recorder : public ProcessorBase
 {
 public:
     // An unset tick.
@@ -34,7 +33,7 @@ public:
     // Events kept per take; later events of a longer take are dropped.
     static constexpr int maxEvents = 16384;
 
-    Recorder (juce::ValueTree recorderTree, juce::UndoManager* undoManager, Playhead& playhead, ClipList& clipList);
+    Recorder (juce::ValueTree recorderTree, juce::UndoManager* undoManager, Playhead& playhead, ClipList& clipList, ChoreTimer& chores);
     ~Recorder() override;
 
     // Message thread, called by the playhead for each armed track when PLAYHEAD record turns
@@ -100,10 +99,9 @@ public:
     static juce::uint8 shiftedStatus (juce::uint8 status) noexcept;
 
 private:
-    // Message thread, every 10 ms: a finished take becomes its clip and goes to the clip
-    // list, which starts it in phase at its next block.
-    void timerCallback() override;
-    // Message thread: the finished take, if any, goes to the clip list as its clip.
+    // Message thread, every chore tick (10 ms), and before a new take: the finished take, if
+    // any, becomes its clip and goes to the clip list, which starts it in phase at its next
+    // block.
     void deliverTake();
 
     struct Event
@@ -176,6 +174,11 @@ private:
     double takeLoopEnd = 0.0;
     double takeEndTick = 0.0;
     std::atomic<bool> takeReady { false };
+
+    // Message thread. Registered before the clip list's chore (the track builds the recorder
+    // first); the clip list frees what a delivery replaced only by its block counters, so the
+    // order within a tick changes nothing.
+    ChoreTimer::Chore delivery;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Recorder)
 };

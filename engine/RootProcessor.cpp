@@ -15,8 +15,8 @@ RootProcessor::RootProcessor (juce::ValueTree root, juce::UndoManager& undoManag
       keyboard (tree.getChildWithName (ModelIds::KEYBOARD)),
       playhead (tree.getChildWithName (ModelIds::PLAYHEAD), &trackList, &sceneList),
       metronome (tree.getChildWithName (ModelIds::METRONOME), playhead, dm),
-      trackList (tree.getChildWithName (ModelIds::TRACK_LIST), undoManager, playhead, sceneList, soundList, keyboard),
-      sceneList (tree.getChildWithName (ModelIds::SCENE_LIST), undoManager, playhead, trackList),
+      trackList (tree.getChildWithName (ModelIds::TRACK_LIST), undoManager, playhead, sceneList, soundList, keyboard, chores),
+      sceneList (tree.getChildWithName (ModelIds::SCENE_LIST), undoManager, playhead, trackList, chores),
       deviceManager (dm),
       midiPorts (MidiPorts::forDeviceManager (dm))
 {

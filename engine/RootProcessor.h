@@ -7,6 +7,8 @@
 #include "engine/Playhead.h"
 #include "engine/SceneList.h"
 #include "engine/TrackList.h"
+#include "model/AudioPropertyWrapper.h"
+#include "model/ChoreTimer.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -55,6 +57,10 @@ private:
     juce::ValueTree tree;
     juce::CachedValue<int> menu;
     juce::CachedValue<int> menuFromRemote;
+    // First, so that it outlives every object with a chore; the property wrappers' flush is
+    // its first chore, so the tree holds the audio thread's values before the others run.
+    ChoreTimer chores;
+    AudioPropertyWrapperFlusher::Chore wrapperFlush { chores };
     Keyboard keyboard;
     Playhead playhead;
     Metronome metronome;

@@ -11,8 +11,9 @@
 #include <algorithm>
 
 
-SceneList::SceneList (juce::ValueTree sceneListTree, juce::UndoManager& um, Playhead& ph, TrackList& tracks)
-    : tree (sceneListTree), undoManager (um), playhead (ph), trackList (tracks)
+SceneList::SceneList (juce::ValueTree sceneListTree, juce::UndoManager& um, Playhead& ph, TrackList& tracks, ChoreTimer& chores)
+    : tree (sceneListTree), undoManager (um), playhead (ph), trackList (tracks),
+      standIn (chores, [this] { standInOrCollect(); })
 {
     audioScenes.reserve ((size_t) maxScenes);
     tree.addListener (this);
@@ -29,7 +30,7 @@ SceneList::SceneList (juce::ValueTree sceneListTree, juce::UndoManager& um, Play
 
 SceneList::~SceneList()
 {
-    stopTimer();
+    standIn.stop();
     tree.removeListener (this);
     currentScene = nullptr;
     audioScenes.clear();
@@ -64,8 +65,8 @@ bool SceneList::post (const Command& command)
     if (! commandFifo.push (command))
         return false;
 
-    if (! isTimerRunning())
-        startTimer (timerMs);
+    if (! standIn.isRunning())
+        standIn.start (choreTicks);
     return true;
 }
 
@@ -376,11 +377,11 @@ void SceneList::collectRemovedScenes()
     });
 }
 
-void SceneList::timerCallback()
+void SceneList::standInOrCollect()
 {
     if (commandFifo.getNumReady() == 0 || ! standInForAudioThread (false))
         collectRemovedScenes();
 
     if (commandFifo.getNumReady() == 0 && detachedScenes.empty())
-        stopTimer();
+        standIn.stop();
 }

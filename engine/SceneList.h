@@ -4,11 +4,11 @@
 #include "engine/BlockClaim.h"
 #include "engine/FixedList.h"
 #include "engine/Scene.h"
+#include "model/ChoreTimer.h"
 #include "model/HandOver.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
@@ -46,15 +46,14 @@ struct SceneEvent
 // are deleted. The queue has fixed room; an event that finds none is refused, and the scene's
 // flags then show what will really happen.
 class SceneList : public ProcessorBase,
-                  public juce::ValueTree::Listener,
-                  private juce::Timer
+                  public juce::ValueTree::Listener
 {
 public:
     static constexpr int maxScenes = 11;
     // The most scene events one block acts on.
     static constexpr int maxDispatchesPerBlock = 64;
 
-    SceneList (juce::ValueTree sceneListTree, juce::UndoManager& undoManager, Playhead& playhead, TrackList& trackList);
+    SceneList (juce::ValueTree sceneListTree, juce::UndoManager& undoManager, Playhead& playhead, TrackList& trackList, ChoreTimer& chores);
     ~SceneList() override;
 
     // Audio thread.
@@ -112,8 +111,8 @@ private:
         int index = 0;
     };
 
-    // Message thread.
-    void timerCallback() override;
+    // Message thread, every choreTicks chore ticks while commands or dropped scenes wait.
+    void standInOrCollect();
     bool post (const Command& command);
     void postStructural (const Command& command);
     bool standInForAudioThread (bool urgent);
@@ -144,7 +143,10 @@ private:
     SpscFifo<Scene*, 1024> droppedFifo;
     // Taken by the audio thread for each block, or by the message thread standing in for it.
     BlockClaim claim;
-    static constexpr int timerMs = 20;
+    // 20 ms: the claim's quiet looks are counted in these runs.
+    static constexpr int choreTicks = 2;
+    // Message thread.
+    ChoreTimer::Chore standIn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneList)
 };

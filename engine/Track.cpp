@@ -46,19 +46,21 @@ Track::Track (juce::ValueTree trackTree,
               Playhead& ph,
               TrackList& tl,
               SoundList& sl,
-              Keyboard& kb)
+              Keyboard& kb,
+              ChoreTimer& chores)
     : tree (std::move (trackTree)),
       arm (tree, ModelIds::arm, this),
-      recorder (tree.getChildWithName (ModelIds::RECORDER), &undoManager, ph, clipList),
-      clipList (tree.getChildWithName (ModelIds::CLIP_LIST), &undoManager, ph, *this),
+      recorder (tree.getChildWithName (ModelIds::RECORDER), &undoManager, ph, clipList, chores),
+      clipList (tree.getChildWithName (ModelIds::CLIP_LIST), &undoManager, ph, *this, chores),
       trackSnapList (tree.getChildWithName (ModelIds::TRACK_SNAP_LIST), &undoManager),
       playhead (ph),
       trackList (tl),
       soundList (sl),
       keyboard (kb),
-      levelMeter (tree),
-      macroList (tree),
-      hangingNotes (ph)
+      levelMeter (tree, chores),
+      macroList (tree, chores),
+      hangingNotes (ph),
+      stateRefresh (chores, [this] { offerStoredState(); })
 {
     presetName.referTo (tree, ModelIds::presetName, nullptr);
     presetCategory.referTo (tree, ModelIds::presetCategory, nullptr);
@@ -99,7 +101,7 @@ Track::Track (juce::ValueTree trackTree,
 
 Track::~Track()
 {
-    stopTimer();
+    stateRefresh.stop();
     tree.removeListener (&armFollower);
     tree.removeListener (this);
 
@@ -446,12 +448,12 @@ void Track::startStateRefresh()
     stateRefreshOffers = 0;
 
     if (wantsStateRefresh())
-        startTimer (10);
+        stateRefresh.start();
     else
-        stopTimer();
+        stateRefresh.stop();
 }
 
-void Track::timerCallback()
+void Track::offerStoredState()
 {
     // The plugin may not take a state before it has finished starting; until its first macro
     // carries the preset's name, the state is offered again. A preset whose first macro has no
@@ -470,12 +472,12 @@ void Track::timerCallback()
         }
     }
 
-    stopTimer();
+    stateRefresh.stop();
 }
 
 void Track::detachFromModel()
 {
-    stopTimer();
+    stateRefresh.stop();
     tree.removeListener (&armFollower);
     tree.removeListener (this);
     macroList.detachFromModel();

@@ -10,6 +10,7 @@
 #include "engine/TrackSnapList.h"
 #include "model/AtomicWrapper.h"
 #include "model/AudioPropertyWrapper.h"
+#include "model/ChoreTimer.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,8 +28,7 @@ class TrackList;
 // live MIDI; the recorder and the clip list add their notes. The plugin follows TRACK
 // pluginName, pluginFormat and pluginState.
 class Track : public ProcessorBase,
-              public juce::ValueTree::Listener,
-              public juce::Timer
+              public juce::ValueTree::Listener
 {
 public:
     Track (juce::ValueTree trackTree,
@@ -36,7 +36,8 @@ public:
            Playhead& playhead,
            TrackList& trackList,
            SoundList& soundList,
-           Keyboard& keyboard);
+           Keyboard& keyboard,
+           ChoreTimer& chores);
     ~Track() override;
 
     bool acceptsMidi() const override { return true; }
@@ -52,8 +53,10 @@ public:
 
     // Message thread.
     void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
-    // Message thread, every 10 ms while a stored state waits to be taken by "Surge XT".
-    void timerCallback() override;
+    // Message thread, every chore tick (10 ms) while a stored state waits to be taken by
+    // "Surge XT".
+    void offerStoredState();
+    bool isOfferingStoredState() const noexcept { return stateRefresh.isRunning(); }
 
     // Message thread.
     void loadPlugin();
@@ -148,6 +151,7 @@ private:
     int panRampLength = 2205;
     // Message thread only: offers of the stored state since the refresh started.
     int stateRefreshOffers = 0;
+    ChoreTimer::Chore stateRefresh;
 
     // Message thread: hears every write of TRACK arm, the mirror's own included, which the
     // track as the mirror's owner does not hear (the scene player arms through the mirror), so

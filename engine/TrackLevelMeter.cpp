@@ -7,15 +7,10 @@
 
 #include <cmath>
 
-TrackLevelMeter::TrackLevelMeter (juce::ValueTree trackTree)
-    : tree (std::move (trackTree))
+TrackLevelMeter::TrackLevelMeter (juce::ValueTree trackTree, ChoreTimer& chores)
+    : tree (std::move (trackTree)), publication (chores, [this] { publish(); })
 {
-    startTimer (10);
-}
-
-TrackLevelMeter::~TrackLevelMeter()
-{
-    stopTimer();
+    publication.start (publishTicks);
 }
 
 namespace
@@ -108,11 +103,20 @@ void TrackLevelMeter::setLevelR (float level) noexcept
     levelRDirty.store (true);
 }
 
-void TrackLevelMeter::timerCallback()
+void TrackLevelMeter::publish()
 {
-    if (levelLDirty.exchange (false))
-        tree.setProperty (ModelIds::levelL, (double) levelL.load(), nullptr);
+    // Copies: a listener of the first write may destroy this meter.
+    auto target = tree;
+    const auto write = [&target] (const juce::Identifier& id, double level) {
+        const auto shown = (double) target[id];
+        if (level == 0.0 ? shown != 0.0 : std::abs (level - shown) >= treeStep)
+            target.setProperty (id, level, nullptr);
+    };
+    const bool writeL = levelLDirty.exchange (false), writeR = levelRDirty.exchange (false);
+    const double left = levelL.load(), right = levelR.load();
 
-    if (levelRDirty.exchange (false))
-        tree.setProperty (ModelIds::levelR, (double) levelR.load(), nullptr);
+    if (writeL)
+        write (ModelIds::levelL, left);
+    if (writeR)
+        write (ModelIds::levelR, right);
 }

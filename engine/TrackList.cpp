@@ -40,14 +40,16 @@ TrackList::TrackList (juce::ValueTree trackListTree,
                       Playhead& ph,
                       SceneList& scenes,
                       SoundList& sounds,
-                      Keyboard& kb)
+                      Keyboard& kb,
+                      ChoreTimer& choreTimer)
     : ValueTreeObjectList<TrackSlot> (trackListTree),
       tree (std::move (trackListTree)),
       undoManager (um),
       playhead (ph),
       sceneList (scenes),
       soundList (sounds),
-      keyboard (kb)
+      keyboard (kb),
+      chores (choreTimer)
 {
     quantization.referTo (tree, ModelIds::quantization, nullptr, AtomicWrapper<int> (0));
     gain.referTo (tree, ModelIds::gain, nullptr, AtomicWrapper<float> (0.0f));
@@ -91,7 +93,7 @@ std::unique_ptr<TrackSlot> TrackList::createObject (const juce::ValueTree& track
 {
     auto slot = std::make_unique<TrackSlot>();
     slot->tree = trackTree;
-    slot->node = graph.addNode (std::make_unique<Track> (trackTree, undoManager, playhead, *this, soundList, keyboard));
+    slot->node = graph.addNode (std::make_unique<Track> (trackTree, undoManager, playhead, *this, soundList, keyboard, chores));
     if (slot->node == nullptr)
         return slot;
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class ChoreTimer;
 class Clip;
 class Keyboard;
 class Playhead;
@@ -45,7 +46,8 @@ public:
                Playhead& playhead,
                SceneList& sceneList,
                SoundList& soundList,
-               Keyboard& keyboard);
+               Keyboard& keyboard,
+               ChoreTimer& chores);
     ~TrackList() override;
 
     // Message thread, with the audio callback stopped.
@@ -124,6 +126,8 @@ private:
     SceneList& sceneList;
     SoundList& soundList;
     Keyboard& keyboard;
+    // The project's chores, handed to every track.
+    ChoreTimer& chores;
     // Audio thread only (after prepareToPlay).
     juce::dsp::Gain<float> masterGain;
     float appliedMasterGainDb = 0.0f;

@@ -18,8 +18,8 @@ juce::AudioProcessorGraph::Node::Ptr nodeOf (const juce::var& value)
 }
 } // namespace
 
-TrackMacroList::TrackMacroList (juce::ValueTree trackTree)
-    : tree (std::move (trackTree))
+TrackMacroList::TrackMacroList (juce::ValueTree trackTree, ChoreTimer& chores)
+    : tree (std::move (trackTree)), delivery (chores, [this] { deliverReports(); })
 {
     pluginName.referTo (tree, ModelIds::pluginName, nullptr);
     pluginNode.referTo (tree, ModelIds::pluginNode, nullptr);
@@ -81,7 +81,7 @@ void TrackMacroList::registerWith (const juce::AudioProcessorGraph::Node::Ptr& n
     unregister (true);
     registeredNode = node;
     registeredNode->getProcessor()->addListener (this);
-    startTimer (10);
+    delivery.start();
 }
 
 void TrackMacroList::unregister (bool deliverPending)
@@ -94,7 +94,7 @@ void TrackMacroList::unregister (bool deliverPending)
     if (deliverPending)
         deliverReports();
     pendingReports.store (0);
-    stopTimer();
+    delivery.stop();
     registeredNode = nullptr;
 }
 

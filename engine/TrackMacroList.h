@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ChoreTimer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -12,13 +14,12 @@
 // changes, and brings parameter changes made inside the plugin back into the MACROs on the
 // message thread. Other plugins leave the MACROs alone.
 class TrackMacroList : public juce::ValueTree::Listener,
-                       public juce::AudioProcessorListener,
-                       private juce::Timer
+                       public juce::AudioProcessorListener
 {
 public:
     static constexpr int numMacros = 4;
 
-    explicit TrackMacroList (juce::ValueTree trackTree);
+    TrackMacroList (juce::ValueTree trackTree, ChoreTimer& chores);
     ~TrackMacroList() override;
 
     // Message thread.
@@ -28,8 +29,8 @@ public:
     void audioProcessorParameterChanged (juce::AudioProcessor* processor, int parameterIndex, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
 
-    // Message thread: delivers the reports remembered since the last call. Runs every 10 ms
-    // while the list is registered with a plugin.
+    // Message thread: delivers the reports remembered since the last call. Runs every chore
+    // tick (10 ms) while the list is registered with a plugin.
     void deliverReports();
 
     // Message thread: the track's node has left the project; the list stops reacting.
@@ -57,7 +58,6 @@ private:
     void updateMacroValue (int parameterIndex, float newValue);
     void updateMacros();
     juce::ValueTree macro (int index) const;
-    void timerCallback() override { deliverReports(); }
 
     juce::ValueTree tree;
     juce::CachedValue<juce::String> pluginName;
@@ -69,6 +69,9 @@ private:
     // Written by the plugin's reporting threads, taken by the message thread.
     std::array<std::atomic<float>, numMacros> reportedValues {};
     std::atomic<std::uint32_t> pendingReports { 0 };
+
+    // Message thread.
+    ChoreTimer::Chore delivery;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackMacroList)
 };

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioPropertyWrapper.h"
 
-AudioPropertyWrapperFlusher::~AudioPropertyWrapperFlusher()
-{
-    stopTimer();
-}
-
 AudioPropertyWrapperFlusher& AudioPropertyWrapperFlusher::getInstance()
 {
     static AudioPropertyWrapperFlusher instance;
@@ -23,9 +18,6 @@ void AudioPropertyWrapperFlusher::add (AudioPropertyWrapperBase& wrapper)
     JUCE_ASSERT_MESSAGE_THREAD
     wrapper.slot = wrappers.size();
     wrappers.push_back (&wrapper);
-
-    if (! isTimerRunning())
-        startTimer (periodMs);
 }
 
 void AudioPropertyWrapperFlusher::remove (AudioPropertyWrapperBase& wrapper)
@@ -45,9 +37,6 @@ void AudioPropertyWrapperFlusher::remove (AudioPropertyWrapperBase& wrapper)
     wrappers[wrapper.slot] = last;
     last->slot = wrapper.slot;
     wrappers.pop_back();
-
-    if (wrappers.empty())
-        stopTimer();
 }
 
 void AudioPropertyWrapperFlusher::flush()
@@ -76,9 +65,6 @@ void AudioPropertyWrapperFlusher::flush()
     }
 
     wrappers.resize (kept);
-
-    if (wrappers.empty())
-        stopTimer();
 }
 
 bool AudioPropertyWrapperFlusher::isEchoOfOwnWrite (const AudioPropertyWrapperBase& wrapper, const juce::var& treeValue) const

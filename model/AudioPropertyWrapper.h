@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ChoreTimer.h"
+
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstddef>
@@ -12,17 +13,23 @@
 class AudioPropertyWrapperBase;
 
 // Copies the values that the audio thread has set into the tree, for every live
-// AudioPropertyWrapper, every 10 ms on the message thread. One shared timer instead of
-// one per wrapper: a project holds hundreds of them.
+// AudioPropertyWrapper. One registry for the process, because a wrapper is made deep inside
+// the model without a handle on its project; each project's ChoreTimer runs flushNow() as its
+// first chore (a second project flushing the same wrappers writes nothing new).
 // Wrappers may be created or destroyed while a flush is running (a listener that hears a
 // flushed write may delete any wrapper, the one being flushed included).
-class AudioPropertyWrapperFlusher : private juce::Timer
+class AudioPropertyWrapperFlusher
 {
 public:
-    static constexpr int periodMs = 10;
-
-    // Flushes every dirty wrapper at once, as the next timer tick would. Message thread.
+    // Flushes every dirty wrapper at once. Message thread.
     static void flushNow();
+
+    // The flush as a project's chore, running every tick from construction.
+    class Chore : private ChoreTimer::Chore
+    {
+    public:
+        explicit Chore (ChoreTimer& timer) : ChoreTimer::Chore (timer, flushNow) { start(); }
+    };
 
 private:
     friend class AudioPropertyWrapperBase;
@@ -30,14 +37,12 @@ private:
     friend class AudioPropertyWrapper;
 
     AudioPropertyWrapperFlusher() = default;
-    ~AudioPropertyWrapperFlusher() override;
 
     static AudioPropertyWrapperFlusher& getInstance();
 
     void add (AudioPropertyWrapperBase& wrapper);
     void remove (AudioPropertyWrapperBase& wrapper);
     void flush();
-    void timerCallback() override { flush(); }
 
     // The write that a wrapper is making into its own tree comes back to it as a property
     // change; it must not overwrite a newer value that another thread set meanwhile.
@@ -67,8 +72,8 @@ class AudioPropertyWrapperBase
 public:
     virtual ~AudioPropertyWrapperBase() = default;
 
-    // Called by the flusher every 10 ms on the message thread: writes a value that was set
-    // but not yet copied into the tree.
+    // Called by the flusher on the message thread: writes a value that was set but not yet
+    // copied into the tree.
     virtual void flushToTree() = 0;
 
 protected:
@@ -80,7 +85,7 @@ private:
 };
 
 // A tree property that any thread (the audio thread in practice) may set. The value reaches
-// the tree within 10 ms on the message thread, without undo and without notifying the owner;
+// the tree at the project's next chore tick (10 ms) on the message thread, without undo and without notifying the owner;
 // the last value set before the flush wins. Changes that others make to the property reach
 // the value at once, so get() always answers without touching the tree.
 // Construction, destruction and refresh() belong to the message thread; set() and get() are

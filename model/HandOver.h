@@ -25,6 +25,11 @@
 // - A single value either thread writes and the message thread copies into the tree:
 //   AudioPropertyWrapper (model/AudioPropertyWrapper.h). A single value the message thread
 //   writes and the audio thread reads: a juce::CachedValue<AtomicWrapper<T>>.
+// - A value the audio thread changes every block that views animate (meter levels): an
+//   atomic the views read live through LiveLevels (model/LiveLevels.h), with the tree
+//   written slowly; through the tree it would wake every listener up to the root.
+// The message thread's periodic share of a hand-over (a flush, collecting what the audio thread
+// has let go of) is a chore on the project's ChoreTimer (model/ChoreTimer.h), not a timer of its own.
 
 // A fixed-room queue of plain values from one producer thread to one consumer thread. It
 // never allocates after construction and never blocks.

@@ -4,6 +4,7 @@
 #include "editor/TrackSliders.h"
 #include "editor/ValueText.h"
 #include "model/Constants.h"
+#include "model/LiveLevels.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 
@@ -207,15 +208,24 @@ juce::Point<int> onRing (float angle, float radius) // in a 70 x 70 meter, centr
 {
     return { juce::roundToInt (35.0f + radius * std::sin (angle)), juce::roundToInt (35.0f - radius * std::cos (angle)) };
 }
+
+// A gain knob with its meter, 70 x 70, on a track of its own.
+struct MeterOnTrack
+{
+    MeterOnTrack() { gain.setSize (70, 70); }
+
+    EditorTest::ScopedAppLookAndFeel app;
+    Project p;
+    juce::ValueTree track = p.addTrack();
+    TrackGainSlider gain { track, p.undo };
+};
 } // namespace
 
 TEST (TrackGainSlider, MetersAreTwoRingsGreenToTwelveThenTowardsRed)
 {
-    EditorTest::ScopedAppLookAndFeel app;
-    Project p;
-    auto track = p.addTrack();
-    TrackGainSlider gain (track, p.undo);
-    gain.setSize (70, 70);
+    MeterOnTrack m;
+    auto& track = m.track;
+    auto& gain = m.gain;
     const float pi = juce::MathConstants<float>::pi;
 
     track.setProperty (ModelIds::levelL, 0.5, nullptr);
@@ -263,4 +273,40 @@ TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
     a.setProperty (ModelIds::gain, -3.0, nullptr);
     b.setProperty (ModelIds::levelR, 0.3, nullptr);
     EXPECT_EQ (ticker->tick(), 1);
+}
+
+TEST (TrackGainSlider, RingsShowTheTracksLiveLevelsFromTheTickAndTheTreeWithoutThem)
+{
+    MeterOnTrack m;
+    auto& track = m.track;
+    auto& gain = m.gain;
+    juce::SharedResourcePointer<MeterRepaintTicker> ticker;
+    ticker->tick();
+    const float pi = juce::MathConstants<float>::pi;
+    const juce::Colour green (0xff008000);
+    const auto nearTwelve = onRing (2 * pi - 0.1f, 29.5f);
+
+    struct Levels : LiveLevels::Source
+    {
+        float getLevelL() const noexcept override { return left; }
+        float getLevelR() const noexcept override { return 0.0f; }
+        float left = 0.0f;
+    } levels;
+
+    {
+        const LiveLevels::Registration registration (track, levels);
+        levels.left = 0.5f;
+        EXPECT_EQ (ticker->tick(), 1) << "a live change repaints without a tree write";
+        EXPECT_EQ (ticker->tick(), 0);
+        EXPECT_TRUE (near (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y), green, 30));
+
+        // The tree's slow copy does not override the live level.
+        track.setProperty (ModelIds::levelL, 0.1, nullptr);
+        ticker->tick();
+        EXPECT_TRUE (near (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y), green, 30));
+    }
+
+    // The meter has gone: the tree's level shows again.
+    EXPECT_EQ (ticker->tick(), 1);
+    EXPECT_EQ (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y).getAlpha(), 0);
 }

@@ -46,7 +46,7 @@ struct Rig
     {
         project.prepare (rate, size);
         project.trackTree (0).setProperty (ModelIds::mode, mode, nullptr);
-        list = std::make_unique<ClipList> (clipsTree, &project.undoManager, project.playhead, project.track (0));
+        list = std::make_unique<ClipList> (clipsTree, &project.undoManager, project.playhead, project.track (0), project.chores);
     }
 
     ~Rig() { list.reset(); }
@@ -264,7 +264,7 @@ TEST (ClipList, TwoDeletionsInOneBlockBothArrive)
 
         // The objects go on the message thread once the block has passed.
         rig.block();
-        rig.list->timerCallback();
+        rig.list->collectRetired();
     }
 }
 
@@ -464,7 +464,7 @@ TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
             rig.clip (random.nextInt (numClips)).setProperty (ModelIds::launch, random.nextBool(), nullptr);
 
         AudioPropertyWrapperFlusher::flushNow();
-        rig.list->timerCallback();
+        rig.list->collectRetired();
         const auto target = blocks.load() + 2;
         while (blocks.load() < target)
             std::this_thread::yield();

@@ -10,6 +10,7 @@
 #include "engine/SceneList.h"
 #include "engine/Track.h"
 #include "engine/TrackList.h"
+#include "model/AudioPropertyWrapper.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "model/SoundList.h"
@@ -240,8 +241,8 @@ struct Project
           installer (soundList, withFixtures),
           keyboard (root.getChildWithName (ModelIds::KEYBOARD)),
           playhead (root.getChildWithName (ModelIds::PLAYHEAD), &trackList, &sceneList),
-          trackList (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, playhead, sceneList, soundList, keyboard),
-          sceneList (root.getChildWithName (ModelIds::SCENE_LIST), undoManager, playhead, trackList)
+          trackList (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, playhead, sceneList, soundList, keyboard, chores),
+          sceneList (root.getChildWithName (ModelIds::SCENE_LIST), undoManager, playhead, trackList, chores)
     {
     }
 
@@ -278,6 +279,8 @@ struct Project
 
     juce::ValueTree root;
     juce::UndoManager undoManager;
+    ChoreTimer chores;
+    AudioPropertyWrapperFlusher::Chore wrapperFlush { chores };
     juce::AudioDeviceManager deviceManager; // no device is opened
     SoundList soundList;
     PluginInstaller installer;

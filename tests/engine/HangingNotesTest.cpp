@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hanging note-offs and the track level meter's decay and
-// publication.
+// Hanging note-offs and the track level meter's decay.
 #include "engine/HangingNotes.h"
 #include "engine/Playhead.h"
 #include "engine/TrackLevelMeter.h"
@@ -105,7 +104,8 @@ TEST (HangingNotes, FlushLandsAtTheTicksDistanceFromTheBlockStart)
 
 TEST (TrackLevelMeter, FullScaleDecaysToZeroAfterAboutEightySixThousandSamples)
 {
-    TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}));
+    ChoreTimer chores;
+    TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}), chores);
     const std::vector<float> silence (1000, 0.0f);
     const float fullScale[] = { -1.0f };
 
@@ -135,7 +135,8 @@ TEST (TrackLevelMeter, ARestingMeterWakesOnTheFirstNonSilentSampleWherePeaksAre)
 
     for (const auto& row : rows)
     {
-        TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}));
+        ChoreTimer chores;
+    TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}), chores);
         std::vector<float> block (512, 0.0f);
         const float* channels[] = { block.data(), block.data() };
 
@@ -153,28 +154,3 @@ TEST (TrackLevelMeter, ARestingMeterWakesOnTheFirstNonSilentSampleWherePeaksAre)
     }
 }
 
-TEST (TrackLevelMeter, PublishesChangedLevelsOnItsTimer)
-{
-    auto track = ModelDefaults::createTrack ({}, {});
-    TrackLevelMeter meter (track);
-    EXPECT_TRUE (meter.isTimerRunning());
-
-    const float left[] = { 0.25f, -0.5f };
-    const float right[] = { 0.125f, 0.0f };
-    const float* channels[] = { left, right };
-    meter.process (channels, 2, 2);
-
-    EXPECT_EQ ((double) track[ModelIds::levelL], 0.0) << "only the timer writes the tree";
-    meter.timerCallback();
-    EXPECT_EQ ((double) track[ModelIds::levelL], 0.5);
-    EXPECT_NEAR ((double) track[ModelIds::levelR], 0.125 * 0.99992, 1.0e-7);
-
-    // Nothing new: the tree is not written again.
-    track.setProperty (ModelIds::levelL, 0.75, nullptr);
-    meter.timerCallback();
-    EXPECT_EQ ((double) track[ModelIds::levelL], 0.75);
-
-    meter.setLevelL (0.0f);
-    meter.timerCallback();
-    EXPECT_EQ ((double) track[ModelIds::levelL], 0.0);
-}

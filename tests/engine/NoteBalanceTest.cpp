@@ -449,8 +449,8 @@ private:
     }
 
     // The message thread's share between blocks: the mirrors reach the tree, finished takes
-    // become clips, dropped clips and scenes are deleted. Timers are called, not waited for;
-    // only the recorder's own timer, which builds a take's clip, is pumped until it has run.
+    // become clips, dropped clips and scenes are deleted. Chores are called, not waited for;
+    // only the recorder's own chore, which builds a take's clip, is pumped until it has run.
     void pumpMessageThread()
     {
         AudioPropertyWrapperFlusher::flushNow();
@@ -459,7 +459,7 @@ private:
             auto& track = project.track (t);
             if (track.getRecorder().hasRecordedClip())
                 TestSupport::pumpUntil ([&] { return ! track.getRecorder().hasRecordedClip(); }, 2000);
-            track.getClipList().timerCallback();
+            track.getClipList().collectRetired();
         }
         project.sceneList.collectRemovedScenes();
         AudioPropertyWrapperFlusher::flushNow();

@@ -108,7 +108,7 @@ struct AudioThreadRig
     {
         AudioPropertyWrapperFlusher::flushNow();
         for (int t = 0; t < project.trackList.getNumTracks(); ++t)
-            clipList (t).timerCallback();
+            clipList (t).collectRetired();
         project.sceneList.collectRemovedScenes();
     }
 
@@ -428,7 +428,7 @@ TEST (ThreadHandOver, TakesAreAdoptedAsClipsOnceEach)
         rig.playheadTree().setProperty (ModelIds::record, false, nullptr);
         rig.liveNotes = false;
 
-        // The recorder's and the clip list's timers run in the pumped message loop.
+        // The recorder's and the clip list's chores run in the pumped message loop.
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return clips.getNumChildren() == take; })) << clips.getNumChildren();
         rig.settle();
         ASSERT_EQ (clips.getNumChildren(), take);

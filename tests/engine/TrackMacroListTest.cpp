@@ -187,7 +187,7 @@ TEST (TrackMacroList, StoredStateIsOfferedAgainUntilTheFirstMacroIsNamed)
         SCOPED_TRACE (c.label);
         Project project (makeRoot ({ c.track }), true);
         auto& track = project.track (0);
-        EXPECT_EQ (track.isTimerRunning(), c.startsTimer);
+        EXPECT_EQ (track.isOfferingStoredState(), c.startsTimer);
 
         if (c.startsTimer)
         {
@@ -196,20 +196,20 @@ TEST (TrackMacroList, StoredStateIsOfferedAgainUntilTheFirstMacroIsNamed)
             const auto stored = moved.getValue();
             moved.setValue (stored < 0.5f ? 0.9f : 0.1f);
 
-            track.timerCallback();
-            EXPECT_EQ (track.isTimerRunning(), c.keepsRunning);
+            track.offerStoredState();
+            EXPECT_EQ (track.isOfferingStoredState(), c.keepsRunning);
             if (c.keepsRunning)
             {
                 EXPECT_NEAR (moved.getValue(), stored, 1.0e-4f);
 
                 // A first macro that never gets a name ends the offers after a second.
                 for (int offer = 2; offer <= Track::maxStateRefreshOffers; ++offer)
-                    track.timerCallback();
-                EXPECT_TRUE (track.isTimerRunning());
-                track.timerCallback();
-                EXPECT_FALSE (track.isTimerRunning());
+                    track.offerStoredState();
+                EXPECT_TRUE (track.isOfferingStoredState());
+                track.offerStoredState();
+                EXPECT_FALSE (track.isOfferingStoredState());
                 moved.setValue (stored < 0.5f ? 0.9f : 0.1f);
-                track.timerCallback();
+                track.offerStoredState();
                 EXPECT_NEAR (moved.getValue(), stored < 0.5f ? 0.9f : 0.1f, 1.0e-4f) << "changes made to the plugin now stay";
             }
         }
@@ -220,13 +220,13 @@ TEST (TrackMacroList, NamedStateStopsTheRefreshOnceApplied)
 {
     Project project (makeRoot ({ macroTrack ("Preset", macroSynthState (false)) }), true);
     auto& track = project.track (0);
-    ASSERT_TRUE (track.isTimerRunning());
-    track.timerCallback();
-    ASSERT_TRUE (track.isTimerRunning());
+    ASSERT_TRUE (track.isOfferingStoredState());
+    track.offerStoredState();
+    ASSERT_TRUE (track.isOfferingStoredState());
 
     project.trackTree (0).setProperty (ModelIds::pluginState, juce::var (macroSynthState (true)), nullptr);
     EXPECT_EQ (firstParameterName (project), "M1: Cutoff");
-    track.timerCallback();
-    EXPECT_FALSE (track.isTimerRunning());
+    track.offerStoredState();
+    EXPECT_FALSE (track.isOfferingStoredState());
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return macro (project, 0)[ModelIds::name].toString() == "Cutoff"; }));
 }

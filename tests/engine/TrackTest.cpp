@@ -352,7 +352,7 @@ TEST (Track, LevelMeterPublishesTheTrackOutput)
     EXPECT_NEAR (meter.getLevelL(), probeLevel, probeLevel * 0.0001f);
     EXPECT_EQ (meter.getLevelR(), 0.0f);
 
-    meter.timerCallback();
+    meter.publish();
     EXPECT_EQ ((double) project.trackTree (0)[ModelIds::levelL], (double) meter.getLevelL());
     EXPECT_EQ ((double) project.trackTree (0)[ModelIds::levelR], 0.0);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/AudioPropertyWrapper.h"
 
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -167,13 +166,16 @@ TEST (AudioPropertyWrapper, FollowsOnlyItsOwnNodeAndProperty)
     EXPECT_EQ (wrapper.get(), 1.0);
 }
 
-TEST (AudioPropertyWrapper, TheSharedTimerFlushesWithoutBeingAsked)
+TEST (AudioPropertyWrapper, AProjectsChoreTimerFlushesWithoutBeingAsked)
 {
+    ChoreTimer chores;
+    const AudioPropertyWrapperFlusher::Chore flush (chores);
+    EXPECT_TRUE (chores.isTicking());
     juce::ValueTree node ("NODE");
     AudioPropertyWrapper<bool> wrapper (node, ticksId, nullptr);
 
     wrapper.set (true);
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return node.hasProperty (ticksId); }, 2000));
+    chores.tick();
     EXPECT_TRUE ((bool) node[ticksId]);
 }
 
@@ -273,11 +275,12 @@ TEST (AudioPropertyWrapper, WrappersMayComeAndGoDuringAFlush)
     wrapperC.reset();
     wrapperD.reset();
 
-    // With every wrapper gone, a new one starts the shared timer again.
+    // With every wrapper gone, a new one is flushed again.
     juce::ValueTree e ("E");
     AudioPropertyWrapper<double> wrapperE (e, ticksId, nullptr);
     wrapperE.set (6.0);
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return e.hasProperty (ticksId); }, 2000));
+    AudioPropertyWrapperFlusher::flushNow();
+    EXPECT_EQ ((double) e[ticksId], 6.0);
 
     onAHandle.removeListener (&onA);
     afterAHandle.removeListener (&afterA);
