@@ -311,10 +311,10 @@ TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlo
 
     verdict.expectNothingOfOurOwn (counts);
 
-    // A thread that never waits never gives up the processor of its own accord. Where the
-    // guard cannot see locks (under ThreadSanitizer, whose runtime takes locks of its own on
-    // this thread), a wait cannot be told apart from the sanitizer's.
-    if (AllocationGuard::countsLocks())
+    // A thread that never waits never gives up the processor of its own accord. Under a
+    // sanitizer, whose runtime can block this thread itself, a wait cannot be told apart from
+    // the runtime's: the count is printed above, and only the plain build holds it to zero.
+    if (AllocationGuard::switchesAreTheThreadsOwn())
         EXPECT_EQ (counts.voluntarySwitches, 0u);
 }
 
@@ -544,6 +544,6 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
 
     verdict.expectNothingOfOurOwn (counts);
 
-    if (AllocationGuard::countsLocks())
+    if (AllocationGuard::switchesAreTheThreadsOwn())
         EXPECT_EQ (counts.voluntarySwitches, 0u);
 }
