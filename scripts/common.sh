@@ -4,7 +4,9 @@
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TRELIN_JOBS:-$(nproc)}"
 
-export CCACHE_SLOPPINESS=time_macros
+# The test builds include precompiled headers with -include, which ccache caches only with
+# these sloppiness settings.
+export CCACHE_SLOPPINESS=time_macros,pch_defines,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=true
 
@@ -148,7 +150,7 @@ tsan_test_pattern='^(ThreadHandOver\.|NoteBalance\.|ClipList\.LaunchesStopsAndLo
 tsan_dir="$repo_root/build-tsan"
 tsan_build() {
     tsan_launcher || return 1
-    configure "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_SANITIZE=thread -DTRELIN_BUILD_FIXTURES=OFF \
+    configure "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_SANITIZE=thread -DTRELIN_QUICK_BUILD=ON -DTRELIN_BUILD_FIXTURES=OFF \
         -DTRELIN_BUILD_BENCHMARKS=OFF -DTRELIN_FIXTURE_DIR="$1" || return 1
     # The build lists the binary's tests by running it.
     "${tsan_run[@]}" cmake --build "$tsan_dir" -j "$jobs" --target engine_tests

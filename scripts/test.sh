@@ -70,7 +70,7 @@ trap finish EXIT
 
 timed "packages" "$repo_root/scripts/setup.sh"
 
-timed "build: normal" build_configuration "$main_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+timed "build: normal" build_configuration "$main_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_QUICK_BUILD=ON
 
 start_display
 start_jack
@@ -83,7 +83,7 @@ require_window_manager
 # The sanitizer build loads the fixture plugins of the normal build and leaves out the
 # benchmark, which no test runs.
 timed "build: AddressSanitizer+UBSan (Debug)" build_configuration "$asan_build" \
-    -DCMAKE_BUILD_TYPE=Debug -DTRELIN_SANITIZE=address,undefined \
+    -DCMAKE_BUILD_TYPE=Debug -DTRELIN_SANITIZE=address,undefined -DTRELIN_QUICK_BUILD=ON \
     -DTRELIN_BUILD_FIXTURES=OFF -DTRELIN_BUILD_BENCHMARKS=OFF \
     -DTRELIN_FIXTURE_DIR="$main_build/tests/fixtures/plugins"
 
@@ -107,7 +107,7 @@ timed "tests: ThreadSanitizer (thread tests)" suite tsan tsan_suite || status=1
 # of its own, then run for a bounded time from the committed seed corpus. A finding (crash,
 # sanitizer report, leak, malformed frame sent back) fails the script; its input is kept.
 timed "build: fuzz target (clang, libFuzzer)" build_configuration "$fuzz_build" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_FUZZ=ON -DTRELIN_QUICK_BUILD=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 fuzz_run() {
     local work
