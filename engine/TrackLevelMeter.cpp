@@ -7,6 +7,11 @@
 
 #include <cmath>
 
+#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define TRELIN_METER_AVX 1
+#endif
+
 TrackLevelMeter::TrackLevelMeter (juce::ValueTree trackTree)
     : tree (std::move (trackTree))
 {
@@ -41,8 +46,47 @@ float decaySampleBySample (const float* samples, int numSamples, float level) no
     return level;
 }
 
+#if TRELIN_METER_AVX
+// Every track's every sample passes here on every block: with AVX the magnitudes are taken
+// eight at a time, with four maxima in flight.
+__attribute__ ((target ("avx"))) float peakOfAvx (const float* samples, int numSamples) noexcept
+{
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto a = _mm256_setzero_ps(), b = a, c = a, d = a;
+
+    int i = 0;
+    for (; i + 32 <= numSamples; i += 32)
+    {
+        a = _mm256_max_ps (a, _mm256_and_ps (_mm256_loadu_ps (samples + i), magnitudeBits));
+        b = _mm256_max_ps (b, _mm256_and_ps (_mm256_loadu_ps (samples + i + 8), magnitudeBits));
+        c = _mm256_max_ps (c, _mm256_and_ps (_mm256_loadu_ps (samples + i + 16), magnitudeBits));
+        d = _mm256_max_ps (d, _mm256_and_ps (_mm256_loadu_ps (samples + i + 24), magnitudeBits));
+    }
+
+    const auto both = _mm256_max_ps (_mm256_max_ps (a, b), _mm256_max_ps (c, d));
+    auto four = _mm_max_ps (_mm256_castps256_ps128 (both), _mm256_extractf128_ps (both, 1));
+    four = _mm_max_ps (four, _mm_movehl_ps (four, four));
+    four = _mm_max_ss (four, _mm_shuffle_ps (four, four, 1));
+    auto peak = _mm_cvtss_f32 (four);
+
+    for (; i < numSamples; ++i)
+        peak = juce::jmax (peak, std::abs (samples[i]));
+
+    return peak;
+}
+
+const bool cpuHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
+
 float peakOf (const float* samples, int numSamples) noexcept
 {
+#if TRELIN_METER_AVX
+    if (cpuHasAvx)
+        return peakOfAvx (samples, numSamples);
+#endif
     const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
     return juce::jmax (-range.getStart(), range.getEnd());
 }
