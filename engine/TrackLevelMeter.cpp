@@ -5,12 +5,12 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <cmath>
-
 #if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
  #define TRELIN_METER_AVX 1
 #endif
+
+#include <cmath>
 
 TrackLevelMeter::TrackLevelMeter (juce::ValueTree trackTree)
     : tree (std::move (trackTree))

@@ -124,35 +124,6 @@ TEST (TrackLevelMeter, FullScaleDecaysToZeroAfterAboutEightySixThousandSamples)
     EXPECT_EQ (meter.getLevelL(), 0.0f) << "at or below the floor the level drops to 0";
 }
 
-TEST (TrackLevelMeter, ARestingMeterWakesOnTheFirstNonSilentSampleWherePeaksAre)
-{
-    // A resting meter skips silent blocks; a single sample anywhere must still be caught.
-    const struct
-    {
-        int position;
-        float sample;
-    } rows[] = { { 0, 0.5f }, { 255, -0.25f }, { 511, 1.0e-6f } };
-
-    for (const auto& row : rows)
-    {
-        TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}));
-        std::vector<float> block (512, 0.0f);
-        const float* channels[] = { block.data(), block.data() };
-
-        meter.process (channels, 2, 512);
-        EXPECT_EQ (meter.getLevelL(), 0.0f);
-
-        block[(size_t) row.position] = row.sample;
-        meter.process (channels, 2, 512);
-
-        const auto samplesAfter = 511 - row.position;
-        const auto expected = std::abs (row.sample) > 0.001f ? std::abs (row.sample) * std::pow (0.99992f, (float) samplesAfter)
-                                                             : (row.position == 511 ? std::abs (row.sample) : 0.0f);
-        EXPECT_NEAR (meter.getLevelL(), expected, 1.0e-4f) << "sample at " << row.position;
-        EXPECT_EQ (meter.getLevelL(), meter.getLevelR());
-    }
-}
-
 TEST (TrackLevelMeter, FollowsThePerSampleRuleWhateverTheBlockLengthAndAlignment)
 {
     // The meter skips and scans in wide steps; over blocks of any length, starting anywhere in
@@ -197,6 +168,35 @@ TEST (TrackLevelMeter, FollowsThePerSampleRuleWhateverTheBlockLengthAndAlignment
             ASSERT_NEAR (meter.getLevelL(), expected, expected * 1.0e-4f) << "shape " << shape << ", block of " << length;
             ASSERT_EQ (meter.getLevelL(), meter.getLevelR());
         }
+    }
+}
+
+TEST (TrackLevelMeter, ARestingMeterWakesOnTheFirstNonSilentSampleWherePeaksAre)
+{
+    // A resting meter skips silent blocks; a single sample anywhere must still be caught.
+    const struct
+    {
+        int position;
+        float sample;
+    } rows[] = { { 0, 0.5f }, { 255, -0.25f }, { 511, 1.0e-6f } };
+
+    for (const auto& row : rows)
+    {
+        TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}));
+        std::vector<float> block (512, 0.0f);
+        const float* channels[] = { block.data(), block.data() };
+
+        meter.process (channels, 2, 512);
+        EXPECT_EQ (meter.getLevelL(), 0.0f);
+
+        block[(size_t) row.position] = row.sample;
+        meter.process (channels, 2, 512);
+
+        const auto samplesAfter = 511 - row.position;
+        const auto expected = std::abs (row.sample) > 0.001f ? std::abs (row.sample) * std::pow (0.99992f, (float) samplesAfter)
+                                                             : (row.position == 511 ? std::abs (row.sample) : 0.0f);
+        EXPECT_NEAR (meter.getLevelL(), expected, 1.0e-4f) << "sample at " << row.position;
+        EXPECT_EQ (meter.getLevelL(), meter.getLevelR());
     }
 }
 
