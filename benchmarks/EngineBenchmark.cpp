@@ -171,8 +171,9 @@ public:
         return std::all_of (plugins.begin(), plugins.end(), [] (auto* p) { return p != nullptr; });
     }
 
-    // Microseconds per block of one run through the root processor.
-    double runRoot()
+    // Microseconds per block of one run through the root processor. Both runs stay out of line,
+    // so that callgrind's inclusive counts of runRoot and runBare give the ratio in instructions.
+    [[gnu::noinline]] double runRoot()
     {
         const auto start = std::chrono::steady_clock::now();
         for (juce::int64 s = 0; s < runSamples(); s += blockSize)
@@ -186,7 +187,7 @@ public:
     }
 
     // Microseconds per block of one run of the same plugin instances, called directly.
-    double runBare()
+    [[gnu::noinline]] double runBare()
     {
         const auto start = std::chrono::steady_clock::now();
         for (juce::int64 s = 0; s < runSamples(); s += blockSize)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Track.h"
 
+#include "engine/GainStage.h"
 #include "engine/Keyboard.h"
 #include "engine/Playhead.h"
 #include "engine/TrackList.h"
@@ -192,23 +193,10 @@ void Track::applyGainAndPanTargets() noexcept
 
 void Track::applyGainAndPan (juce::AudioBuffer<float>& buffer) noexcept
 {
-    // At rest, unity gain and the centre (both sides 1 under the balanced rule) change no sample:
-    // the block is left alone. A steady gain is one vector multiply, as the framework's gain
-    // would compute it sample by sample.
-    juce::dsp::AudioBlock<float> block (buffer);
-    juce::dsp::ProcessContextReplacing<float> context (block);
+    applyGainStage (gainProcessor, buffer);
 
-    if (gainProcessor.isSmoothing())
-    {
-        gainProcessor.process (context);
-    }
-    else if (const auto factor = gainProcessor.getGainLinear(); factor != 1.0f)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), factor, buffer.getNumSamples());
-    }
-
-    // The panner acts on stereo buffers only, and only they advance its ramp.
+    // The panner acts on stereo buffers only, and only they advance its ramp. At rest in the
+    // centre (both sides 1 under the balanced rule) it changes no sample.
     if (buffer.getNumChannels() != 2)
         return;
 
@@ -216,7 +204,10 @@ void Track::applyGainAndPan (juce::AudioBuffer<float>& buffer) noexcept
     panRampSamplesLeft = juce::jmax (0, panRampSamplesLeft - buffer.getNumSamples());
 
     if (panRamping || appliedPan != 0.0f)
-        panner.process (context);
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        panner.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
 }
 
 void Track::addRpnMessages (juce::MidiBuffer& midi) const

@@ -2,6 +2,7 @@
 #include "TrackList.h"
 
 #include "engine/Clip.h"
+#include "engine/GainStage.h"
 #include "engine/MessageThread.h"
 #include "engine/Playhead.h"
 #include "engine/Track.h"
@@ -217,8 +218,7 @@ void TrackList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     graph.processBlock (buffer, midi);
 
     applyMasterGainTarget();
-    juce::dsp::AudioBlock<float> block (buffer);
-    masterGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    applyGainStage (masterGain, buffer);
 }
 
 void TrackList::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)

@@ -51,7 +51,12 @@ public:
     template <typename Use>
     void drain (Use&& use)
     {
-        const auto scope = fifo.read (fifo.getNumReady());
+        // Most blocks find the queue empty: two loads then, and no write.
+        const auto ready = fifo.getNumReady();
+        if (ready == 0)
+            return;
+
+        const auto scope = fifo.read (ready);
         for (int i = 0; i < scope.blockSize1; ++i)
             use (items[(size_t) (scope.startIndex1 + i)]);
         for (int i = 0; i < scope.blockSize2; ++i)

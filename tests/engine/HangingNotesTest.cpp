@@ -124,6 +124,53 @@ TEST (TrackLevelMeter, FullScaleDecaysToZeroAfterAboutEightySixThousandSamples)
     EXPECT_EQ (meter.getLevelL(), 0.0f) << "at or below the floor the level drops to 0";
 }
 
+TEST (TrackLevelMeter, FollowsThePerSampleRuleWhateverTheBlockLengthAndAlignment)
+{
+    // The meter skips and scans in wide steps; over blocks of any length, starting anywhere in
+    // memory, it must end where the per-sample rule does.
+    const auto rule = [] (const float* samples, int numSamples, float level) {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto magnitude = std::abs (samples[i]);
+            level = magnitude > level ? magnitude : (level > 0.001f ? level * 0.99992f : 0.0f);
+        }
+        return level;
+    };
+
+    juce::Random random (9);
+    std::vector<float> signal (2600);
+    const auto shapes = 4;
+    for (int shape = 0; shape < shapes; ++shape)
+    {
+        // Noise, a decaying tone, sparse clicks and silence with a late peak.
+        for (size_t i = 0; i < signal.size(); ++i)
+        {
+            const auto t = (float) i;
+            signal[i] = shape == 0 ? random.nextFloat() * 2.0f - 1.0f
+                      : shape == 1 ? std::sin (t * 0.05f) * std::exp (-t / 900.0f)
+                      : shape == 2 ? (random.nextInt (97) == 0 ? -random.nextFloat() : 0.0f)
+                                   : (i == 2400 ? -0.75f : 0.0f);
+        }
+
+        TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}));
+        float expected = 0.0f;
+        size_t position = 0;
+        for (int length : { 1, 7, 31, 32, 33, 63, 64, 65, 100, 255, 256, 257, 1024, 3, 95, 300 })
+        {
+            if (position + (size_t) length > signal.size())
+                break;
+
+            const float* channels[] = { signal.data() + position, signal.data() + position };
+            meter.process (channels, 2, length);
+            expected = rule (signal.data() + position, length, expected);
+            position += (size_t) length;
+
+            ASSERT_NEAR (meter.getLevelL(), expected, expected * 1.0e-4f) << "shape " << shape << ", block of " << length;
+            ASSERT_EQ (meter.getLevelL(), meter.getLevelR());
+        }
+    }
+}
+
 TEST (TrackLevelMeter, ARestingMeterWakesOnTheFirstNonSilentSampleWherePeaksAre)
 {
     // A resting meter skips silent blocks; a single sample anywhere must still be caught.
