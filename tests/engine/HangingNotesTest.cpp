@@ -152,7 +152,8 @@ TEST (TrackLevelMeter, FollowsThePerSampleRuleWhateverTheBlockLengthAndAlignment
                                    : (i == 2400 ? -0.75f : 0.0f);
         }
 
-        TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}));
+        ChoreTimer chores;
+        TrackLevelMeter meter (ModelDefaults::createTrack ({}, {}), chores);
         float expected = 0.0f;
         size_t position = 0;
         for (int length : { 1, 7, 31, 32, 33, 63, 64, 65, 100, 255, 256, 257, 1024, 3, 95, 300 })
