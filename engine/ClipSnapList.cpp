@@ -59,12 +59,10 @@ juce::ValueTree rootOf (juce::ValueTree node)
 }
 } // namespace
 
-ClipSnap::ClipSnap (juce::ValueTree clipSnapTree, juce::UndoManager* um, Playhead& ph, Clip& c, ClipSnapList& owner)
+ClipSnap::ClipSnap (juce::ValueTree clipSnapTree, Playhead& ph, ClipSnapList& owner)
     : tree (std::move (clipSnapTree)),
       launch (tree, ModelIds::launch, this),
-      undoManager (um),
       playhead (ph),
-      clip (c),
       list (owner)
 {
     tree.addListener (this);
@@ -112,18 +110,25 @@ void ClipSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
         list.queueSceneEvent (launched, playhead.getWindowEnd(), false);
 }
 
-ClipSnapList::ClipSnapList (juce::ValueTree clipSnapListTree, juce::UndoManager* um, Playhead& ph, Clip& clip)
-    : tree (std::move (clipSnapListTree))
+ClipSnapList::ClipSnapList (juce::ValueTree clipSnapListTree, Playhead& ph)
+    : ValueTreeObjectList (std::move (clipSnapListTree), Following::nothing), playhead (ph)
 {
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-        snaps.push_back (std::make_unique<ClipSnap> (tree.getChild (i), um, ph, clip, *this));
+    rebuildObjects();
 }
 
-ClipSnapList::~ClipSnapList() = default;
-
-ClipSnap* ClipSnapList::getSnap (int index) const noexcept
+ClipSnapList::~ClipSnapList()
 {
-    return juce::isPositiveAndBelow (index, (int) snaps.size()) ? snaps[(size_t) index].get() : nullptr;
+    freeObjects();
+}
+
+bool ClipSnapList::isSuitableType (const juce::ValueTree& node) const
+{
+    return node.hasType (ModelIds::CLIP_SNAP);
+}
+
+std::unique_ptr<ClipSnap> ClipSnapList::createObject (const juce::ValueTree& node)
+{
+    return std::make_unique<ClipSnap> (node, playhead, *this);
 }
 
 void ClipSnapList::writeEntries (const std::vector<std::pair<ClipSnap*, bool>>& entries, juce::UndoManager& undoManager)
@@ -142,6 +147,6 @@ void ClipSnapList::writeEntries (const std::vector<std::pair<ClipSnap*, bool>>& 
 
 bool ClipSnapList::isLaunchedIn (int index) const noexcept
 {
-    auto* snap = getSnap (index);
+    auto* snap = (*this)[index];
     return snap != nullptr && snap->isLaunched();
 }

@@ -52,22 +52,29 @@ void TrackSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
 }
 
 TrackSnapList::TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* um)
-    : tree (std::move (trackSnapListTree))
+    : ValueTreeObjectList (std::move (trackSnapListTree), Following::nothing), undoManager (um)
 {
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-        snaps.push_back (std::make_unique<TrackSnap> (tree.getChild (i), um));
+    rebuildObjects();
 }
 
-TrackSnapList::~TrackSnapList() = default;
-
-TrackSnap* TrackSnapList::getSnap (int index) const noexcept
+TrackSnapList::~TrackSnapList()
 {
-    return juce::isPositiveAndBelow (index, (int) snaps.size()) ? snaps[(size_t) index].get() : nullptr;
+    freeObjects();
+}
+
+bool TrackSnapList::isSuitableType (const juce::ValueTree& node) const
+{
+    return node.hasType (ModelIds::TRACK_SNAP);
+}
+
+std::unique_ptr<TrackSnap> TrackSnapList::createObject (const juce::ValueTree& node)
+{
+    return std::make_unique<TrackSnap> (node, undoManager);
 }
 
 bool TrackSnapList::isArmedIn (int index) const noexcept
 {
-    auto* snap = getSnap (index);
+    auto* snap = (*this)[index];
     return snap != nullptr && snap->isArmed();
 }
 

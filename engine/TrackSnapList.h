@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/AtomicWrapper.h"
+#include "model/ValueTreeObjectList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -35,20 +36,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnap)
 };
 
-// The eleven snapshot entries of one track, built once.
-class TrackSnapList
+// The eleven snapshot entries of one track, built once: the entries never come or go.
+class TrackSnapList : private ValueTreeObjectList<TrackSnap>
 {
 public:
     TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* undoManager);
-    ~TrackSnapList();
+    ~TrackSnapList() override;
 
-    int size() const noexcept { return (int) snaps.size(); }
-    // Null outside 0 .. size() - 1; any thread.
-    TrackSnap* getSnap (int index) const noexcept;
+    // Any thread; the entry is null outside 0 .. size() - 1.
+    using ValueTreeObjectList::size;
+    using ValueTreeObjectList::operator[];
     // False outside the entries; any thread.
     bool isArmedIn (int index) const noexcept;
 
-    const juce::ValueTree& getTree() const noexcept { return tree; }
+    const juce::ValueTree& getTree() const noexcept { return getParentNode(); }
 
     // Message thread: writes one scene's entries of several tracks (into the undo manager's
     // current transaction). Disarms go first, so that the rule "a scene arms at most one
@@ -59,8 +60,11 @@ public:
     static void writeEntries (const std::vector<std::pair<TrackSnap*, bool>>& entries, const juce::UndoManager& undoManager);
 
 private:
-    juce::ValueTree tree;
-    std::vector<std::unique_ptr<TrackSnap>> snaps;
+    bool isSuitableType (const juce::ValueTree& node) const override;
+    std::unique_ptr<TrackSnap> createObject (const juce::ValueTree& node) override;
+    juce::ValueTree nodeOf (const TrackSnap& snap) const override { return snap.getTree(); }
+
+    juce::UndoManager* undoManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnapList)
 };
