@@ -111,24 +111,10 @@ void ClipSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
 }
 
 ClipSnapList::ClipSnapList (juce::ValueTree clipSnapListTree, Playhead& ph)
-    : ValueTreeObjectList (std::move (clipSnapListTree), Following::nothing), playhead (ph)
+    : SnapshotEntryList (std::move (clipSnapListTree), ModelIds::CLIP_SNAP, [this, &ph] (const juce::ValueTree& entry) {
+          return std::make_unique<ClipSnap> (entry, ph, *this);
+      })
 {
-    rebuildObjects();
-}
-
-ClipSnapList::~ClipSnapList()
-{
-    freeObjects();
-}
-
-bool ClipSnapList::isSuitableType (const juce::ValueTree& node) const
-{
-    return node.hasType (ModelIds::CLIP_SNAP);
-}
-
-std::unique_ptr<ClipSnap> ClipSnapList::createObject (const juce::ValueTree& node)
-{
-    return std::make_unique<ClipSnap> (node, playhead, *this);
 }
 
 void ClipSnapList::writeEntries (const std::vector<std::pair<ClipSnap*, bool>>& entries, juce::UndoManager& undoManager)

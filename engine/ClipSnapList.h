@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/AudioPropertyWrapper.h"
-#include "model/ValueTreeObjectList.h"
+#include "engine/SnapshotEntryList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -42,20 +42,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipSnap)
 };
 
-// The eleven snapshot entries of one clip, built once: the entries never come or go.
-class ClipSnapList : private ValueTreeObjectList<ClipSnap>
+// The snapshot entries of one clip.
+class ClipSnapList : public SnapshotEntryList<ClipSnap>
 {
 public:
     ClipSnapList (juce::ValueTree clipSnapListTree, Playhead& playhead);
-    ~ClipSnapList() override;
 
-    // Any thread; the entry is null outside 0 .. size() - 1.
-    using ValueTreeObjectList::size;
-    using ValueTreeObjectList::operator[];
     // False outside the entries; any thread.
     bool isLaunchedIn (int index) const noexcept;
-
-    const juce::ValueTree& getTree() const noexcept { return getParentNode(); }
 
     // Message thread: writes entries of several clips as one step of the undo manager's
     // current transaction, so that undo and redo of a scene's insertion or removal put back
@@ -72,11 +66,5 @@ public:
     std::function<void (bool sceneLaunch, double tick, bool fromBlock)> queueSceneEvent;
 
 private:
-    bool isSuitableType (const juce::ValueTree& node) const override;
-    std::unique_ptr<ClipSnap> createObject (const juce::ValueTree& node) override;
-    juce::ValueTree nodeOf (const ClipSnap& snap) const override { return snap.getTree(); }
-
-    Playhead& playhead;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipSnapList)
 };

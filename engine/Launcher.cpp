@@ -41,12 +41,14 @@ void Launcher::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
     else if (property == ModelIds::launch)
     {
         launch.refresh();
+        // Read at once: the audio thread may write the mirror again at any moment.
+        const bool launched = launch.get();
         if (! canQueue())
             return;
 
         launchQuantization.forceUpdateOfCachedValue();
         const auto tick = MusicalTime::quantiseUp (launchQuantization.get(), playhead.getWindowEnd(), playhead.getTimeSig(), 100);
-        launchChanged (launch.get(), tick);
+        launchChanged (launched, tick);
     }
 }
 

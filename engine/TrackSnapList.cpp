@@ -52,24 +52,10 @@ void TrackSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
 }
 
 TrackSnapList::TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* um)
-    : ValueTreeObjectList (std::move (trackSnapListTree), Following::nothing), undoManager (um)
+    : SnapshotEntryList (std::move (trackSnapListTree), ModelIds::TRACK_SNAP, [um] (const juce::ValueTree& entry) {
+          return std::make_unique<TrackSnap> (entry, um);
+      })
 {
-    rebuildObjects();
-}
-
-TrackSnapList::~TrackSnapList()
-{
-    freeObjects();
-}
-
-bool TrackSnapList::isSuitableType (const juce::ValueTree& node) const
-{
-    return node.hasType (ModelIds::TRACK_SNAP);
-}
-
-std::unique_ptr<TrackSnap> TrackSnapList::createObject (const juce::ValueTree& node)
-{
-    return std::make_unique<TrackSnap> (node, undoManager);
 }
 
 bool TrackSnapList::isArmedIn (int index) const noexcept

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/AtomicWrapper.h"
-#include "model/ValueTreeObjectList.h"
+#include "engine/SnapshotEntryList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -36,20 +36,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnap)
 };
 
-// The eleven snapshot entries of one track, built once: the entries never come or go.
-class TrackSnapList : private ValueTreeObjectList<TrackSnap>
+// The snapshot entries of one track.
+class TrackSnapList : public SnapshotEntryList<TrackSnap>
 {
 public:
     TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* undoManager);
-    ~TrackSnapList() override;
 
-    // Any thread; the entry is null outside 0 .. size() - 1.
-    using ValueTreeObjectList::size;
-    using ValueTreeObjectList::operator[];
     // False outside the entries; any thread.
     bool isArmedIn (int index) const noexcept;
-
-    const juce::ValueTree& getTree() const noexcept { return getParentNode(); }
 
     // Message thread: writes one scene's entries of several tracks (into the undo manager's
     // current transaction). Disarms go first, so that the rule "a scene arms at most one
@@ -60,11 +54,5 @@ public:
     static void writeEntries (const std::vector<std::pair<TrackSnap*, bool>>& entries, const juce::UndoManager& undoManager);
 
 private:
-    bool isSuitableType (const juce::ValueTree& node) const override;
-    std::unique_ptr<TrackSnap> createObject (const juce::ValueTree& node) override;
-    juce::ValueTree nodeOf (const TrackSnap& snap) const override { return snap.getTree(); }
-
-    juce::UndoManager* undoManager;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnapList)
 };
