@@ -121,6 +121,7 @@ void SceneList::applyAdd (const SceneEvent& n)
         events.eraseIf ([&] (const SceneEvent& e) {
             if (e.type == SceneEvent::Type::launch && e.target != n.target)
             {
+                // Through the mirror: no stop event follows.
                 e.target->getLauncher().setLaunch (false);
                 return true;
             }

@@ -10,9 +10,10 @@
 
 // One object per matching child of a node, kept in step with that node's children on the
 // message thread: an object is created for every child added, deleted when its child goes, and
-// the objects stay in the children's order. A concrete list says which children it wants and
-// how an object is made; the hooks let a list publish its objects elsewhere (the engine's lists
-// hand them to the audio thread) after each change.
+// the objects stay in the children's order; a list may follow less and hold fewer objects
+// (Following, capacity). A concrete list says which children it wants and how an object is
+// made; the hooks let a list publish its objects elsewhere (the engine's lists hand them to
+// the audio thread) after each change.
 //
 // Call rebuildObjects() from the concrete list's constructor (the virtual hooks are not yet in
 // place in this base's constructor) and freeObjects() from its destructor.
@@ -37,8 +38,8 @@ public:
 
     // capacity: at most this many objects, for the first matching children. A child that
     // arrives while the list is full, or behind a child that has no object, gets none, and a
-    // child without object is not given one later; so the objects always stand for a leading
-    // run of the children.
+    // child without object is not given one later; so, while the children keep their order,
+    // the objects stand for a leading run of them.
     explicit ValueTreeObjectList (juce::ValueTree parentNode, Following whatToFollow = Following::everything, int capacity = unlimited)
         : parent (std::move (parentNode)), following (whatToFollow), maxObjects (capacity)
     {
