@@ -10,31 +10,19 @@
 SceneSnapPad::SceneSnapPad (juce::ValueTree snapshot, const juce::Identifier& snapProperty, juce::Colour on, juce::Colour off,
                             juce::UndoManager& um)
     : PadBinding (std::move (snapshot)),
-      property (snapProperty),
-      onColour (on),
-      offColour (off),
-      undoManager (um)
+      undoManager (um),
+      flag (node, snapProperty, on, off, &undoManager)
 {
-    value.referTo (node, property, &undoManager, false);
 }
-
-juce::Colour SceneSnapPad::padColour()
-{
-    value.forceUpdateOfCachedValue();
-    return value.get() ? onColour : offColour;
-}
-
-bool SceneSnapPad::showsProperty (const juce::Identifier& changed) const { return changed == property; }
 
 void SceneSnapPad::padDownChanged (bool pressed)
 {
     // On no node there is nothing to toggle, and no transaction to begin.
     if (! pressed || ! node.isValid())
         return;
-    value.forceUpdateOfCachedValue();
-    const bool toggled = ! value.get();
+    const bool toggled = ! flag.get();
     undoManager.beginNewTransaction();
-    value = toggled;
+    flag.set (toggled);
 }
 
 SceneTrackPad::SceneTrackPad (juce::ValueTree trackSnap, juce::UndoManager& um)

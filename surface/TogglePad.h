@@ -2,6 +2,7 @@
 #pragma once
 
 #include "surface/LongPressPad.h"
+#include "surface/PadFlag.h"
 
 // A pad that shows one bool property of its node in two colours and toggles it on a tap,
 // without undo.
@@ -10,14 +11,12 @@ class TogglePad : public LongPressPad
 protected:
     TogglePad (juce::ValueTree modelNode, juce::UndoManager& undoManager, const juce::Identifier& property, juce::Colour onColour, juce::Colour offColour);
 
-    juce::Colour padColour() override;
-    bool showsProperty (const juce::Identifier& changed) const override { return changed == property; }
-    void shortPress() override;
+    juce::Colour padColour() override { return flag.colour(); }
+    bool showsProperty (const juce::Identifier& changed) const override { return flag.isShownProperty (changed); }
+    void shortPress() override { flag.set (! flag.get()); }
 
 private:
-    const juce::Identifier property;
-    const juce::Colour onColour, offColour;
-    juce::CachedValue<bool> value;
+    PadFlag flag;
 
     JUCE_DECLARE_NON_COPYABLE (TogglePad)
 };
