@@ -3,7 +3,6 @@
 
 #include "model/Constants.h"
 #include "model/ModelIds.h"
-#include "surface/ControlColour.h"
 #include "surface/LoopPage.h"
 #include "surface/RemoteNodes.h"
 
@@ -87,24 +86,13 @@ void SceneLoopPadList::rebuildPads()
 
 void SceneLoopPadList::activate()
 {
-    for (int i = 0; i < pads.size(); ++i)
-        ControlColour::set (pads[i].colour, colourPalette::black);
-
-    const auto place = [this] (PadBinding& cell, int p)
-    {
-        if (p <= LoopPage::lastPad && p < padListNode.getNumChildren())
-            cell.attachToPad (padListNode.getChild (p));
-        else
-            cell.detach();
-    };
-
-    int p = 0;
+    LoopPage::PadWalk walk (pads, padListNode);
     for (size_t t = 0; t < trackPads.size(); ++t)
     {
-        place (*trackPads[t], p++);
+        walk.place (*trackPads[t]);
         for (auto& clip : clipPads[t])
-            place (*clip, p++);
-        p = LoopPage::nextRowStart (p);
+            walk.place (*clip);
+        walk.endRow();
     }
 
     active = true;
