@@ -4,18 +4,18 @@
 #include "engine/ClipList.h"
 #include "model/ModelIds.h"
 
-Clip::Clip (juce::ValueTree clipTree, juce::UndoManager* undoManager, Playhead& playhead, ClipList* owner)
+Clip::Clip (juce::ValueTree clipTree, juce::UndoManager*, Playhead& playhead, ClipList* owner)
     : tree (std::move (clipTree)),
       launcher (tree, playhead, *this),
       player (tree, playhead, launcher),
-      snaps (tree.getChildWithName (ModelIds::CLIP_SNAP_LIST), undoManager, playhead, *this),
+      snaps (tree.getChildWithName (ModelIds::CLIP_SNAP_LIST), playhead),
       clipList (owner)
 {
     // Scene snapshot entries queue their scene events on this clip's list.
     snaps.queueSceneEvent = [this] (bool sceneLaunch, double tick, bool fromBlock) {
         if (clipList == nullptr)
             return;
-        const ClipEvent event { sceneLaunch ? ClipEvent::sceneLaunch : ClipEvent::sceneStop, tick, this };
+        const ClipEvent event { { sceneLaunch ? ClipEvent::Type::sceneLaunch : ClipEvent::Type::sceneStop, tick, this } };
         if (fromBlock)
             clipList->addEventFromBlock (event);
         else

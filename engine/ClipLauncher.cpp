@@ -3,75 +3,47 @@
 
 #include "engine/Clip.h"
 #include "engine/ClipList.h"
-#include "engine/Playhead.h"
 #include "engine/SceneList.h"
 #include "engine/Track.h"
 #include "engine/TrackList.h"
 #include "model/ModelIds.h"
-#include "model/MusicalTime.h"
 
 ClipLauncher::ClipLauncher (juce::ValueTree clipTree, Playhead& ph, Clip& owner)
-    : tree (std::move (clipTree)),
-      launchFromRemote (tree, ModelIds::launchFromRemote, this),
-      launch (tree, ModelIds::launch, this),
-      playhead (ph),
-      clip (owner)
+    : Launcher (std::move (clipTree), ph), clip (owner)
 {
-    launchQuantization.referTo (tree, ModelIds::launchQuantization, nullptr);
-    tree.addListener (this);
 }
 
-ClipLauncher::~ClipLauncher()
+bool ClipLauncher::canQueue() const
 {
-    tree.removeListener (this);
+    // A node that has left the list queues nothing: its clip is on its way out.
+    return clip.getClipList() != nullptr && ! clip.isRemoved();
 }
 
-void ClipLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+void ClipLauncher::launchChanged (bool launched, double tick)
 {
-    if (changedTree != tree)
+    auto& clipList = *clip.getClipList();
+    if (launched)
+    {
+        // Refused for want of room: the clip stays unlaunched, and so do its flags. Written
+        // into the tree at once, since a mirror write made inside this notification would
+        // be undone by the mirror's own notification when that comes after this one.
+        if (! clipList.addEvent ({ { ClipEvent::Type::launch, tick, &clip } }))
+        {
+            tree.setPropertyExcludingListener (this, ModelIds::launch, false, nullptr);
+            tree.setPropertyExcludingListener (this, ModelIds::launchFromRemote, false, nullptr);
+            return;
+        }
+        clearOtherRemoteLaunches();
+    }
+    else if (! clipList.addEvent ({ { ClipEvent::Type::stop, tick, &clip } }))
+    {
+        // A refused stop: the clip that was launched, playing or about to, stays so.
+        tree.setPropertyExcludingListener (this, ModelIds::launch, true, nullptr);
         return;
-
-    if (property == ModelIds::launchFromRemote)
-    {
-        launchFromRemote.refresh();
-        if (launchFromRemote.get())
-            clearOtherRemoteLaunches();
     }
-    else if (property == ModelIds::launch)
-    {
-        launch.refresh();
-        const bool launched = launch.get();
 
-        // A node that has left the list queues nothing: its clip is on its way out.
-        auto* clipList = clip.getClipList();
-        if (clipList == nullptr || clip.isRemoved())
-            return;
-
-        const auto tick = MusicalTime::quantiseUp (launchQuantization.get(), playhead.getWindowEnd(), playhead.getTimeSig(), 100);
-
-        if (launched)
-        {
-            // Refused for want of room: the clip stays unlaunched, and so do its flags. Written
-            // into the tree at once, since a mirror write made inside this notification would
-            // be undone by the mirror's own notification when that comes after this one.
-            if (! clipList->addEvent ({ ClipEvent::launch, tick, &clip }))
-            {
-                tree.setPropertyExcludingListener (this, ModelIds::launch, false, nullptr);
-                tree.setPropertyExcludingListener (this, ModelIds::launchFromRemote, false, nullptr);
-                return;
-            }
-            clearOtherRemoteLaunches();
-        }
-        else if (! clipList->addEvent ({ ClipEvent::stop, tick, &clip }))
-        {
-            // A refused stop: the clip that was launched, playing or about to, stays so.
-            tree.setPropertyExcludingListener (this, ModelIds::launch, true, nullptr);
-            return;
-        }
-
-        launchFromRemote.set (launched);
-        resetLaunchedScenes();
-    }
+    setLaunchFromRemote (launched);
+    resetLaunchedScenes();
 }
 
 void ClipLauncher::clearOtherRemoteLaunches()
@@ -104,12 +76,4 @@ void ClipLauncher::resetLaunchedScenes()
         if (! scene->isFollowPending())
             scene->setNotPlaying();
     }
-}
-
-void ClipLauncher::setLaunched (bool shouldBeLaunched)
-{
-    launch.set (shouldBeLaunched);
-    launchFromRemote.set (shouldBeLaunched);
-    if (shouldBeLaunched)
-        clearOtherRemoteLaunches();
 }

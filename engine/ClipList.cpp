@@ -88,12 +88,12 @@ bool ClipList::addEvent (const ClipEvent& event)
     if (fifo.push (event))
         return true;
 
-    if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
+    if ((event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::sceneLaunch) && event.target != nullptr)
     {
         // The audio thread has not run for hundreds of events: a launch that finds no room
         // leaves its clip unlaunched.
-        event.clip->clearLaunch();
-        event.clip->clearRemoteLaunch();
+        event.target->clearLaunch();
+        event.target->clearRemoteLaunch();
     }
     return false;
 }
@@ -105,47 +105,47 @@ void ClipList::takeQueuedEvents()
 
 void ClipList::applyEvent (const ClipEvent& event)
 {
-    if (event.clip != nullptr && event.clip->isRemoved())
+    if (event.target != nullptr && event.target->isRemoved())
         return;
 
-    if (event.type == ClipEvent::launch)
+    if (event.type == ClipEvent::Type::launch)
     {
         const bool exclusive = isExclusive();
         events.eraseIf ([&] (const ClipEvent& queued) {
-            if (queued.type == ClipEvent::stop && queued.clip == event.clip)
+            if (queued.type == ClipEvent::Type::stop && queued.target == event.target)
                 return true;
-            if (exclusive && queued.type == ClipEvent::launch && queued.clip != event.clip)
+            if (exclusive && queued.type == ClipEvent::Type::launch && queued.target != event.target)
             {
                 // Written through the mirror: no stop event follows.
-                if (queued.clip != nullptr)
-                    queued.clip->clearLaunch();
+                if (queued.target != nullptr)
+                    queued.target->clearLaunch();
                 return true;
             }
             return false;
         });
     }
-    else if (event.type == ClipEvent::stop)
+    else if (event.type == ClipEvent::Type::stop)
     {
-        events.eraseIf ([&] (const ClipEvent& queued) { return queued.type == ClipEvent::launch && queued.clip == event.clip; });
+        events.eraseIf ([&] (const ClipEvent& queued) { return queued.type == ClipEvent::Type::launch && queued.target == event.target; });
     }
 
     if (events.push_back (event))
         return;
 
     // A full queue refuses the event; a refused launch leaves its clip unlaunched.
-    if ((event.type == ClipEvent::launch || event.type == ClipEvent::sceneLaunch) && event.clip != nullptr)
+    if ((event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::sceneLaunch) && event.target != nullptr)
     {
-        event.clip->clearLaunch();
-        event.clip->clearRemoteLaunch();
+        event.target->clearLaunch();
+        event.target->clearRemoteLaunch();
     }
 }
 
 void ClipList::cancel (bool allClips, const Clip* clip, bool launches, bool stops)
 {
     events.eraseIf ([&] (const ClipEvent& queued) {
-        if (! allClips && queued.clip != clip)
+        if (! allClips && queued.target != clip)
             return false;
-        return (launches && queued.type == ClipEvent::launch) || (stops && queued.type == ClipEvent::stop);
+        return (launches && queued.type == ClipEvent::Type::launch) || (stops && queued.type == ClipEvent::Type::stop);
     });
 }
 
@@ -177,7 +177,7 @@ void ClipList::dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         return true;
     });
 
-    events.eraseIf ([] (const ClipEvent& queued) { return queued.clip != nullptr && queued.clip->isRemoved(); });
+    events.eraseIf ([] (const ClipEvent& queued) { return queued.target != nullptr && queued.target->isRemoved(); });
 }
 
 void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double renderEnd)
@@ -197,14 +197,14 @@ void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiB
 void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
 {
     const auto t = event.tick;
-    auto* clip = event.clip;
+    auto* clip = event.target;
     const auto mode = track.getMode();
 
     switch (event.type)
     {
-        case ClipEvent::launch:
-        case ClipEvent::sceneLaunch:
-        case ClipEvent::sceneStop:
+        case ClipEvent::Type::launch:
+        case ClipEvent::Type::sceneLaunch:
+        case ClipEvent::Type::sceneStop:
         {
             if (mode == 0)
                 cancel (true, nullptr, true, true);
@@ -214,7 +214,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             if (clip == nullptr)
                 break;
 
-            if (event.type == ClipEvent::sceneStop)
+            if (event.type == ClipEvent::Type::sceneStop)
             {
                 stopClip (*clip, buffer, midi, t, blockStart);
                 removeFromPlaying (clip);
@@ -244,8 +244,8 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             break;
         }
 
-        case ClipEvent::stop:
-            events.eraseIf ([clip] (const ClipEvent& queued) { return queued.type == ClipEvent::stop && queued.clip == clip; });
+        case ClipEvent::Type::stop:
+            events.eraseIf ([clip] (const ClipEvent& queued) { return queued.type == ClipEvent::Type::stop && queued.target == clip; });
             if (clip != nullptr)
             {
                 stopClip (*clip, buffer, midi, t, blockStart);
@@ -253,7 +253,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             }
             break;
 
-        case ClipEvent::recordStart:
+        case ClipEvent::Type::recordStart:
             if (mode == 0)
             {
                 events.clear();
@@ -266,7 +266,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             }
             break;
 
-        case ClipEvent::recordEnd:
+        case ClipEvent::Type::recordEnd:
         {
             // The message thread owns the clip and has put its node into the tree; a full
             // playing set leaves it there stopped.
@@ -302,7 +302,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     {
         // Recording turned on restarts the clips; a take that started in this same block
         // keeps its start, which frees the exclusive track for the take's clip.
-        events.eraseIf ([s] (const ClipEvent& queued) { return ! (queued.type == ClipEvent::recordStart && queued.tick >= s); });
+        events.eraseIf ([s] (const ClipEvent& queued) { return ! (queued.type == ClipEvent::Type::recordStart && queued.tick >= s); });
         for (auto* clip : playing)
         {
             // Turning recording on restarts the clips while they play; a clip that was not on
@@ -379,7 +379,7 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     const bool isPlaying = playhead.isPlaying();
     takeFifo.drain ([&] (ClipEvent event) {
         // Undone before it could start: it stays out.
-        if (event.clip == nullptr || event.clip->isRemoved())
+        if (event.target == nullptr || event.target->isRemoved())
             return;
         // Ended with the transport stopped: placed as if at the stopped list's tick 0.
         if (! isPlaying)
@@ -390,8 +390,8 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         // loop goes on in phase from its end, or from its loop end when it ended later, and
         // what fell due since is played late rather than lost (a fixed-length take's first
         // note lies exactly on its loop end).
-        if (isPlaying && std::find (playing.begin(), playing.end(), event.clip) != playing.end())
-            event.clip->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
+        if (isPlaying && std::find (playing.begin(), playing.end(), event.target) != playing.end())
+            event.target->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
     });
 }
 
@@ -454,7 +454,7 @@ void ClipList::objectAdded (Clip& clip)
     }
 }
 
-void ClipList::objectRemoved (std::unique_ptr<Clip>& clip)
+void ClipList::objectRemoved (std::unique_ptr<Clip>& clip, int)
 {
     if (quiet)
         return;
@@ -488,9 +488,9 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
     added->getLauncher().resetLaunchedScenes();
 
     ClipEvent event;
-    event.type = ClipEvent::recordEnd;
+    event.type = ClipEvent::Type::recordEnd;
     event.tick = endTick;
-    event.clip = added;
+    event.target = added;
     event.loopEnd = loopEnd;
 
     if (! takeFifo.push (event))

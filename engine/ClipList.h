@@ -3,6 +3,7 @@
 
 #include "engine/Clip.h"
 #include "engine/FixedList.h"
+#include "engine/TimedEvent.h"
 #include "model/ChoreTimer.h"
 #include "model/HandOver.h"
 #include "model/ValueTreeObjectList.h"
@@ -19,24 +20,21 @@
 class Playhead;
 class Track;
 
-// A timed entry of a track's launch queue.
-struct ClipEvent
+enum class ClipEventType
 {
-    enum Type
-    {
-        launch = 0,
-        stop = 1,
-        sceneLaunch = 2,
-        sceneStop = 3,
-        recordStart = 4,
-        recordEnd = 5
-    };
+    launch,
+    stop,
+    sceneLaunch,
+    sceneStop,
+    recordStart,
+    recordEnd
+};
 
-    int type = launch;
-    double tick = 0.0;
-    // The clip concerned. For recordEnd: the clip that the recorder made of the recording,
-    // owned by the list from the moment it was handed over.
-    Clip* clip = nullptr;
+// A timed entry of a track's launch queue. The target is the clip concerned; for recordEnd the
+// clip that the recorder made of the recording, owned by the list from the moment it was
+// handed over.
+struct ClipEvent : TimedEvent<ClipEventType, Clip>
+{
     // recordEnd only: the recording's loop end (recording start + loop length).
     double loopEnd = 0.0;
 };
@@ -134,7 +132,7 @@ private:
     std::unique_ptr<Clip> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const Clip& clip) const override { return clip.getTree(); }
     void objectAdded (Clip& clip) override;
-    void objectRemoved (std::unique_ptr<Clip>& clip) override;
+    void objectRemoved (std::unique_ptr<Clip>& clip, int formerIndex) override;
     void objectOrderChanged() override { publish(); }
 
     // Message thread.

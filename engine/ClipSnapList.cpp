@@ -59,12 +59,10 @@ juce::ValueTree rootOf (juce::ValueTree node)
 }
 } // namespace
 
-ClipSnap::ClipSnap (juce::ValueTree clipSnapTree, juce::UndoManager* um, Playhead& ph, Clip& c, ClipSnapList& owner)
+ClipSnap::ClipSnap (juce::ValueTree clipSnapTree, Playhead& ph, ClipSnapList& owner)
     : tree (std::move (clipSnapTree)),
       launch (tree, ModelIds::launch, this),
-      undoManager (um),
       playhead (ph),
-      clip (c),
       list (owner)
 {
     tree.addListener (this);
@@ -112,18 +110,11 @@ void ClipSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
         list.queueSceneEvent (launched, playhead.getWindowEnd(), false);
 }
 
-ClipSnapList::ClipSnapList (juce::ValueTree clipSnapListTree, juce::UndoManager* um, Playhead& ph, Clip& clip)
-    : tree (std::move (clipSnapListTree))
+ClipSnapList::ClipSnapList (juce::ValueTree clipSnapListTree, Playhead& ph)
+    : SnapshotEntryList (std::move (clipSnapListTree), ModelIds::CLIP_SNAP, [this, &ph] (const juce::ValueTree& entry) {
+          return std::make_unique<ClipSnap> (entry, ph, *this);
+      })
 {
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-        snaps.push_back (std::make_unique<ClipSnap> (tree.getChild (i), um, ph, clip, *this));
-}
-
-ClipSnapList::~ClipSnapList() = default;
-
-ClipSnap* ClipSnapList::getSnap (int index) const noexcept
-{
-    return juce::isPositiveAndBelow (index, (int) snaps.size()) ? snaps[(size_t) index].get() : nullptr;
 }
 
 void ClipSnapList::writeEntries (const std::vector<std::pair<ClipSnap*, bool>>& entries, juce::UndoManager& undoManager)
@@ -142,6 +133,6 @@ void ClipSnapList::writeEntries (const std::vector<std::pair<ClipSnap*, bool>>& 
 
 bool ClipSnapList::isLaunchedIn (int index) const noexcept
 {
-    auto* snap = getSnap (index);
+    auto* snap = (*this)[index];
     return snap != nullptr && snap->isLaunched();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/AudioPropertyWrapper.h"
+#include "engine/SnapshotEntryList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -10,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-class Clip;
 class Playhead;
 
 // Whether a clip plays in one scene: entry i of its CLIP_SNAP_LIST belongs to the scene at
@@ -18,7 +18,7 @@ class Playhead;
 class ClipSnap : public juce::ValueTree::Listener
 {
 public:
-    ClipSnap (juce::ValueTree clipSnapTree, juce::UndoManager* undoManager, Playhead& playhead, Clip& clip, class ClipSnapList& list);
+    ClipSnap (juce::ValueTree clipSnapTree, Playhead& playhead, class ClipSnapList& list);
     ~ClipSnap() override;
 
     // Any thread.
@@ -36,28 +36,20 @@ private:
     // Written by the message thread (capture, shifts, exclusivity) and read by the audio
     // thread (scene player).
     AudioPropertyWrapper<bool> launch;
-    juce::UndoManager* undoManager;
     Playhead& playhead;
-    Clip& clip;
     ClipSnapList& list;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipSnap)
 };
 
-// The eleven snapshot entries of one clip, built once.
-class ClipSnapList
+// The snapshot entries of one clip.
+class ClipSnapList : public SnapshotEntryList<ClipSnap>
 {
 public:
-    ClipSnapList (juce::ValueTree clipSnapListTree, juce::UndoManager* undoManager, Playhead& playhead, Clip& clip);
-    ~ClipSnapList();
+    ClipSnapList (juce::ValueTree clipSnapListTree, Playhead& playhead);
 
-    int size() const noexcept { return (int) snaps.size(); }
-    // Null outside 0 .. size() - 1; any thread.
-    ClipSnap* getSnap (int index) const noexcept;
     // False outside the entries; any thread.
     bool isLaunchedIn (int index) const noexcept;
-
-    const juce::ValueTree& getTree() const noexcept { return tree; }
 
     // Message thread: writes entries of several clips as one step of the undo manager's
     // current transaction, so that undo and redo of a scene's insertion or removal put back
@@ -74,8 +66,5 @@ public:
     std::function<void (bool sceneLaunch, double tick, bool fromBlock)> queueSceneEvent;
 
 private:
-    juce::ValueTree tree;
-    std::vector<std::unique_ptr<ClipSnap>> snaps;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipSnapList)
 };

@@ -228,7 +228,7 @@ void Recorder::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
         playhead.recordingStarted();
 
         ClipEvent event;
-        event.type = ClipEvent::recordStart;
+        event.type = ClipEvent::Type::recordStart;
         event.tick = start;
         clipList.addEventFromBlock (event);
     }

@@ -15,79 +15,35 @@
 
 //==============================================================================
 SceneLauncher::SceneLauncher (juce::ValueTree sceneTree, Playhead& ph, Scene& s)
-    : tree (std::move (sceneTree)),
-      launchFromRemote (tree, ModelIds::launchFromRemote, this),
-      launch (tree, ModelIds::launch, this),
-      playhead (ph),
-      scene (s)
+    : Launcher (std::move (sceneTree), ph), scene (s)
 {
-    launchQuantization.referTo (tree, ModelIds::launchQuantization, nullptr, 0);
-    tree.addListener (this);
 }
 
-SceneLauncher::~SceneLauncher()
+void SceneLauncher::launchChanged (bool launched, double tick)
 {
-    tree.removeListener (this);
-}
-
-void SceneLauncher::detach()
-{
-    tree.removeListener (this);
-}
-
-void SceneLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
-{
-    if (changedTree != tree)
-        return;
-
-    if (property == ModelIds::launchFromRemote)
+    auto& list = scene.getSceneList();
+    bool queued = false;
+    if (launched)
     {
-        launchFromRemote.refresh();
-        if (launchFromRemote.get())
-            unlaunchOthers();
+        queued = list.addEvent ({ SceneEvent::Type::launch, tick, &scene });
+        clearOtherRemoteLaunches();
     }
-    else if (property == ModelIds::launch)
+    else
     {
-        launch.refresh();
-        launchQuantization.forceUpdateOfCachedValue();
-        const bool launched = launch.get();
-        const double tick = MusicalTime::quantiseUp (launchQuantization.get(), playhead.getWindowEnd(), playhead.getTimeSig(), 100);
-        bool queued = false;
-        if (launched)
-        {
-            queued = scene.getSceneList().addEvent ({ SceneEvent::launch, tick, &scene });
-            unlaunchOthers();
-        }
-        else
-        {
-            queued = scene.getSceneList().addEvent ({ SceneEvent::stop, tick, &scene });
-        }
-        launchFromRemote.set (launched);
-        // Refused for want of room: the flags show what will really happen.
-        if (! queued)
-            setLaunchFlags (! launched);
+        queued = list.addEvent ({ SceneEvent::Type::stop, tick, &scene });
     }
+    setLaunchFromRemote (launched);
+    // Refused for want of room: the flags show what will really happen.
+    if (! queued)
+        setLaunchFlags (! launched);
 }
 
-void SceneLauncher::unlaunchOthers()
+void SceneLauncher::clearOtherRemoteLaunches()
 {
     auto& list = scene.getSceneList();
     for (int i = 0; i < list.getNumScenes(); ++i)
         if (auto* other = list.getScene (i); other != nullptr && other != &scene)
             other->clearRemoteLaunch();
-}
-
-void SceneLauncher::setLaunched (bool shouldBeLaunched)
-{
-    setLaunchFlags (shouldBeLaunched);
-    if (shouldBeLaunched)
-        unlaunchOthers();
-}
-
-void SceneLauncher::setLaunchFlags (bool shouldBeLaunched) noexcept
-{
-    launchFromRemote.set (shouldBeLaunched);
-    launch.set (shouldBeLaunched);
 }
 
 //==============================================================================
@@ -169,7 +125,7 @@ void ScenePlayer::start (double tick, int index)
     {
         const double due = (double) ((std::int64_t) repeat * longest) + tick;
         // A full queue has no room for the follow action: none is pending then.
-        followTicks.set (list.appendFollowEvent ({ SceneEvent::follow, due, &scene }) ? due : 0.0);
+        followTicks.set (list.appendFollowEvent ({ SceneEvent::Type::follow, due, &scene }) ? due : 0.0);
     }
     else
     {
@@ -227,12 +183,12 @@ void Scene::captureSnapshot (int index)
     std::vector<std::pair<TrackSnap*, bool>> arms;
     for (int t = 0; t < tracks.getNumTracks(); ++t)
         if (auto* track = tracks.getTrack (t))
-            arms.emplace_back (track->getTrackSnapList().getSnap (index), track->isArmed());
+            arms.emplace_back (track->getTrackSnapList()[index], track->isArmed());
     TrackSnapList::writeEntries (arms, undoManager);
 
     std::vector<std::pair<ClipSnap*, bool>> launches;
     forEachClip (tracks, [index, &launches] (Clip& clip) {
-        if (auto* entry = clip.getSnaps().getSnap (index))
+        if (auto* entry = clip.getSnaps()[index])
             launches.emplace_back (entry, (bool) clip.getTree()[ModelIds::launch]);
     });
     ClipSnapList::writeEntries (launches, undoManager);

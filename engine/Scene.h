@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/Launcher.h"
 #include "model/AtomicWrapper.h"
 #include "model/AudioPropertyWrapper.h"
 
@@ -10,36 +11,19 @@ class Playhead;
 class Scene;
 class SceneList;
 
-// Turns changes of a scene's launch made by the editor or the controller into queued events.
-class SceneLauncher : public juce::ValueTree::Listener
+// A scene's launcher: launches and stops go to the scene list's queue. Scenes are always
+// exclusive: a scene chosen on the controller unchooses every other.
+class SceneLauncher : public Launcher
 {
 public:
     SceneLauncher (juce::ValueTree sceneTree, Playhead& playhead, Scene& scene);
-    ~SceneLauncher() override;
 
-    // Message thread.
-    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
-    void unlaunchOthers();
-    void setLaunched (bool shouldBeLaunched);
-
-    // Any thread: mirror writes, nothing is queued.
-    bool isLaunched() const noexcept { return launch.get(); }
-    void setLaunchFlags (bool shouldBeLaunched) noexcept;
-    void clearRemoteLaunch() noexcept { launchFromRemote.set (false); }
-    // A pending launch overridden by another scene's: no stop event follows.
-    void clearLaunchOnly() noexcept { launch.set (false); }
-
-    // Message thread: the node left the tree; no more events come from it.
-    void detach();
+    // Either thread.
+    void clearOtherRemoteLaunches() override;
 
 private:
-    juce::ValueTree tree;
-    // Written by the message thread (tree) and the audio thread (player); read by both.
-    AudioPropertyWrapper<bool> launchFromRemote;
-    AudioPropertyWrapper<bool> launch;
-    // Message thread only.
-    juce::CachedValue<int> launchQuantization;
-    Playhead& playhead;
+    void launchChanged (bool launched, double tick) override;
+
     Scene& scene;
 };
 
@@ -107,7 +91,7 @@ public:
     bool isFollowPending() const noexcept;
     void setNotPlaying() noexcept { player.setPlaying (false); }
     void clearLaunch() noexcept { launcher.setLaunchFlags (false); }
-    void clearRemoteLaunch() noexcept { launcher.clearRemoteLaunch(); }
+    void clearRemoteLaunch() noexcept { launcher.setLaunchFromRemote (false); }
 
     // Message thread.
     void setFollowTarget (int target) { player.setFollowTarget (target); }

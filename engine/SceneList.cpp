@@ -12,36 +12,34 @@
 
 
 SceneList::SceneList (juce::ValueTree sceneListTree, juce::UndoManager& um, Playhead& ph, TrackList& tracks, ChoreTimer& chores)
-    : tree (sceneListTree), undoManager (um), playhead (ph), trackList (tracks),
+    : ValueTreeObjectList (std::move (sceneListTree), Following::additionsAndRemovals, maxScenes),
+      undoManager (um),
+      playhead (ph),
+      trackList (tracks),
       standIn (chores, [this] { standInOrCollect(); })
 {
     audioScenes.reserve ((size_t) maxScenes);
-    tree.addListener (this);
+    quiet = true;
+    rebuildObjects();
+    quiet = false;
 
-    // Entries beyond the eleventh have no snapshot: such SCENE nodes get no scene.
-    for (int i = 0; i < std::min (tree.getNumChildren(), maxScenes); ++i)
+    for (auto& scene : getObjects())
     {
-        scenes.push_back (std::make_unique<Scene> (tree.getChild (i), undoManager, playhead, *this));
-        audioScenes.push_back (scenes.back().get());
-        if ((bool) tree.getChild (i)[ModelIds::launch])
-            currentScene = scenes.back().get();
+        audioScenes.push_back (scene.get());
+        if ((bool) scene->getTree()[ModelIds::launch])
+            currentScene = scene.get();
     }
 }
 
 SceneList::~SceneList()
 {
     standIn.stop();
-    tree.removeListener (this);
     currentScene = nullptr;
     audioScenes.clear();
     events.clear();
-    scenes.clear();
+    quiet = true;
+    freeObjects();
     detachedScenes.clear();
-}
-
-Scene* SceneList::getScene (int index) const noexcept
-{
-    return juce::isPositiveAndBelow (index, (int) scenes.size()) ? scenes[(size_t) index].get() : nullptr;
 }
 
 //==============================================================================
@@ -81,16 +79,16 @@ void SceneList::postStructural (const Command& command)
 bool SceneList::addEvent (const SceneEvent& event)
 {
     Command c;
-    c.type = Command::add;
+    c.type = Command::Type::add;
     c.event = event;
-    c.scene = event.scene;
+    c.scene = event.target;
     return post (c);
 }
 
 bool SceneList::removeFollowEvents (Scene& scene)
 {
     Command c;
-    c.type = Command::removeFollow;
+    c.type = Command::Type::removeFollow;
     c.scene = &scene;
     return post (c);
 }
@@ -110,39 +108,40 @@ void SceneList::unlaunchOthersOnAudioThread (const Scene& scene) noexcept
 void SceneList::removeEventsOf (const Scene* scene, bool launches, bool stops, bool follows)
 {
     events.eraseIf ([&] (const SceneEvent& e) {
-        if (e.scene != scene)
+        if (e.target != scene)
             return false;
-        return (launches && e.kind == SceneEvent::launch) || (stops && e.kind == SceneEvent::stop) || (follows && e.kind == SceneEvent::follow);
+        return (launches && e.type == SceneEvent::Type::launch) || (stops && e.type == SceneEvent::Type::stop) || (follows && e.type == SceneEvent::Type::follow);
     });
 }
 
 void SceneList::applyAdd (const SceneEvent& n)
 {
-    if (n.kind == SceneEvent::launch)
+    if (n.type == SceneEvent::Type::launch)
     {
         // Only one scene can be pending: the last one asked for wins.
         events.eraseIf ([&] (const SceneEvent& e) {
-            if (e.kind == SceneEvent::launch && e.scene != n.scene)
+            if (e.type == SceneEvent::Type::launch && e.target != n.target)
             {
-                e.scene->getLauncher().clearLaunchOnly();
+                // Through the mirror: no stop event follows.
+                e.target->getLauncher().setLaunch (false);
                 return true;
             }
-            return e.kind == SceneEvent::stop && e.scene == n.scene;
+            return e.type == SceneEvent::Type::stop && e.target == n.target;
         });
     }
-    else if (n.kind == SceneEvent::stop)
+    else if (n.type == SceneEvent::Type::stop)
     {
-        removeEventsOf (n.scene, true, false, false);
+        removeEventsOf (n.target, true, false, false);
     }
 
-    if (events.push_back (n) || n.scene == nullptr)
+    if (events.push_back (n) || n.target == nullptr)
         return;
 
     // A full queue refuses the event; the scene's flags show what will really happen.
-    if (n.kind == SceneEvent::launch)
-        n.scene->clearLaunch();
-    else if (n.kind == SceneEvent::stop)
-        n.scene->getLauncher().setLaunchFlags (true);
+    if (n.type == SceneEvent::Type::launch)
+        n.target->clearLaunch();
+    else if (n.type == SceneEvent::Type::stop)
+        n.target->getLauncher().setLaunchFlags (true);
 }
 
 int SceneList::audioIndexOf (const Scene* scene) const noexcept
@@ -158,16 +157,16 @@ void SceneList::applyCommands()
     commandFifo.drain ([this] (const Command& c) {
         switch (c.type)
         {
-            case Command::add:
+            case Command::Type::add:
                 applyAdd (c.event);
                 break;
-            case Command::removeFollow:
+            case Command::Type::removeFollow:
                 removeEventsOf (c.scene, false, false, true);
                 break;
-            case Command::insert:
+            case Command::Type::insert:
                 audioScenes.insert (audioScenes.begin() + juce::jlimit (0, (int) audioScenes.size(), c.index), c.scene);
                 break;
-            case Command::remove:
+            case Command::Type::remove:
             {
                 // Found by its node: the pointer may be compared only while the object lives.
                 auto found = std::find_if (audioScenes.begin(), audioScenes.end(), [&] (Scene* s) { return *s == *c.scene; });
@@ -246,18 +245,18 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
         const auto ev = events.front();
         events.eraseAt (0);
         const double t = playing ? std::max (ev.tick, s) : 0.0;
-        Scene* x = ev.scene;
+        Scene* x = ev.target;
 
-        switch (ev.kind)
+        switch (ev.type)
         {
-            case SceneEvent::launch:
+            case SceneEvent::Type::launch:
                 events.clear();
                 stopCurrentScene (t);
                 currentScene = x;
                 startCurrentScene (t);
                 break;
 
-            case SceneEvent::stop:
+            case SceneEvent::Type::stop:
                 if (x == currentScene)
                 {
                     removeEventsOf (x, false, true, true);
@@ -266,7 +265,7 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
                 }
                 break;
 
-            case SceneEvent::follow:
+            case SceneEvent::Type::follow:
             {
                 if (currentScene == nullptr)
                     break;
@@ -295,76 +294,75 @@ void SceneList::shiftSnapshots (int from, int to)
     std::vector<std::pair<TrackSnap*, bool>> arms;
     for (int t = 0; t < trackList.getNumTracks(); ++t)
         if (auto* track = trackList.getTrack (t))
-            if (auto* source = track->getTrackSnapList().getSnap (from))
-                arms.emplace_back (track->getTrackSnapList().getSnap (to), source->isArmed());
+            if (auto* source = track->getTrackSnapList()[from])
+                arms.emplace_back (track->getTrackSnapList()[to], source->isArmed());
     TrackSnapList::writeEntries (arms, undoManager);
 
     std::vector<std::pair<ClipSnap*, bool>> launches;
     forEachClip (trackList, [from, to, &launches] (Clip& clip) {
         auto& snaps = clip.getSnaps();
-        if (auto* source = snaps.getSnap (from))
-            if (auto* target = snaps.getSnap (to))
+        if (auto* source = snaps[from])
+            if (auto* target = snaps[to])
                 launches.emplace_back (target, source->isLaunched());
     });
     ClipSnapList::writeEntries (launches, undoManager);
 }
 
-void SceneList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+bool SceneList::isSuitableType (const juce::ValueTree& node) const
 {
-    if (parent != tree)
+    return node.hasType (ModelIds::SCENE);
+}
+
+std::unique_ptr<Scene> SceneList::createObject (const juce::ValueTree& node)
+{
+    // The entries of the scenes behind move up first; the new scene then captures into its own.
+    if (! quiet)
+    {
+        const int i = indexOfNode (node);
+        for (int j = size() - 1; j >= i; --j)
+            shiftSnapshots (j, j + 1);
+    }
+
+    return std::make_unique<Scene> (node, undoManager, playhead, *this);
+}
+
+void SceneList::objectAdded (Scene& scene)
+{
+    if (quiet)
         return;
 
-    const int i = tree.indexOf (child);
-    const int n = (int) scenes.size();
-    // Eleven snapshot entries allow eleven scenes; another SCENE node stays without engine.
-    if (! juce::isPositiveAndBelow (i, maxScenes) || n >= maxScenes || i > n)
-        return;
-
-    for (int j = n - 1; j >= i; --j)
-        shiftSnapshots (j, j + 1);
-
-    auto scene = std::make_unique<Scene> (child, undoManager, playhead, *this);
-    auto* added = scene.get();
-    scenes.insert (scenes.begin() + i, std::move (scene));
-
+    const int i = indexOf (&scene);
     Command c;
-    c.type = Command::insert;
-    c.scene = added;
+    c.type = Command::Type::insert;
+    c.scene = &scene;
     c.index = i;
     postStructural (c);
 
-    for (auto& other : scenes)
-        if (other.get() != added && other->getFollowTarget() >= i)
+    for (auto& other : getObjects())
+        if (other.get() != &scene && other->getFollowTarget() >= i)
             other->setFollowTarget (other->getFollowTarget() + 1);
 }
 
-void SceneList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+void SceneList::objectRemoved (std::unique_ptr<Scene>& scene, int i)
 {
-    if (parent != tree)
+    if (quiet)
         return;
 
-    auto found = std::find_if (scenes.begin(), scenes.end(), [&] (const auto& s) { return s->getTree() == child; });
-    if (found == scenes.end())
-        return;
-
-    const int i = (int) std::distance (scenes.begin(), found);
-    const int n = (int) scenes.size();
+    const int n = size() + 1;
     for (int j = i + 1; j < n; ++j)
         shiftSnapshots (j, j - 1);
 
     // The audio thread may still refer to the scene: it is detached now and deleted once the
     // audio thread has let go of it.
-    auto scene = std::move (*found);
-    scenes.erase (found);
     scene->detachFromModel();
 
     Command c;
-    c.type = Command::remove;
+    c.type = Command::Type::remove;
     c.scene = scene.get();
     detachedScenes.push_back (std::move (scene));
     postStructural (c);
 
-    for (auto& other : scenes)
+    for (auto& other : getObjects())
         if (other->getFollowTarget() >= i)
             other->setFollowTarget (other->getFollowTarget() - 1);
 }

@@ -4,9 +4,11 @@
 #include "engine/BlockClaim.h"
 #include "engine/FixedList.h"
 #include "engine/Scene.h"
+#include "engine/TimedEvent.h"
 #include "model/ChoreTimer.h"
 #include "model/HandOver.h"
 #include "model/ProcessorBase.h"
+#include "model/ValueTreeObjectList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -18,19 +20,14 @@
 class Playhead;
 class TrackList;
 
-struct SceneEvent
+enum class SceneEventType
 {
-    enum Kind
-    {
-        launch = 0,
-        stop = 1,
-        follow = 2
-    };
-
-    int kind = launch;
-    double tick = 0.0;
-    Scene* scene = nullptr;
+    launch,
+    stop,
+    follow
 };
+
+using SceneEvent = TimedEvent<SceneEventType, Scene>;
 
 // The project's scene engine: one Scene per SCENE child (at most eleven, one per snapshot
 // entry), the scene queue, and its dispatch at the start of every block.
@@ -46,7 +43,7 @@ struct SceneEvent
 // are deleted. The queue has fixed room; an event that finds none is refused, and the scene's
 // flags then show what will really happen.
 class SceneList : public ProcessorBase,
-                  public juce::ValueTree::Listener
+                  private ValueTreeObjectList<Scene>
 {
 public:
     static constexpr int maxScenes = 11;
@@ -65,12 +62,10 @@ public:
     bool addEvent (const SceneEvent& event);
     // Message thread. False when there was no room: the follow action stays queued.
     bool removeFollowEvents (Scene& scene);
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
     // Message thread: the scenes in SCENE_LIST order.
-    int getNumScenes() const noexcept { return (int) scenes.size(); }
-    Scene* getScene (int index) const noexcept;
+    int getNumScenes() const noexcept { return size(); }
+    Scene* getScene (int index) const noexcept { return (*this)[index]; }
     TrackList& getTrackList() const noexcept { return trackList; }
 
     // Audio thread: the scene player's follow action (false, and nothing queued, when the
@@ -97,7 +92,7 @@ public:
 private:
     struct Command
     {
-        enum Type
+        enum class Type
         {
             add,
             removeFollow,
@@ -105,11 +100,22 @@ private:
             remove
         };
 
-        Type type = add;
+        Type type = Type::add;
         SceneEvent event;
         Scene* scene = nullptr;
         int index = 0;
     };
+
+    // Message thread: the object list's hooks. Eleven snapshot entries allow eleven scenes:
+    // another SCENE node stays without engine. A scene stands for its position, the index of
+    // its snapshot entries, so a reorder of SCENE_LIST moves nothing. Each scene that comes
+    // or goes moves the snapshot entries behind it and the follow targets, and is published
+    // to the audio thread.
+    bool isSuitableType (const juce::ValueTree& node) const override;
+    std::unique_ptr<Scene> createObject (const juce::ValueTree& node) override;
+    juce::ValueTree nodeOf (const Scene& scene) const override { return scene.getTree(); }
+    void objectAdded (Scene& scene) override;
+    void objectRemoved (std::unique_ptr<Scene>& scene, int formerIndex) override;
 
     // Message thread, every choreTicks chore ticks while commands or dropped scenes wait.
     void standInOrCollect();
@@ -123,12 +129,12 @@ private:
     int audioIndexOf (const Scene* scene) const noexcept;
     void shiftSnapshots (int from, int to);
 
-    juce::ValueTree tree;
     juce::UndoManager& undoManager;
     Playhead& playhead;
     TrackList& trackList;
-    // Message thread only: the scene objects, in SCENE_LIST order.
-    std::vector<std::unique_ptr<Scene>> scenes;
+    // Message thread only: set while the constructor and the destructor make or free every
+    // scene with no block running; nothing moves or is published per scene then.
+    bool quiet = false;
     // Message thread only: removed scenes that the audio thread may still refer to.
     std::vector<std::unique_ptr<Scene>> detachedScenes;
     // Audio thread only (after construction; or the message thread standing in for it): the

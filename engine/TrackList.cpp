@@ -115,7 +115,7 @@ void TrackList::objectAdded (TrackSlot&)
         publishTracks();
 }
 
-void TrackList::objectRemoved (std::unique_ptr<TrackSlot>& slot)
+void TrackList::objectRemoved (std::unique_ptr<TrackSlot>& slot, int)
 {
     if (quiet || slot->node == nullptr)
         return;

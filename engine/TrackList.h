@@ -101,7 +101,7 @@ private:
     std::unique_ptr<TrackSlot> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const TrackSlot& slot) const override { return slot.tree; }
     void objectAdded (TrackSlot&) override;
-    void objectRemoved (std::unique_ptr<TrackSlot>& slot) override;
+    void objectRemoved (std::unique_ptr<TrackSlot>& slot, int formerIndex) override;
     void objectOrderChanged() override { publishTracks(); }
 
     void publishTracks();

@@ -52,22 +52,15 @@ void TrackSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
 }
 
 TrackSnapList::TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* um)
-    : tree (std::move (trackSnapListTree))
+    : SnapshotEntryList (std::move (trackSnapListTree), ModelIds::TRACK_SNAP, [um] (const juce::ValueTree& entry) {
+          return std::make_unique<TrackSnap> (entry, um);
+      })
 {
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-        snaps.push_back (std::make_unique<TrackSnap> (tree.getChild (i), um));
-}
-
-TrackSnapList::~TrackSnapList() = default;
-
-TrackSnap* TrackSnapList::getSnap (int index) const noexcept
-{
-    return juce::isPositiveAndBelow (index, (int) snaps.size()) ? snaps[(size_t) index].get() : nullptr;
 }
 
 bool TrackSnapList::isArmedIn (int index) const noexcept
 {
-    auto* snap = getSnap (index);
+    auto* snap = (*this)[index];
     return snap != nullptr && snap->isArmed();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/AtomicWrapper.h"
+#include "engine/SnapshotEntryList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -35,20 +36,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnap)
 };
 
-// The eleven snapshot entries of one track, built once.
-class TrackSnapList
+// The snapshot entries of one track.
+class TrackSnapList : public SnapshotEntryList<TrackSnap>
 {
 public:
     TrackSnapList (juce::ValueTree trackSnapListTree, juce::UndoManager* undoManager);
-    ~TrackSnapList();
 
-    int size() const noexcept { return (int) snaps.size(); }
-    // Null outside 0 .. size() - 1; any thread.
-    TrackSnap* getSnap (int index) const noexcept;
     // False outside the entries; any thread.
     bool isArmedIn (int index) const noexcept;
-
-    const juce::ValueTree& getTree() const noexcept { return tree; }
 
     // Message thread: writes one scene's entries of several tracks (into the undo manager's
     // current transaction). Disarms go first, so that the rule "a scene arms at most one
@@ -59,8 +54,5 @@ public:
     static void writeEntries (const std::vector<std::pair<TrackSnap*, bool>>& entries, const juce::UndoManager& undoManager);
 
 private:
-    juce::ValueTree tree;
-    std::vector<std::unique_ptr<TrackSnap>> snaps;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSnapList)
 };

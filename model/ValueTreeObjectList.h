@@ -4,14 +4,16 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
 // One object per matching child of a node, kept in step with that node's children on the
 // message thread: an object is created for every child added, deleted when its child goes, and
-// the objects stay in the children's order. A concrete list says which children it wants and
-// how an object is made; the hooks let a list publish its objects elsewhere (the engine's lists
-// hand them to the audio thread) after each change.
+// the objects stay in the children's order; a list may follow less and hold fewer objects
+// (Following, capacity). A concrete list says which children it wants and how an object is
+// made; the hooks let a list publish its objects elsewhere (the engine's lists hand them to
+// the audio thread) after each change.
 //
 // Call rebuildObjects() from the concrete list's constructor (the virtual hooks are not yet in
 // place in this base's constructor) and freeObjects() from its destructor.
@@ -19,9 +21,31 @@ template <typename ObjectType>
 class ValueTreeObjectList : public juce::ValueTree::Listener
 {
 public:
-    explicit ValueTreeObjectList (juce::ValueTree parentNode) : parent (std::move (parentNode))
+    // What a list follows once its objects are made.
+    enum class Following
     {
-        parent.addListener (this);
+        // Additions, removals and reorders.
+        everything,
+        // Additions and removals. A reorder leaves every object where it is: for objects that
+        // stand for a position among the children rather than for a node wherever it goes.
+        additionsAndRemovals,
+        // Nothing: the objects stay as they were made, whatever happens to the children later.
+        // The list never changes, so any thread may read it once it is built.
+        nothing
+    };
+
+    static constexpr int unlimited = std::numeric_limits<int>::max();
+
+    // capacity: at most this many objects, for the first matching children. A child that
+    // arrives while the list is full, or behind a child that has no object, gets none, and a
+    // child without object is not given one later; so, while the children keep their order,
+    // the objects stand for a leading run of them.
+    explicit ValueTreeObjectList (juce::ValueTree parentNode, Following whatToFollow = Following::everything, int capacity = unlimited)
+        : parent (std::move (parentNode)), following (whatToFollow), maxObjects (capacity)
+    {
+        jassert (maxObjects >= 0);
+        if (following != Following::nothing)
+            parent.addListener (this);
     }
 
     ~ValueTreeObjectList() override
@@ -31,7 +55,7 @@ public:
         parent.removeListener (this);
     }
 
-    // Message thread.
+    // Message thread; any thread for a list that follows nothing.
     const std::vector<std::unique_ptr<ObjectType>>& getObjects() const noexcept { return objects; }
     int size() const noexcept { return (int) objects.size(); }
     ObjectType* operator[] (int index) const noexcept
@@ -83,9 +107,9 @@ protected:
 
     // Hooks, called after the change has been made to the objects.
     virtual void objectAdded (ObjectType&) {}
-    // Called with the object still alive; it is deleted when this returns unless the list took it
-    // (a list that must retire objects later moves it out of `object`).
-    virtual void objectRemoved (std::unique_ptr<ObjectType>& object) { juce::ignoreUnused (object); }
+    // Called with the object still alive and the index it had; it is deleted when this returns
+    // unless the list took it (a list that must retire objects later moves it out of `object`).
+    virtual void objectRemoved (std::unique_ptr<ObjectType>& object, int formerIndex) { juce::ignoreUnused (object, formerIndex); }
     virtual void objectOrderChanged() {}
 
     // Makes the objects for the children that exist now.
@@ -93,7 +117,7 @@ protected:
     {
         jassert (objects.empty());
         for (const auto& child : parent)
-            if (isSuitableType (child))
+            if (isSuitableType (child) && size() < maxObjects)
                 objects.push_back (createObject (child));
         for (auto& object : objects)
             objectAdded (*object);
@@ -106,7 +130,7 @@ protected:
         {
             auto object = std::move (objects.back());
             objects.pop_back();
-            objectRemoved (object);
+            objectRemoved (object, size());
         }
     }
 
@@ -114,25 +138,27 @@ protected:
 
     void valueTreeChildAdded (juce::ValueTree& node, juce::ValueTree& child) override
     {
-        if (node != parent || ! isSuitableType (child))
+        if (node != parent || following == Following::nothing || ! isSuitableType (child))
             return;
         const int index = indexOfNode (child);
-        auto insertAt = objects.begin() + std::clamp (index, 0, size());
-        auto& object = *objects.insert (insertAt, createObject (child));
+        if (size() >= maxObjects || ! juce::isPositiveAndNotGreaterThan (index, size()))
+            return;
+        auto& object = *objects.insert (objects.begin() + index, createObject (child));
         objectAdded (*object);
     }
 
     void valueTreeChildRemoved (juce::ValueTree& node, juce::ValueTree& child, int) override
     {
-        if (node != parent)
+        if (node != parent || following == Following::nothing)
             return;
         for (auto it = objects.begin(); it != objects.end(); ++it)
         {
             if (nodeOf (**it) == child)
             {
+                const int index = (int) std::distance (objects.begin(), it);
                 auto object = std::move (*it);
                 objects.erase (it);
-                objectRemoved (object);
+                objectRemoved (object, index);
                 return;
             }
         }
@@ -140,7 +166,7 @@ protected:
 
     void valueTreeChildOrderChanged (juce::ValueTree& node, int, int) override
     {
-        if (node != parent)
+        if (node != parent || following != Following::everything)
             return;
         std::stable_sort (objects.begin(), objects.end(), [this] (const auto& a, const auto& b) {
             return parent.indexOf (nodeOf (*a)) < parent.indexOf (nodeOf (*b));
@@ -151,6 +177,8 @@ protected:
     void valueTreeRedirected (juce::ValueTree&) override { jassertfalse; }
 
 private:
+    const Following following;
+    const int maxObjects;
     std::vector<std::unique_ptr<ObjectType>> objects;
 
     JUCE_DECLARE_NON_COPYABLE (ValueTreeObjectList)

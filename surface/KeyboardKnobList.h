@@ -86,7 +86,7 @@ private:
     std::unique_ptr<TrackMacroKnobGroup> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const TrackMacroKnobGroup& object) const override { return object.getTrack(); }
     void objectAdded (TrackMacroKnobGroup&) override { relayout(); }
-    void objectRemoved (std::unique_ptr<TrackMacroKnobGroup>&) override { relayout(); }
+    void objectRemoved (std::unique_ptr<TrackMacroKnobGroup>&, int) override { relayout(); }
 
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void relayout();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LongPressPad.h"
 
+#include "model/ModelIds.h"
+
 LongPressPad::LongPressPad (juce::ValueTree modelNode, juce::UndoManager& um)
     : PadBinding (std::move (modelNode)),
       undoManager (um)
@@ -37,4 +39,17 @@ void LongPressPad::timerCallback()
     undoManager.beginNewTransaction();
     detach();
     longPress(); // may destroy this object: nothing may follow
+}
+
+void LongPressPad::stopAndRemoveNode()
+{
+    // The removal destroys this object: only locals are used for it.
+    auto removed = node;
+    auto parent = node.getParent();
+    auto& um = undoManager;
+    removed.setProperty (ModelIds::play, false, nullptr);
+    removed.setProperty (ModelIds::launch, false, nullptr);
+    removed.setProperty (ModelIds::launchFromRemote, false, nullptr);
+    if (parent.isValid())
+        parent.removeChild (removed, &um);
 }

@@ -36,6 +36,10 @@ protected:
     // object (its node's removal does).
     virtual void longPress() = 0;
 
+    // A long action: stops the node (play, launch and launchFromRemote false, without undo)
+    // and removes it from its parent through the undo manager. Destroys this object.
+    void stopAndRemoveNode();
+
     juce::UndoManager& undoManager;
 
 private:

@@ -54,7 +54,7 @@ private:
     std::unique_ptr<TrackKnobList> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const TrackKnobList& object) const override { return object.getTrack(); }
     void objectAdded (TrackKnobList&) override { relayout(); }
-    void objectRemoved (std::unique_ptr<TrackKnobList>&) override { relayout(); }
+    void objectRemoved (std::unique_ptr<TrackKnobList>&, int) override { relayout(); }
 
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void relayout();

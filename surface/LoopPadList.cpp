@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoopPadList.h"
 
-#include "model/Constants.h"
 #include "model/ModelIds.h"
-#include "surface/ControlColour.h"
 #include "surface/LoopPage.h"
 
 LoopPadRow::LoopPadRow (juce::ValueTree track, juce::UndoManager& um, std::function<void()> onClipsChanged)
@@ -60,25 +58,13 @@ std::unique_ptr<LoopPadRow> LoopPadList::createObject (const juce::ValueTree& no
 
 void LoopPadList::activate()
 {
-    for (int i = 0; i < pads.size(); ++i)
-        ControlColour::set (pads[i].colour, colourPalette::black);
-
-    // Objects beyond the last pad stay detached.
-    const auto place = [this] (PadBinding& padObject, int k)
-    {
-        if (k <= LoopPage::lastPad && k < padListNode.getNumChildren())
-            padObject.attachToPad (padListNode.getChild (k));
-        else
-            padObject.detach();
-    };
-
-    int k = 0;
+    LoopPage::PadWalk walk (pads, padListNode);
     for (auto& row : getObjects())
     {
-        place (row->getTrackPad(), k++);
+        walk.place (row->getTrackPad());
         for (int c = 0; c < row->getNumClipPads(); ++c)
-            place (row->getClipPad (c), k++);
-        k = LoopPage::nextRowStart (k);
+            walk.place (row->getClipPad (c));
+        walk.endRow();
     }
 
     active = true;

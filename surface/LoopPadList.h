@@ -28,7 +28,7 @@ private:
     std::unique_ptr<ClipPad> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const ClipPad& object) const override { return object.getClip(); }
     void objectAdded (ClipPad&) override { changed(); }
-    void objectRemoved (std::unique_ptr<ClipPad>&) override { changed(); }
+    void objectRemoved (std::unique_ptr<ClipPad>&, int) override { changed(); }
     void objectOrderChanged() override { changed(); }
     void changed();
 
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<LoopPadRow> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const LoopPadRow& object) const override { return object.getTrack(); }
     void objectAdded (LoopPadRow&) override { relayout(); }
-    void objectRemoved (std::unique_ptr<LoopPadRow>&) override { relayout(); }
+    void objectRemoved (std::unique_ptr<LoopPadRow>&, int) override { relayout(); }
     void objectOrderChanged() override { relayout(); }
     void relayout();
 

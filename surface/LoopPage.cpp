@@ -2,7 +2,10 @@
 #include "LoopPage.h"
 
 #include "model/Constants.h"
+#include "model/ElementModels.h"
 #include "model/ModelIds.h"
+#include "surface/ControlColour.h"
+#include "surface/PadBinding.h"
 
 #include <cmath>
 
@@ -41,6 +44,26 @@ int nextRowStart (int k)
 bool isTrackOf (const juce::ValueTree& node, const juce::ValueTree& trackList)
 {
     return node.hasType (ModelIds::TRACK) && node.getParent() == trackList;
+}
+
+PadWalk::PadWalk (RemotePadList& pads, const juce::ValueTree& padListNode) : padList (padListNode)
+{
+    for (int i = 0; i < pads.size(); ++i)
+        ControlColour::set (pads[i].colour, colourPalette::black);
+}
+
+void PadWalk::place (PadBinding& padObject)
+{
+    const int k = next++;
+    if (k <= lastPad && k < padList.getNumChildren())
+        padObject.attachToPad (padList.getChild (k));
+    else
+        padObject.detach();
+}
+
+void PadWalk::endRow()
+{
+    next = nextRowStart (next);
 }
 } // namespace LoopPage
 

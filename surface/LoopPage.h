@@ -9,6 +9,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+class PadBinding;
+class RemotePadList;
+
 // The controller's loop page (page 3, shown while button 3 is held): one pad row per track,
 // the track's pad arms it and each clip's pad requests the clip; releasing button 3 launches
 // the requests. Knobs 0 and 1 set the armed track's gain and pan, knob 3 the master gain.
@@ -29,6 +32,22 @@ juce::Colour panColour (float pan);
 int nextRowStart (int k);
 // Whether a node is one of the list's tracks.
 bool isTrackOf (const juce::ValueTree& node, const juce::ValueTree& trackList);
+
+// Lays pad objects out on the pads in the page's walk: every pad goes black first, then the
+// objects take the pads one after another, each row (a track's object, then its clips')
+// from a row start. Objects beyond the last pad stay detached.
+class PadWalk
+{
+public:
+    PadWalk (RemotePadList& pads, const juce::ValueTree& padList);
+
+    void place (PadBinding& padObject);
+    void endRow();
+
+private:
+    const juce::ValueTree& padList;
+    int next = 0;
+};
 } // namespace LoopPage
 
 // The loop page's object: its entry lays out the pads and colours the buttons and knobs.

@@ -3,38 +3,25 @@
 
 #include "model/Constants.h"
 #include "model/ModelIds.h"
-#include "surface/ControlColour.h"
 #include "surface/LoopPage.h"
 #include "surface/RemoteNodes.h"
 
 SceneSnapPad::SceneSnapPad (juce::ValueTree snapshot, const juce::Identifier& snapProperty, juce::Colour on, juce::Colour off,
                             juce::UndoManager& um)
     : PadBinding (std::move (snapshot)),
-      property (snapProperty),
-      onColour (on),
-      offColour (off),
-      undoManager (um)
+      undoManager (um),
+      flag (node, snapProperty, on, off, &undoManager)
 {
-    value.referTo (node, property, &undoManager, false);
 }
-
-juce::Colour SceneSnapPad::padColour()
-{
-    value.forceUpdateOfCachedValue();
-    return value.get() ? onColour : offColour;
-}
-
-bool SceneSnapPad::showsProperty (const juce::Identifier& changed) const { return changed == property; }
 
 void SceneSnapPad::padDownChanged (bool pressed)
 {
     // On no node there is nothing to toggle, and no transaction to begin.
     if (! pressed || ! node.isValid())
         return;
-    value.forceUpdateOfCachedValue();
-    const bool toggled = ! value.get();
+    const bool toggled = ! flag.get();
     undoManager.beginNewTransaction();
-    value = toggled;
+    flag.set (toggled);
 }
 
 SceneTrackPad::SceneTrackPad (juce::ValueTree trackSnap, juce::UndoManager& um)
@@ -99,24 +86,13 @@ void SceneLoopPadList::rebuildPads()
 
 void SceneLoopPadList::activate()
 {
-    for (int i = 0; i < pads.size(); ++i)
-        ControlColour::set (pads[i].colour, colourPalette::black);
-
-    const auto place = [this] (PadBinding& cell, int p)
-    {
-        if (p <= LoopPage::lastPad && p < padListNode.getNumChildren())
-            cell.attachToPad (padListNode.getChild (p));
-        else
-            cell.detach();
-    };
-
-    int p = 0;
+    LoopPage::PadWalk walk (pads, padListNode);
     for (size_t t = 0; t < trackPads.size(); ++t)
     {
-        place (*trackPads[t], p++);
+        walk.place (*trackPads[t]);
         for (auto& clip : clipPads[t])
-            place (*clip, p++);
-        p = LoopPage::nextRowStart (p);
+            walk.place (*clip);
+        walk.endRow();
     }
 
     active = true;

@@ -5,6 +5,7 @@
 #include "model/ScopedListener.h"
 #include "model/ValueTreeObjectList.h"
 #include "surface/PadBinding.h"
+#include "surface/PadFlag.h"
 #include "surface/RemotePage.h"
 #include "surface/SubPageButtonList.h"
 
@@ -23,14 +24,12 @@ public:
                   juce::UndoManager& undoManager);
 
 private:
-    juce::Colour padColour() override;
-    bool showsProperty (const juce::Identifier& property) const override;
+    juce::Colour padColour() override { return flag.colour(); }
+    bool showsProperty (const juce::Identifier& property) const override { return flag.isShownProperty (property); }
     void padDownChanged (bool pressed) override;
 
-    const juce::Identifier property;
-    const juce::Colour onColour, offColour;
-    juce::CachedValue<bool> value;
     juce::UndoManager& undoManager;
+    PadFlag flag;
 
     JUCE_DECLARE_NON_COPYABLE (SceneSnapPad)
 };

@@ -38,13 +38,12 @@ double nextBeatAtOrAfter (double ticks, const TimeSig& timeSig)
 } // namespace ScenePage
 
 ScenePad::ScenePad (juce::ValueTree scene, juce::UndoManager& um)
-    : LongPressPad (std::move (scene), um),
+    : TogglePad (std::move (scene), um, ModelIds::launchFromRemote, colourPalette::green, colourPalette::orange),
       playhead (node.getRoot().getChildWithName (ModelIds::PLAYHEAD)),
       timeSig (playhead.getChildWithName (ModelIds::TIME_SIG))
 {
     play.referTo (node, ModelIds::play, nullptr, false);
     launch.referTo (node, ModelIds::launch, nullptr, false);
-    launchFromRemote.referTo (node, ModelIds::launchFromRemote, nullptr, false);
     ticksFreerun.referTo (playhead, ModelIds::ticksFreerun, nullptr, 0.0);
 }
 
@@ -53,16 +52,6 @@ ScenePad::~ScenePad()
     blinkTimer.stopTimer();
     stopTimer();
 }
-
-juce::Colour ScenePad::requestColour()
-{
-    launchFromRemote.forceUpdateOfCachedValue();
-    return launchFromRemote.get() ? colourPalette::green : colourPalette::orange;
-}
-
-juce::Colour ScenePad::padColour() { return requestColour(); }
-
-bool ScenePad::showsProperty (const juce::Identifier& property) const { return property == ModelIds::launchFromRemote; }
 
 void ScenePad::attached()
 {
@@ -76,31 +65,17 @@ void ScenePad::detached()
 {
     blinkTimer.stopTimer();
     playheadListener.reset();
-    LongPressPad::detached();
+    TogglePad::detached();
 }
 
 void ScenePad::shortPress()
 {
     play.forceUpdateOfCachedValue();
     launch.forceUpdateOfCachedValue();
-    launchFromRemote.forceUpdateOfCachedValue();
     if (! launch.get() && play.get())
         node.setProperty (ModelIds::play, false, nullptr);
     else
-        node.setProperty (ModelIds::launchFromRemote, ! launchFromRemote.get(), nullptr);
-}
-
-void ScenePad::longPress()
-{
-    auto scene = node;
-    auto parent = node.getParent();
-    auto& um = undoManager;
-    scene.setProperty (ModelIds::play, false, nullptr);
-    scene.setProperty (ModelIds::launch, false, nullptr);
-    scene.setProperty (ModelIds::launchFromRemote, false, nullptr);
-    // The removal destroys this object: only locals are used for it.
-    if (parent.isValid())
-        parent.removeChild (scene, &um);
+        TogglePad::shortPress();
 }
 
 void ScenePad::blink()

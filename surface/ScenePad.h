@@ -3,7 +3,7 @@
 
 #include "model/ElementModels.h"
 #include "model/ScopedListener.h"
-#include "surface/LongPressPad.h"
+#include "surface/TogglePad.h"
 #include "surface/PadBinding.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -22,7 +22,7 @@ double nextBeatAtOrAfter (double ticks, const TimeSig& timeSig);
 // (orange), or stops a scene that plays with no launch pending; holding it one second deletes
 // the scene. While the scene plays with no launch pending the pad blinks with the beat: green
 // through the first half of each beat, orange through the second. Message thread only.
-class ScenePad : public LongPressPad
+class ScenePad : public TogglePad
 {
 public:
     static constexpr int blinkIntervalMs = 10;
@@ -53,15 +53,12 @@ private:
         ScenePad& owner;
     };
 
-    juce::Colour padColour() override;
-    bool showsProperty (const juce::Identifier& property) const override;
     void attached() override;
     void detached() override;
     void shortPress() override;
-    void longPress() override;
-    juce::Colour requestColour();
+    void longPress() override { stopAndRemoveNode(); }
 
-    juce::CachedValue<bool> play, launch, launchFromRemote;
+    juce::CachedValue<bool> play, launch;
     juce::ValueTree playhead;
     juce::CachedValue<double> ticksFreerun;
     TimeSig timeSig;

@@ -39,7 +39,7 @@ private:
     std::unique_ptr<ScenePad> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const ScenePad& object) const override { return object.getScene(); }
     void objectAdded (ScenePad&) override { relayout(); }
-    void objectRemoved (std::unique_ptr<ScenePad>&) override { relayout(); }
+    void objectRemoved (std::unique_ptr<ScenePad>&, int) override { relayout(); }
     void objectOrderChanged() override { relayout(); }
     void relayout();
 

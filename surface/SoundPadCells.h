@@ -2,6 +2,7 @@
 #pragma once
 
 #include "surface/PadBinding.h"
+#include "surface/PadFlag.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -15,11 +16,11 @@ public:
     explicit SoundSelectPad (juce::ValueTree node);
 
 protected:
-    juce::Colour padColour() override;
-    bool showsProperty (const juce::Identifier& property) const override;
+    juce::Colour padColour() override { return selected.colour(); }
+    bool showsProperty (const juce::Identifier& property) const override { return selected.isShownProperty (property); }
     void padDownChanged (bool pressed) override;
 
-    juce::CachedValue<bool> select;
+    PadFlag selected;
 
     JUCE_DECLARE_NON_COPYABLE (SoundSelectPad)
 };

@@ -4,23 +4,9 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 
-TrackPad::TrackPad (juce::ValueTree track, juce::UndoManager& um) : LongPressPad (std::move (track), um)
+TrackPad::TrackPad (juce::ValueTree track, juce::UndoManager& um)
+    : TogglePad (std::move (track), um, ModelIds::arm, colourPalette::blue, colourPalette::navy)
 {
-    arm.referTo (node, ModelIds::arm, nullptr);
-}
-
-juce::Colour TrackPad::padColour()
-{
-    arm.forceUpdateOfCachedValue();
-    return arm.get() ? colourPalette::blue : colourPalette::navy;
-}
-
-bool TrackPad::showsProperty (const juce::Identifier& property) const { return property == ModelIds::arm; }
-
-void TrackPad::shortPress()
-{
-    arm.forceUpdateOfCachedValue();
-    arm = ! arm.get();
 }
 
 void TrackPad::longPress()

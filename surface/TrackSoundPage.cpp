@@ -10,6 +10,7 @@
 
 TrackPresetPad::TrackPresetPad (juce::ValueTree preset, juce::UndoManager& um)
     : PadBinding (std::move (preset)),
+      selected (node, ModelIds::select, colourPalette::blue, colourPalette::navy),
       undoManager (um)
 {
     name.referTo (node, ModelIds::name, nullptr, {});
@@ -17,16 +18,7 @@ TrackPresetPad::TrackPresetPad (juce::ValueTree preset, juce::UndoManager& um)
     bank.referTo (node, ModelIds::bank, nullptr, {});
     pluginName.referTo (node, ModelIds::pluginName, nullptr, {});
     pluginFormat.referTo (node, ModelIds::pluginFormat, nullptr, {});
-    select.referTo (node, ModelIds::select, nullptr, false);
 }
-
-juce::Colour TrackPresetPad::padColour()
-{
-    select.forceUpdateOfCachedValue();
-    return select.get() ? colourPalette::blue : colourPalette::navy;
-}
-
-bool TrackPresetPad::showsProperty (const juce::Identifier& property) const { return property == ModelIds::select; }
 
 void TrackPresetPad::padDownChanged (bool pressed)
 {

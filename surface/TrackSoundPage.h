@@ -4,6 +4,7 @@
 #include "model/ElementModels.h"
 #include "model/ScopedListener.h"
 #include "surface/PadBinding.h"
+#include "surface/PadFlag.h"
 #include "surface/RemotePage.h"
 #include "surface/SoundPadList.h"
 #include "surface/SubPageButtonList.h"
@@ -18,13 +19,13 @@ public:
     TrackPresetPad (juce::ValueTree preset, juce::UndoManager& undoManager);
 
 private:
-    juce::Colour padColour() override;
-    bool showsProperty (const juce::Identifier& property) const override;
+    juce::Colour padColour() override { return selected.colour(); }
+    bool showsProperty (const juce::Identifier& property) const override { return selected.isShownProperty (property); }
     void padDownChanged (bool pressed) override;
     void loadIntoArmedTrack();
 
     juce::CachedValue<juce::String> name, category, bank, pluginName, pluginFormat;
-    juce::CachedValue<bool> select;
+    PadFlag selected;
     juce::UndoManager& undoManager;
 
     JUCE_DECLARE_NON_COPYABLE (TrackPresetPad)

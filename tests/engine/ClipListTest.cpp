@@ -306,7 +306,7 @@ TEST (ClipList, ExclusiveTrackPlaysOneClipAtATime)
     rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
     rig.block();
     ASSERT_EQ (rig.list->getNumQueued(), 1);
-    EXPECT_EQ (rig.list->getQueued (0)->clip, rig.list->getClip (1));
+    EXPECT_EQ (rig.list->getQueued (0)->target, rig.list->getClip (1));
     EXPECT_FALSE (rig.list->getClip (0)->isLaunched());
 }
 
@@ -385,8 +385,8 @@ TEST (ClipList, EventsBehindTheBlockAreDueAtItsStart)
     rig.startTransport();
     rig.runUntil (2000.0);
 
-    rig.list->addEvent ({ ClipEvent::launch, 10.0, rig.list->getClip (0) });
-    rig.list->addEvent ({ ClipEvent::launch, 20.0, rig.list->getClip (1) });
+    rig.list->addEvent ({ { ClipEvent::Type::launch, 10.0, rig.list->getClip (0) } });
+    rig.list->addEvent ({ { ClipEvent::Type::launch, 20.0, rig.list->getClip (1) } });
     const auto blockStart = rig.project.playhead.getWindowStart();
     rig.out.clear();
     rig.block();

@@ -297,7 +297,7 @@ TEST (SceneList, SnapshotEntriesShiftWithTheirScenes)
         const auto engineMatchesTree = [&] (const char* step) {
             for (int t = 0; t < 4; ++t)
                 for (int e = 0; e < 4; ++e)
-                    if (auto* snap = f.project.track (t).getTrackSnapList().getSnap (e))
+                    if (auto* snap = f.project.track (t).getTrackSnapList()[e])
                         EXPECT_EQ (snap->isArmed(), (bool) f.trackSnap (t, e)[ModelIds::arm])
                             << c.name << ", " << step << ": track " << t << " entry " << e;
         };
@@ -381,8 +381,8 @@ TEST (SceneList, AtMostElevenScenesFromAFileOrAddedLater)
 
     sceneList.appendChild (ModelDefaults::createScene(), nullptr);
     EXPECT_EQ (project.sceneList.getNumScenes(), 11);
-    EXPECT_EQ (project.track (0).getTrackSnapList().getSnap (11), nullptr);
-    EXPECT_EQ (project.track (0).getTrackSnapList().getSnap (-1), nullptr);
+    EXPECT_EQ (project.track (0).getTrackSnapList()[11], nullptr);
+    EXPECT_EQ (project.track (0).getTrackSnapList()[-1], nullptr);
     EXPECT_FALSE (project.track (0).getTrackSnapList().isArmedIn (11));
 
     // Removing a scene that has no engine object changes nothing.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 const juce::Identifier item { "ITEM" }, other { "OTHER" }, name { "name" };
@@ -14,7 +16,11 @@ struct Item
 
 struct ItemList : ValueTreeObjectList<Item>
 {
-    explicit ItemList (juce::ValueTree parentNode) : ValueTreeObjectList (std::move (parentNode)) { rebuildObjects(); }
+    explicit ItemList (juce::ValueTree parentNode, Following following = Following::everything, int capacity = unlimited)
+        : ValueTreeObjectList (std::move (parentNode), following, capacity)
+    {
+        rebuildObjects();
+    }
     ~ItemList() override { freeObjects(); }
 
     juce::StringArray names() const
@@ -29,10 +35,15 @@ struct ItemList : ValueTreeObjectList<Item>
     std::unique_ptr<Item> createObject (const juce::ValueTree& node) override { return std::make_unique<Item> (Item { node }); }
     juce::ValueTree nodeOf (const Item& object) const override { return object.node; }
     void objectAdded (Item&) override { ++added; }
-    void objectRemoved (std::unique_ptr<Item>&) override { ++removed; }
+    void objectRemoved (std::unique_ptr<Item>&, int formerIndex) override
+    {
+        ++removed;
+        removedIndexes.add (formerIndex);
+    }
     void objectOrderChanged() override { ++reordered; }
 
     int added = 0, removed = 0, reordered = 0;
+    juce::Array<int> removedIndexes;
 };
 
 juce::ValueTree child (const juce::Identifier& type, const char* text)
@@ -92,4 +103,64 @@ TEST (ValueTreeObjectList, AnUndoneRemovalPutsTheObjectBackAtItsIndex)
     EXPECT_EQ (list.names(), juce::StringArray ({ "a", "c" }));
     undo.undo();
     EXPECT_EQ (list.names(), juce::StringArray ({ "a", "b", "c" }));
+}
+
+TEST (ValueTreeObjectList, ACappedListHoldsObjectsForALeadingRunOfChildrenOnly)
+{
+    juce::ValueTree parent { "PARENT" };
+    for (auto* text : { "a", "b", "c", "d" })
+        parent.appendChild (child (item, text), nullptr);
+    ItemList list { parent, ItemList::Following::additionsAndRemovals, 3 };
+    EXPECT_EQ (list.names(), juce::StringArray ({ "a", "b", "c" }));
+
+    auto named = [&] (const char* text) { return parent.getChildWithProperty (name, text); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::StringArray expected;
+    };
+    const Step steps[] = {
+        { "a child added to a full list gets no object", [&] { parent.addChild (child (item, "x"), 0, nullptr); }, { "a", "b", "c" } },
+        { "removing a child without object changes nothing", [&] { parent.removeChild (named ("x"), nullptr); }, { "a", "b", "c" } },
+        { "a removal frees room", [&] { parent.removeChild (named ("a"), nullptr); }, { "b", "c" } },
+        { "the child behind the run is not given an object later", [] {}, { "b", "c" } },
+        { "a child added behind a child without object gets none", [&] { parent.appendChild (child (item, "e"), nullptr); }, { "b", "c" } },
+        { "a child added inside the run gets one", [&] { parent.addChild (child (item, "f"), 1, nullptr); }, { "b", "f", "c" } },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (list.names(), step.expected) << step.what;
+    }
+    EXPECT_EQ (list.removedIndexes, juce::Array<int> ({ 0 }));
+}
+
+TEST (ValueTreeObjectList, WhatAListFollowsAfterItIsBuilt)
+{
+    using Following = ItemList::Following;
+    struct Row
+    {
+        Following following;
+        juce::StringArray afterMove, afterAdd, afterRemove;
+    };
+    const Row rows[] = {
+        { Following::everything, { "b", "a" }, { "b", "a", "c" }, { "a", "c" } },
+        { Following::additionsAndRemovals, { "a", "b" }, { "a", "b", "c" }, { "a", "c" } },
+        { Following::nothing, { "a", "b" }, { "a", "b" }, { "a", "b" } },
+    };
+    for (const auto& row : rows)
+    {
+        juce::ValueTree parent { "PARENT" };
+        for (auto* text : { "a", "b" })
+            parent.appendChild (child (item, text), nullptr);
+        ItemList list { parent, row.following };
+
+        parent.moveChild (1, 0, nullptr);
+        EXPECT_EQ (list.names(), row.afterMove) << (int) row.following;
+        parent.appendChild (child (item, "c"), nullptr);
+        EXPECT_EQ (list.names(), row.afterAdd) << (int) row.following;
+        parent.removeChild (parent.getChildWithProperty (name, "b"), nullptr);
+        EXPECT_EQ (list.names(), row.afterRemove) << (int) row.following;
+    }
 }
