@@ -580,57 +580,33 @@ TEST (ClipList, AKeyIsNeverStruckWhileItSoundsWhenTheGridPushesItsEndPastTheLoop
         EXPECT_EQ (rig.out[i].sample, rig.out[i + 1].sample) << "the note ends where it is struck again";
 }
 
-// Launches and stops written while no block runs wait for the audio thread in a FIFO of fixed
-// room. One that finds it full is refused and the flags say what the audio thread will do: a
-// refused launch leaves its clip unlaunched, a refused stop leaves it launched. Once blocks run
-// again, launches are taken as before.
-TEST (ClipList, AnEventThatFindsTheHandOverFullIsRefusedAndTheFlagsSaySo)
+// A stop that finds the launch queue full is refused: the clip plays on and shows as launched.
+// (Writes made while no block runs are never refused for want of room on their way to the
+// audio thread: WithoutBlocksRemovedClipsAreFreedAndNothingIsLost.)
+TEST (ClipList, AStopThatFindsTheQueueFullIsRefusedAndTheFlagsSaySo)
 {
-    for (const bool launchRefused : { false, true })
-    {
-        SCOPED_TRACE (launchRefused ? "a launch refused" : "a stop refused");
-        Rig rig (48000.0, 512, 1);
-        rig.clipsTree.appendChild (makeClip (4), nullptr);
-        rig.clipsTree.appendChild (makeClip (4, 70), nullptr);
-        rig.startTransport();
+    Rig rig (48000.0, 512, 1);
+    const int room = ClipList::maxQueued;
+    for (int i = 0; i <= room; ++i)
+        rig.clipsTree.appendChild (makeClip (4, 40 + i % 40), nullptr);
+    rig.launchWhileStopped (room);
+    rig.startTransport();
+    rig.runUntil (100.0);
 
-        const auto flags = [&] {
-            AudioPropertyWrapperFlusher::flushNow();
-            return std::make_pair ((bool) rig.clip (0)[ModelIds::launch], (bool) rig.clip (0)[ModelIds::launchFromRemote]);
-        };
+    for (int i = 0; i < room; ++i)
+        rig.clip (i).setProperty (ModelIds::launch, true, nullptr);
+    rig.block();
+    ASSERT_EQ (rig.list->getNumQueued(), room);
 
-        // One event of the other clip shifts which of clip 0's writes meets the full FIFO.
-        if (launchRefused)
-            rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
+    rig.clip (room).setProperty (ModelIds::launch, false, nullptr);
+    rig.block();
+    AudioPropertyWrapperFlusher::flushNow();
+    EXPECT_TRUE ((bool) rig.clip (room)[ModelIds::launch]) << "refused by the full queue";
 
-        int writes = 0;
-        bool refused = false;
-        while (! refused && writes < 4 * ClipList::maxQueued)
-        {
-            const bool launch = writes % 2 == 0;
-            rig.clip (0).setProperty (ModelIds::launchFromRemote, launch, nullptr);
-            rig.clip (0).setProperty (ModelIds::launch, launch, nullptr);
-            ++writes;
-            refused = flags().first != launch;
-        }
-        ASSERT_TRUE (refused) << "nothing was refused after " << writes << " writes";
-        EXPECT_GT (writes, 100);
-        EXPECT_EQ (writes % 2 == 1, launchRefused) << "the refused write came at " << writes;
-
-        // The last event that got through decides, as the flag said already: after a refused
-        // stop clip 0 plays, after a refused launch it stays idle (clip 1 plays).
-        EXPECT_EQ (flags().first, ! launchRefused);
-        rig.runUntil (2 * loopLength + 100.0);
-        EXPECT_EQ (rig.list->getNumPlaying(), 1);
-        EXPECT_EQ (rig.list->getPlaying (0), rig.list->getClip (launchRefused ? 1 : 0));
-        EXPECT_EQ (flags().first, ! launchRefused);
-
-        // Room again: clip 0 follows its writes.
-        rig.clip (0).setProperty (ModelIds::launch, launchRefused, nullptr);
-        rig.runUntil (3 * loopLength + 100.0);
-        EXPECT_EQ (rig.list->getNumPlaying(), launchRefused ? 2 : 0);
-        EXPECT_EQ (flags().first, launchRefused);
-    }
+    rig.runUntil (loopLength + 100.0);
+    AudioPropertyWrapperFlusher::flushNow();
+    EXPECT_TRUE ((bool) rig.clip (room)[ModelIds::play]);
+    EXPECT_TRUE ((bool) rig.clip (room)[ModelIds::launch]);
 }
 
 namespace
@@ -789,4 +765,84 @@ TEST (ClipList, ClipsFollowTheirNodesWhenCLIP_LISTIsReordered)
         EXPECT_EQ (rig.list->getClip (i)->getTree(), rig.clip (i)) << "index " << i;
     EXPECT_EQ (rig.list->getClip (2), playing);
     EXPECT_TRUE (playing->isPlaying());
+}
+
+// With no audio device no block runs. Clips added and removed, launched and stopped, and takes
+// handed over and undone must neither pile up nor wait for a block that never comes: the
+// message thread's timer frees them. Blocks that run again afterwards play on as before.
+TEST (ClipList, WithoutBlocksRemovedClipsAreFreedAndNothingIsLost)
+{
+    Rig rig (48000.0, 512, 1);
+    rig.clipsTree.appendChild (makeClip (0, 60), nullptr);
+    rig.launchWhileStopped (0);
+    rig.startTransport();
+    rig.runUntil (1000.0);
+    ASSERT_EQ (rig.list->getNumPlaying(), 1);
+
+    // From here on no block runs until the end. A removed clip's node is held only by the
+    // engine's objects and by this list of handles.
+    std::vector<juce::ValueTree> removed;
+    const auto stillHeld = [&] {
+        // A take's node is also kept by the undo history of its addition.
+        rig.project.undoManager.clearUndoHistory();
+        int held = 0;
+        for (auto& node : removed)
+            held += node.getReferenceCount() > 1 ? 1 : 0;
+        return held;
+    };
+
+    // The playing clip goes; so do clips that were launched and stopped, and takes undone.
+    removed.push_back (rig.clip (0));
+    rig.clipsTree.removeChild (0, nullptr);
+    for (int i = 0; i < 200; ++i)
+    {
+        auto node = makeClip (4, 40 + i % 40);
+        rig.clipsTree.appendChild (node, nullptr);
+        if (i % 2 == 0)
+            node.setProperty (ModelIds::launch, true, nullptr);
+        if (i % 4 == 0)
+            node.setProperty (ModelIds::launch, false, nullptr);
+        if (i % 3 == 0)
+        {
+            auto take = makeClip (0, 90);
+            rig.list->addRecordedClip (std::make_unique<Clip> (take, &rig.project.undoManager, rig.project.playhead, rig.list.get()),
+                                       rig.project.playhead.getWindowStart(),
+                                       rig.project.playhead.getWindowStart() + loopLength);
+            removed.push_back (take);
+            rig.clipsTree.removeChild (take, nullptr);
+        }
+        removed.push_back (node);
+        rig.clipsTree.removeChild (node, nullptr);
+        AudioPropertyWrapperFlusher::flushNow();
+        rig.list->timerCallback();
+    }
+    EXPECT_EQ (stillHeld(), 0) << "of " << removed.size() << " removed clips";
+
+    // One clip stays, with far more launches and stops written than any hand-over holds; the
+    // last write is a launch, and it is not lost.
+    rig.clipsTree.appendChild (makeClip (4, 70), nullptr);
+    int refused = 0;
+    for (int i = 0; i <= 4 * ClipList::maxQueued; ++i)
+    {
+        const bool launch = i % 2 == 0;
+        rig.clip (0).setProperty (ModelIds::launch, launch, nullptr);
+        AudioPropertyWrapperFlusher::flushNow();
+        refused += (bool) rig.clip (0)[ModelIds::launch] != launch ? 1 : 0;
+    }
+    EXPECT_EQ (refused, 0);
+    EXPECT_TRUE ((bool) rig.clip (0)[ModelIds::launch]);
+    EXPECT_EQ (rig.list->getNumClips(), 1);
+
+    // Blocks again: nothing of the removed clips sounds, and the launch comes on its bar.
+    rig.out.clear();
+    const auto restartAt = rig.project.playhead.getWindowStart();
+    rig.runUntil (2 * loopLength + 100.0);
+    ASSERT_EQ (rig.list->getNumPlaying(), 1);
+    EXPECT_EQ (rig.list->getPlaying (0), rig.list->getClip (0));
+    for (const auto& o : rig.out)
+        EXPECT_TRUE (o.note == 70 || o.note == 74) << "note " << o.note << " at sample " << o.sample;
+    ASSERT_FALSE (rig.out.empty());
+    EXPECT_NEAR (rig.out.front().sample / rig.samplesPerTick(), std::ceil (restartAt / loopLength) * loopLength, 0.5);
+    rig.list->timerCallback();
+    EXPECT_EQ (stillHeld(), 0);
 }
