@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <tuple>
 
 using namespace EngineTest;
 
@@ -552,32 +553,74 @@ TEST (ClipList, AQuantisationChangeWhilePlayingMovesTheNotesFromTheNextBlock)
     EXPECT_NEAR (noteOns[3], 3 * loopLength, 0.5);
 }
 
-// A grid of one 4/4 bar moves the end of a note in a three-beat loop past the loop's end, where
-// it is never reached: each pass ends the sounding note before it strikes the key again.
-TEST (ClipList, AKeyIsNeverStruckWhileItSoundsWhenTheGridPushesItsEndPastTheLoop)
+// A note whose note-off lies at or past the loop's end (a take closes held notes there, a grid
+// can move an end past it, a file can hold one) ends at the loop end, before the next pass's
+// events at the loop start: no key rings across the wrap.
+TEST (ClipList, ANoteEndingAtOrPastTheLoopEndEndsThere)
 {
-    Rig rig (48000.0, 480);
     constexpr double threeBeats = 2880.0;
-    juce::MidiMessageSequence notes;
-    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1000.0);
-    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 2500.0);
-    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, threeBeats, 0.0), ModelDefaults::createTimeSig(), 0);
-    auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
-    quantizer.setProperty (ModelIds::quantization, 4, nullptr);
-    quantizer.setProperty (ModelIds::adjustNoteStart, false, nullptr);
-    quantizer.setProperty (ModelIds::adjustNoteEnd, true, nullptr);
-    rig.clipsTree.appendChild (clip, nullptr);
+    struct Case
+    {
+        const char* name;
+        double end60, end64;
+        int grid;
+    };
+    const Case cases[] = {
+        { "ended at the loop end", threeBeats, 500.0, 0 },
+        { "moved past it by the grid", 2500.0, 2000.0, 4 },
+        { "past it in the file", 5000.0, 500.0, 0 },
+    };
 
-    rig.startTransport();
-    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
-    rig.runUntil (3 * threeBeats + 500.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (48000.0, 480);
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0.0);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 64), c.end64);
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1000.0);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 60), c.end60);
+        notes.sort();
+        auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, threeBeats, 0.0), ModelDefaults::createTimeSig(), 0);
+        auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
+        quantizer.setProperty (ModelIds::quantization, c.grid, nullptr);
+        quantizer.setProperty (ModelIds::adjustNoteStart, false, nullptr);
+        quantizer.setProperty (ModelIds::adjustNoteEnd, true, nullptr);
+        rig.clipsTree.appendChild (clip, nullptr);
 
-    std::vector<int> statuses;
-    for (const auto& o : rig.out)
-        statuses.push_back (o.status);
-    EXPECT_EQ (statuses, (std::vector<int> { 0x90, 0x80, 0x90, 0x80, 0x90 }));
-    for (size_t i = 1; i + 1 < rig.out.size(); i += 2)
-        EXPECT_EQ (rig.out[i].sample, rig.out[i + 1].sample) << "the note ends where it is struck again";
+        rig.launchWhileStopped (0);
+        rig.startTransport();
+        rig.runUntil (3 * threeBeats + 100.0);
+
+        // Per pass: 64 struck at 0, 60 at 1000; each ends at its own end, or at the loop end
+        // where that comes first (with the grid of one bar both ends move to 3840).
+        const auto cut = [&] (double end) { return c.grid == 4 || end >= threeBeats ? threeBeats : end; };
+        std::vector<std::tuple<double, int, int>> expected;
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            const auto p = pass * threeBeats;
+            expected.push_back ({ p, 0x90, 64 });
+            expected.push_back ({ p + cut (c.end64), 0x80, 64 });
+            expected.push_back ({ p + 1000.0, 0x90, 60 });
+            expected.push_back ({ p + cut (c.end60), 0x80, 60 });
+        }
+        expected.push_back ({ 3 * threeBeats, 0x90, 64 });
+        // At one place note-offs come first, then note-ons.
+        const auto order = [] (const std::tuple<double, int, int>& a, const std::tuple<double, int, int>& b) {
+            return std::make_tuple (std::get<0> (a), std::get<1> (a) == 0x90, std::get<2> (a))
+                   < std::make_tuple (std::get<0> (b), std::get<1> (b) == 0x90, std::get<2> (b));
+        };
+        std::sort (expected.begin(), expected.end(), order);
+
+        std::vector<std::tuple<double, int, int>> played;
+        for (const auto& o : rig.out)
+            played.push_back ({ std::round (o.sample / rig.samplesPerTick()), o.status, o.note });
+        EXPECT_TRUE (std::is_sorted (played.begin(), played.end(), [] (const auto& a, const auto& b) {
+            return std::get<0> (a) == std::get<0> (b) && std::get<1> (a) == 0x80 && std::get<1> (b) == 0x90;
+        })) << "a note-on before a note-off at the same place";
+        std::sort (played.begin(), played.end(), order);
+        EXPECT_EQ (played, expected);
+    }
 }
 
 // A stop that finds the launch queue full is refused: the clip plays on and shows as launched.
