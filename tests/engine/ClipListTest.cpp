@@ -787,6 +787,52 @@ TEST (ClipList, AudioThreadTakesTheLatestOfQuantisationEditsInQuickSuccession)
     audio.join();
 }
 
+namespace
+{
+// The QUANTIZER that the hook below edits, once.
+juce::ValueTree* quantizerToEditInTheGap = nullptr;
+} // namespace
+
+// The exact interleaving of two edits with the audio thread's take: the second pattern is
+// published after the audio thread has read the slot holding the first and before it takes it.
+// The second, the newest, is what plays from then on, without a further edit.
+TEST (ClipList, APatternPublishedWhileTheAudioThreadTakesTheLastOneIsTakenNext)
+{
+    Rig rig (48000.0, 512);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 400.0);
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0), ModelDefaults::createTimeSig(), 5);
+    auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
+    quantizer.setProperty (ModelIds::amount, 0, nullptr);
+    rig.clipsTree.appendChild (clip, nullptr);
+    rig.launchWhileStopped (0);
+    rig.startTransport();
+    rig.runUntil (1000.0);
+
+    // On the beat grid, the note at 100 moves to 50 at half strength and to 0 at full.
+    quantizer.setProperty (ModelIds::amount, 50, nullptr);
+    quantizerToEditInTheGap = &quantizer;
+    ClipPlayer::afterPatternSlotRead = [] {
+        ClipPlayer::afterPatternSlotRead = nullptr;
+        quantizerToEditInTheGap->setProperty (ModelIds::amount, 100, nullptr);
+    };
+    rig.block();
+    const bool hookRan = ClipPlayer::afterPatternSlotRead.load() == nullptr;
+    ClipPlayer::afterPatternSlotRead = nullptr;
+    ASSERT_TRUE (hookRan);
+
+    rig.out.clear();
+    rig.runUntil (3 * loopLength);
+    std::vector<double> strikes;
+    for (const auto& o : rig.out)
+        if (o.status == 0x90)
+            strikes.push_back (std::fmod (o.sample / rig.samplesPerTick() + 0.5, loopLength) - 0.5);
+    EXPECT_GE (strikes.size(), 2u);
+    for (const auto position : strikes)
+        EXPECT_NEAR (position, 0.0, 0.5) << "the note plays where the edit before the last put it";
+}
+
 // A moved CLIP node takes its clip along: the list hands the clips out in CLIP_LIST order, and
 // a clip playing before the move plays on.
 TEST (ClipList, ClipsFollowTheirNodesWhenCLIP_LISTIsReordered)
