@@ -79,9 +79,9 @@ public:
     // found no room on its way to the audio thread; a launch refused so has cleared its clip's
     // launch flags.
     bool addEvent (const ClipEvent& event);
-    // The audio thread from a stage of the block (recorder, scene player), or the message
-    // thread while no block runs: applied to the queue at once. Asks no thread questions,
-    // which would lock.
+    // The audio thread from a stage of the block before this list's own (recorder, scene
+    // player): applied to the queue at once, and the list's audio side is held from here to
+    // the end of this list's block. Asks no thread questions, which would lock.
     void addEventFromBlock (const ClipEvent& event);
 
     // Message thread: a finished take's clip, its node not yet in the tree. The list owns it,
