@@ -80,12 +80,16 @@ bool ClipList::addEvent (const ClipEvent& event)
 
     if (onAudioThread)
     {
-        applyEvent (event);
+        addEventFromBlock (event);
         return true;
     }
 
     // The audio thread applies the event with its cancellations at its next block start.
     if (fifo.push (event))
+        return true;
+
+    // No room: no block has taken the events for a long time (no device runs).
+    if (standInForAudioThread (true) && fifo.push (event))
         return true;
 
     if ((event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::sceneLaunch) && event.target != nullptr)
@@ -96,6 +100,14 @@ bool ClipList::addEvent (const ClipEvent& event)
         event.target->clearRemoteLaunch();
     }
     return false;
+}
+
+void ClipList::addEventFromBlock (const ClipEvent& event)
+{
+    // Lost only in a block that begins while the message thread stands in, which happens only
+    // when no block has run for a while.
+    if (enterBlock())
+        applyEvent (event);
 }
 
 void ClipList::takeQueuedEvents()
@@ -129,14 +141,19 @@ void ClipList::applyEvent (const ClipEvent& event)
         events.eraseIf ([&] (const ClipEvent& queued) { return queued.type == ClipEvent::Type::launch && queued.target == event.target; });
     }
 
-    if (events.push_back (event))
+    if (events.push_back (event) || event.target == nullptr)
         return;
 
-    // A full queue refuses the event; a refused launch leaves its clip unlaunched.
-    if ((event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::sceneLaunch) && event.target != nullptr)
+    // A full queue refuses the event: a refused launch leaves its clip unlaunched, a refused
+    // stop leaves it launched.
+    if (event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::sceneLaunch)
     {
         event.target->clearLaunch();
         event.target->clearRemoteLaunch();
+    }
+    else if (event.type == ClipEvent::Type::stop)
+    {
+        event.target->getLauncher().setLaunch (true);
     }
 }
 
@@ -286,8 +303,30 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
 }
 
 //==============================================================================
+bool ClipList::enterBlock() noexcept
+{
+    if (hold == BlockHold::none)
+        hold = claim.beginBlock() ? BlockHold::held : BlockHold::skipped;
+    return hold == BlockHold::held;
+}
+
+void ClipList::leaveBlock() noexcept
+{
+    if (hold == BlockHold::held)
+        claim.endBlock();
+    hold = BlockHold::none;
+}
+
 void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // The message thread stands in (no block had run for a while): this block leaves the clips
+    // alone; what falls due is played late in the next one.
+    if (! enterBlock())
+    {
+        leaveBlock();
+        return;
+    }
+
     blockThread.store (juce::Thread::getCurrentThreadId());
     blocksStarted.fetch_add (1);
 
@@ -370,6 +409,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
     blocksEnded.store (blocksStarted.load());
     blockThread.store (nullptr);
+    leaveBlock();
 }
 
 void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart, double from)
@@ -500,4 +540,41 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
         added->clearLaunch();
         added->clearRemoteLaunch();
     }
+}
+
+bool ClipList::standInForAudioThread (bool urgent)
+{
+    if (! claim.tryStandIn (urgent))
+        return false;
+
+    // As a block's first steps do; a removed clip's note-offs go nowhere, as no device plays.
+    playing.eraseIf ([] (Clip* clip) { return clip->isRemoved(); });
+    events.eraseIf ([] (const ClipEvent& queued) { return queued.target != nullptr && queued.target->isRemoved(); });
+    takeQueuedEvents();
+    dropTakesOfRemovedClips();
+    claim.endStandIn();
+
+    // Everything retired so far was retired before the audio side let go of it, and no block
+    // ran meanwhile: a block that begins from now on sees only what is published.
+    deleteRetired (true);
+    return true;
+}
+
+void ClipList::dropTakesOfRemovedClips()
+{
+    // The takes that stay wait for the next block, in their order; only this thread adds takes.
+    FixedList<ClipEvent, 16> kept;
+    takeFifo.drain ([&] (const ClipEvent& event) {
+        if (event.target != nullptr && ! event.target->isRemoved())
+            kept.push_back (event);
+    });
+    for (const auto& event : kept)
+        takeFifo.push (event);
+}
+
+void ClipList::collectRetired()
+{
+    deleteRetired (false);
+    if (! retired.empty() || ! fifo.isEmpty() || ! takeFifo.isEmpty())
+        standInForAudioThread (false);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/BlockClaim.h"
 #include "engine/Clip.h"
 #include "engine/FixedList.h"
 #include "engine/TimedEvent.h"
@@ -56,6 +57,9 @@ struct ClipEvent : TimedEvent<ClipEventType, Clip>
 // - the queue and the playing set belong to the audio thread and have fixed room: an event
 //   or clip that finds them full is refused, and a refused launch clears its clip's launch
 //   flags, so that the model never shows a launch that will not come.
+// While no audio callback runs (no device), the message thread stands in for the audio thread
+// (BlockClaim): it takes the waiting events, drops the removed clips from the playing set, the
+// queue and the takes, and then frees what was retired, so that nothing is lost or piles up.
 class ClipList : public ProcessorBase,
                  public ValueTreeObjectList<Clip>
 {
@@ -72,10 +76,10 @@ public:
     // found no room on its way to the audio thread; a launch refused so has cleared its clip's
     // launch flags.
     bool addEvent (const ClipEvent& event);
-    // The audio thread from a stage of the block (recorder, scene player), or the message
-    // thread while no block runs: applied to the queue at once. Asks no thread questions,
-    // which would lock.
-    void addEventFromBlock (const ClipEvent& event) { applyEvent (event); }
+    // The audio thread from a stage of the block before this list's own (recorder, scene
+    // player): applied to the queue at once, and the list's audio side is held from here to
+    // the end of this list's block. Asks no thread questions, which would lock.
+    void addEventFromBlock (const ClipEvent& event);
 
     // Message thread: a finished take's clip, its node not yet in the tree. The list owns it,
     // appends its node to CLIP_LIST as one undoable step and starts it on the audio thread,
@@ -88,8 +92,8 @@ public:
     static constexpr int maxPlaying = 256;
 
     // Message thread, every chore tick (10 ms): frees the retired clips and snapshots that no
-    // block can hold any more.
-    void collectRetired() { deleteRetired (false); }
+    // block can hold any more, and stands in for the audio thread while no block runs.
+    void collectRetired();
 
     Track& getTrack() const noexcept { return track; }
     // Either thread: the clips as last published, in CLIP_LIST order. A clip pointer stays
@@ -126,6 +130,13 @@ private:
     void startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart, double from);
     void removeFromPlaying (Clip* clip);
     bool isExclusive() const noexcept;
+    bool enterBlock() noexcept;
+    void leaveBlock() noexcept;
+
+    // Message thread: does the audio side's work of a block (but renders nothing) while no
+    // block runs. False when a block runs or, unless urgent, one ran lately.
+    bool standInForAudioThread (bool urgent);
+    void dropTakesOfRemovedClips();
 
     // Message thread: the object list's hooks; each change is published to the audio thread.
     bool isSuitableType (const juce::ValueTree& node) const override;
@@ -164,6 +175,19 @@ private:
         std::uint64_t afterBlock = 0;
     };
     std::vector<Retired> retired;
+
+    // Taken by the audio thread from its first touch of the audio side in a block to the end of
+    // this list's block, or by the message thread standing in for it.
+    BlockClaim claim;
+    // Audio thread only: whether this block holds the claim, or found the message thread
+    // standing in and leaves the audio side alone until the block's end.
+    enum class BlockHold
+    {
+        none,
+        held,
+        skipped
+    };
+    BlockHold hold = BlockHold::none;
 
     // Counted by the audio thread at the start and end of each block, read by the message thread.
     std::atomic<std::uint64_t> blocksStarted { 0 };

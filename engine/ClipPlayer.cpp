@@ -83,6 +83,8 @@ bool ClipPlayer::takeNewPattern() noexcept
     auto slot = patternSlot.load (std::memory_order_acquire);
     while ((slot & newPatternMark) != 0)
     {
+        if (auto* hook = afterPatternSlotRead.load (std::memory_order_relaxed))
+            hook();
         // On failure slot holds what the message thread put in meanwhile: newer, and marked.
         if (patternSlot.compare_exchange_weak (slot, reinterpret_cast<std::uintptr_t> (pattern.get()), std::memory_order_acq_rel,
                                                std::memory_order_acquire))

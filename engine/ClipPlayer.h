@@ -69,6 +69,10 @@ public:
     double getLoopLength() const noexcept { return loop.endTicks.get(); }
     int getNumHangingNotes() const noexcept { return hangingNotes.size(); }
 
+    // Tests only: called on the audio thread between its reading of the pattern slot and its
+    // taking of what it read, so that a test can publish a pattern in exactly that gap.
+    static inline std::atomic<void (*)()> afterPatternSlotRead { nullptr };
+
 private:
     // Message thread.
     std::unique_ptr<Pattern> buildPattern() const;

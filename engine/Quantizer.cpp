@@ -135,7 +135,14 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
         auto placedStart = place (newStart);
         if (placedStart >= endMarker && loopLength > 0.0)
             placedStart -= loopLength;
-        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, placedStart, place (newEnd) });
+        // A note-off at or past the loop's end would come round only after the next pass's
+        // "END" had moved the loop on again, and the note would ring across the wrap: it ends
+        // at the loop end, before the next pass begins. (One pulled round from the start ends
+        // in the next pass, where it was played.)
+        auto placedEnd = place (newEnd);
+        if (loopLength > 0.0 && placedEnd > endMarker && placedStart <= placedEnd)
+            placedEnd = endMarker;
+        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, placedStart, placedEnd });
     }
 
     // Two notes of one key moved onto each other would strike the key while it sounds: the

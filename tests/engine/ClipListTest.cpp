@@ -1,161 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A track's clip list driven block by block: launches, stops and loop wraps on their grid
-// points, exclusive tracks, the transport's restart and stop, and clip deletion.
-#include "EngineTestSupport.h"
+// points, exclusive tracks, the transport's restart and stop, notes at the loop's end, and clip
+// deletion.
+#include "ClipListRig.h"
 
-#include "engine/ClipList.h"
-#include "model/MusicalTime.h"
-
-#include <cmath>
-#include <atomic>
-#include <map>
-#include <thread>
-
-using namespace EngineTest;
-
-namespace
-{
-constexpr double loopLength = 3840.0;
-
-// One bar in 4/4: notes 60 (0-480) and 64 (1920-2400).
-juce::ValueTree makeClip (int launchQuantization = 0, int note = 60)
-{
-    juce::MidiMessageSequence notes;
-    notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
-    notes.addEvent (juce::MidiMessage::noteOff (1, note), 480.0);
-    notes.addEvent (juce::MidiMessage::noteOn (1, note + 4, (juce::uint8) 100), 1920.0);
-    notes.addEvent (juce::MidiMessage::noteOff (1, note + 4), 2400.0);
-    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0), ModelDefaults::createTimeSig(), 0);
-    clip.setProperty (ModelIds::launchQuantization, launchQuantization, nullptr);
-    return clip;
-}
-
-struct Out
-{
-    double sample; // absolute: sample of the block's first tick + offset
-    int status;
-    int note;
-};
-
-// A clip list of its own on the project's track, with the playhead advanced after each block
-// as the root processor does.
-struct Rig
-{
-    Rig (double rate, int size, int mode = 0)
-        : numSamples (size)
-    {
-        project.prepare (rate, size);
-        project.trackTree (0).setProperty (ModelIds::mode, mode, nullptr);
-        list = std::make_unique<ClipList> (clipsTree, &project.undoManager, project.playhead, project.track (0), project.chores);
-    }
-
-    ~Rig() { list.reset(); }
-
-    void startTransport()
-    {
-        project.root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
-        list->requestRestart();
-        block(); // the restart empties the queue: launches come after it
-    }
-
-    void stopTransport()
-    {
-        project.root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, false, nullptr);
-        list->requestStop();
-    }
-
-    double samplesPerTick() const { return MusicalTime::ticksToSamples (1.0, project.playhead.getTempo()); }
-
-    void block()
-    {
-        buffer.clear();
-        midi.clear();
-        const auto start = project.playhead.getWindowStart();
-        list->processBlock (buffer, midi);
-        for (const auto metadata : midi)
-        {
-            const auto m = metadata.getMessage();
-            if (m.isNoteOnOrOff())
-                out.push_back ({ std::round (start * samplesPerTick()) + metadata.samplePosition,
-                                 m.isNoteOn() ? 0x90 : 0x80,
-                                 m.getNoteNumber() });
-        }
-        juce::MidiBuffer clock;
-        project.playhead.processBlock (buffer, clock);
-    }
-
-    // Renders every block that starts before the tick.
-    void runUntil (double tick)
-    {
-        while (project.playhead.getWindowStart() < tick)
-            block();
-    }
-
-    // Launched while the transport stops: the clip joins the playing set at tick 0.
-    void launchWhileStopped (int index)
-    {
-        clip (index).setProperty (ModelIds::launch, true, nullptr);
-        block();
-    }
-
-    juce::ValueTree clip (int index) const { return clipsTree.getChild (index); }
-
-    Project project { makeRoot ({ probeTrack() }) };
-    juce::ValueTree clipsTree = ModelDefaults::createClipList();
-    std::unique_ptr<ClipList> list;
-    int numSamples;
-    juce::AudioBuffer<float> buffer { 2, numSamples };
-    juce::MidiBuffer midi;
-    std::vector<Out> out;
-};
-
-// The notes that one clip started in sync at `from` and stopped at `to` plays.
-std::vector<std::pair<double, std::pair<int, int>>> expectedNotes (double from, double to, int note = 60)
-{
-    const std::pair<double, std::pair<int, int>> pass[] = {
-        { 0.0, { 0x90, note } }, { 480.0, { 0x80, note } }, { 1920.0, { 0x90, note + 4 } }, { 2400.0, { 0x80, note + 4 } }
-    };
-    std::vector<std::pair<double, std::pair<int, int>>> result;
-    std::map<int, bool> sounding;
-    for (double p = std::floor (from / loopLength) * loopLength; p < to; p += loopLength)
-        for (const auto& e : pass)
-        {
-            const auto t = p + e.first;
-            // A clip started in sync halfway through a note does not end the note it never
-            // struck.
-            if (t >= from && t < to && (e.second.first == 0x90 || sounding[e.second.second]))
-            {
-                result.push_back ({ t, e.second });
-                sounding[e.second.second] = e.second.first == 0x90;
-            }
-        }
-    // Notes still sounding at the stop are cut at its tick.
-    for (const auto& [n, on] : sounding)
-        if (on)
-            result.push_back ({ to, { 0x80, n } });
-    return result;
-}
-
-void expectOnTheirSamples (const Rig& rig, const std::vector<std::pair<double, std::pair<int, int>>>& expected)
-{
-    ASSERT_EQ (rig.out.size(), expected.size());
-    std::vector<bool> used (expected.size(), false);
-    const auto spt = rig.samplesPerTick();
-
-    for (const auto& o : rig.out)
-    {
-        bool found = false;
-        for (size_t i = 0; i < expected.size() && ! found; ++i)
-        {
-            // The nearest sample of the tick (either neighbour of an exact half).
-            if (! used[i] && expected[i].second.first == o.status && expected[i].second.second == o.note
-                && std::abs (o.sample - expected[i].first * spt) <= 0.5 + 1e-6)
-                found = used[i] = true;
-        }
-        EXPECT_TRUE (found) << "unexpected " << std::hex << o.status << std::dec << " " << o.note << " at sample " << o.sample;
-    }
-}
-} // namespace
+#include <tuple>
 
 TEST (ClipList, LaunchesStopsAndLoopWrapsLandOnTheSampleOfTheirTick)
 {
@@ -424,104 +273,6 @@ TEST (ClipList, OffsetsFollowATempoChange)
             EXPECT_EQ (metadata.samplePosition, expected);
 }
 
-// The audio thread renders blocks while the message thread adds, launches, stops and deletes
-// clips. Run under the sanitizers this shows use of freed clips or snapshots and races on
-// the hand-overs.
-TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
-{
-    Rig rig (48000.0, 64, 1);
-    rig.startTransport();
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi, clock;
-        midi.ensureSize (4096);
-        while (! stop.load())
-        {
-            midi.clear();
-            clock.clear();
-            rig.list->processBlock (buffer, midi);
-            for (int i = 0; i < rig.list->getNumClips(); ++i)
-                if (auto* clip = rig.list->getClip (i))
-                    clip->isPlaying();
-            rig.project.playhead.processBlock (buffer, clock);
-            ++blocks;
-        }
-    });
-
-    juce::Random random (20261213);
-    for (int step = 0; step < 300; ++step)
-    {
-        const auto numClips = rig.clipsTree.getNumChildren();
-        const auto choice = random.nextInt (4);
-        if (choice == 0 || numClips == 0)
-            rig.clipsTree.appendChild (makeClip (random.nextInt (12), 40 + random.nextInt (40)), nullptr);
-        else if (choice == 1)
-            rig.clipsTree.removeChild (random.nextInt (numClips), nullptr);
-        else
-            rig.clip (random.nextInt (numClips)).setProperty (ModelIds::launch, random.nextBool(), nullptr);
-
-        AudioPropertyWrapperFlusher::flushNow();
-        rig.list->collectRetired();
-        const auto target = blocks.load() + 2;
-        while (blocks.load() < target)
-            std::this_thread::yield();
-    }
-
-    stop = true;
-    audio.join();
-    EXPECT_EQ (rig.list->getNumClips(), rig.clipsTree.getNumChildren());
-}
-
-// The launch queue and the playing set have fixed room, so the audio thread never allocates
-// for them: a launch that finds either full is refused and its clip shows as not launched,
-// while everything already queued or playing goes on.
-TEST (ClipList, ALaunchThatFindsTheQueueOrThePlayingSetFullIsRefused)
-{
-    Rig rig (48000.0, 512, 1);
-    const int room = ClipList::maxQueued;
-    ASSERT_EQ (ClipList::maxPlaying, room) << "the test fills the playing set from a full queue";
-    for (int i = 0; i < room + 1; ++i)
-        rig.clipsTree.appendChild (makeClip (4, 40 + i % 40), nullptr);
-    rig.startTransport();
-    rig.runUntil (100.0);
-
-    const auto launch = [&] (int i) {
-        rig.clip (i).setProperty (ModelIds::launchFromRemote, true, nullptr);
-        rig.clip (i).setProperty (ModelIds::launch, true, nullptr);
-    };
-    const auto launched = [&] (int i) {
-        AudioPropertyWrapperFlusher::flushNow();
-        return std::make_pair ((bool) rig.clip (i)[ModelIds::launch], (bool) rig.clip (i)[ModelIds::launchFromRemote]);
-    };
-    const auto notLaunched = std::make_pair (false, false);
-
-    for (int i = 0; i < room; ++i)
-        launch (i);
-    rig.block();
-    EXPECT_EQ (rig.list->getNumQueued(), room);
-
-    launch (room);
-    rig.block();
-    EXPECT_EQ (rig.list->getNumQueued(), room);
-    EXPECT_EQ (launched (room), notLaunched) << "refused by the full queue";
-    EXPECT_EQ (launched (room - 1), std::make_pair (true, true));
-
-    // At the bar every queued launch starts; the set is then full.
-    rig.runUntil (loopLength + 100.0);
-    EXPECT_EQ (rig.list->getNumQueued(), 0);
-    EXPECT_EQ (rig.list->getNumPlaying(), room);
-
-    launch (room);
-    rig.runUntil (2 * loopLength + 100.0);
-    EXPECT_EQ (rig.list->getNumPlaying(), room);
-    EXPECT_EQ (launched (room), notLaunched) << "refused by the full playing set";
-    for (int i = 0; i < room; ++i)
-        ASSERT_TRUE ((bool) rig.clip (i)[ModelIds::play]) << i;
-}
-
 // A QUANTIZER change while the clip plays reaches the audio thread as a new pattern from the
 // next block on: the note moves onto the new grid in the passes that follow.
 TEST (ClipList, AQuantisationChangeWhilePlayingMovesTheNotesFromTheNextBlock)
@@ -552,84 +303,73 @@ TEST (ClipList, AQuantisationChangeWhilePlayingMovesTheNotesFromTheNextBlock)
     EXPECT_NEAR (noteOns[3], 3 * loopLength, 0.5);
 }
 
-// A grid of one 4/4 bar moves the end of a note in a three-beat loop past the loop's end, where
-// it is never reached: each pass ends the sounding note before it strikes the key again.
-TEST (ClipList, AKeyIsNeverStruckWhileItSoundsWhenTheGridPushesItsEndPastTheLoop)
+// A note whose note-off lies at or past the loop's end (a take closes held notes there, a grid
+// can move an end past it, a file can hold one) ends at the loop end, before the next pass's
+// events at the loop start: no key rings across the wrap.
+TEST (ClipList, ANoteEndingAtOrPastTheLoopEndEndsThere)
 {
-    Rig rig (48000.0, 480);
     constexpr double threeBeats = 2880.0;
-    juce::MidiMessageSequence notes;
-    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1000.0);
-    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 2500.0);
-    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, threeBeats, 0.0), ModelDefaults::createTimeSig(), 0);
-    auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
-    quantizer.setProperty (ModelIds::quantization, 4, nullptr);
-    quantizer.setProperty (ModelIds::adjustNoteStart, false, nullptr);
-    quantizer.setProperty (ModelIds::adjustNoteEnd, true, nullptr);
-    rig.clipsTree.appendChild (clip, nullptr);
-
-    rig.startTransport();
-    rig.clip (0).setProperty (ModelIds::launch, true, nullptr);
-    rig.runUntil (3 * threeBeats + 500.0);
-
-    std::vector<int> statuses;
-    for (const auto& o : rig.out)
-        statuses.push_back (o.status);
-    EXPECT_EQ (statuses, (std::vector<int> { 0x90, 0x80, 0x90, 0x80, 0x90 }));
-    for (size_t i = 1; i + 1 < rig.out.size(); i += 2)
-        EXPECT_EQ (rig.out[i].sample, rig.out[i + 1].sample) << "the note ends where it is struck again";
-}
-
-// Launches and stops written while no block runs wait for the audio thread in a FIFO of fixed
-// room. One that finds it full is refused and the flags say what the audio thread will do: a
-// refused launch leaves its clip unlaunched, a refused stop leaves it launched. Once blocks run
-// again, launches are taken as before.
-TEST (ClipList, AnEventThatFindsTheHandOverFullIsRefusedAndTheFlagsSaySo)
-{
-    for (const bool launchRefused : { false, true })
+    struct Case
     {
-        SCOPED_TRACE (launchRefused ? "a launch refused" : "a stop refused");
-        Rig rig (48000.0, 512, 1);
-        rig.clipsTree.appendChild (makeClip (4), nullptr);
-        rig.clipsTree.appendChild (makeClip (4, 70), nullptr);
+        const char* name;
+        double end60, end64;
+        int grid;
+    };
+    const Case cases[] = {
+        { "ended at the loop end", threeBeats, 500.0, 0 },
+        { "moved past it by the grid", 2500.0, 2000.0, 4 },
+        { "past it in the file", 5000.0, 500.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (48000.0, 480);
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0.0);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 64), c.end64);
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1000.0);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 60), c.end60);
+        notes.sort();
+        auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, threeBeats, 0.0), ModelDefaults::createTimeSig(), 0);
+        auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
+        quantizer.setProperty (ModelIds::quantization, c.grid, nullptr);
+        quantizer.setProperty (ModelIds::adjustNoteStart, false, nullptr);
+        quantizer.setProperty (ModelIds::adjustNoteEnd, true, nullptr);
+        rig.clipsTree.appendChild (clip, nullptr);
+
+        rig.launchWhileStopped (0);
         rig.startTransport();
+        rig.runUntil (3 * threeBeats + 100.0);
 
-        const auto flags = [&] {
-            AudioPropertyWrapperFlusher::flushNow();
-            return std::make_pair ((bool) rig.clip (0)[ModelIds::launch], (bool) rig.clip (0)[ModelIds::launchFromRemote]);
-        };
-
-        // One event of the other clip shifts which of clip 0's writes meets the full FIFO.
-        if (launchRefused)
-            rig.clip (1).setProperty (ModelIds::launch, true, nullptr);
-
-        int writes = 0;
-        bool refused = false;
-        while (! refused && writes < 4 * ClipList::maxQueued)
+        // Per pass: 64 struck at 0, 60 at 1000; each ends at its own end, or at the loop end
+        // where that comes first (with the grid of one bar both ends move to 3840).
+        const auto cut = [&] (double end) { return c.grid == 4 || end >= threeBeats ? threeBeats : end; };
+        std::vector<std::tuple<double, int, int>> expected;
+        for (int pass = 0; pass < 3; ++pass)
         {
-            const bool launch = writes % 2 == 0;
-            rig.clip (0).setProperty (ModelIds::launchFromRemote, launch, nullptr);
-            rig.clip (0).setProperty (ModelIds::launch, launch, nullptr);
-            ++writes;
-            refused = flags().first != launch;
+            const auto p = pass * threeBeats;
+            expected.push_back ({ p, 0x90, 64 });
+            expected.push_back ({ p + cut (c.end64), 0x80, 64 });
+            expected.push_back ({ p + 1000.0, 0x90, 60 });
+            expected.push_back ({ p + cut (c.end60), 0x80, 60 });
         }
-        ASSERT_TRUE (refused) << "nothing was refused after " << writes << " writes";
-        EXPECT_GT (writes, 100);
-        EXPECT_EQ (writes % 2 == 1, launchRefused) << "the refused write came at " << writes;
+        expected.push_back ({ 3 * threeBeats, 0x90, 64 });
+        // At one place note-offs come first, then note-ons.
+        const auto order = [] (const std::tuple<double, int, int>& a, const std::tuple<double, int, int>& b) {
+            return std::make_tuple (std::get<0> (a), std::get<1> (a) == 0x90, std::get<2> (a))
+                   < std::make_tuple (std::get<0> (b), std::get<1> (b) == 0x90, std::get<2> (b));
+        };
+        std::sort (expected.begin(), expected.end(), order);
 
-        // The last event that got through decides, as the flag said already: after a refused
-        // stop clip 0 plays, after a refused launch it stays idle (clip 1 plays).
-        EXPECT_EQ (flags().first, ! launchRefused);
-        rig.runUntil (2 * loopLength + 100.0);
-        EXPECT_EQ (rig.list->getNumPlaying(), 1);
-        EXPECT_EQ (rig.list->getPlaying (0), rig.list->getClip (launchRefused ? 1 : 0));
-        EXPECT_EQ (flags().first, ! launchRefused);
-
-        // Room again: clip 0 follows its writes.
-        rig.clip (0).setProperty (ModelIds::launch, launchRefused, nullptr);
-        rig.runUntil (3 * loopLength + 100.0);
-        EXPECT_EQ (rig.list->getNumPlaying(), launchRefused ? 2 : 0);
-        EXPECT_EQ (flags().first, launchRefused);
+        std::vector<std::tuple<double, int, int>> played;
+        for (const auto& o : rig.out)
+            played.push_back ({ std::round (o.sample / rig.samplesPerTick()), o.status, o.note });
+        EXPECT_TRUE (std::is_sorted (played.begin(), played.end(), [] (const auto& a, const auto& b) {
+            return std::get<0> (a) == std::get<0> (b) && std::get<1> (a) == 0x80 && std::get<1> (b) == 0x90;
+        })) << "a note-on before a note-off at the same place";
+        std::sort (played.begin(), played.end(), order);
+        EXPECT_EQ (played, expected);
     }
 }
 
@@ -688,84 +428,6 @@ TEST (ClipList, TurningRecordingOnCutsTheNotesOfOnlyTheClipsWhosePhaseMoves)
     EXPECT_NEAR (byNote[70][1].second, restartAt, 0.5);
     EXPECT_EQ (byNote[70][2].first, 0x90);
     EXPECT_NEAR (byNote[70][2].second, loopLength, 0.5);
-}
-
-// Several QUANTIZER properties written one after the other (an undo of them all) while the
-// audio thread renders: whatever the interleaving, the last pattern built is the one that
-// plays, without a further edit.
-TEST (ClipList, AudioThreadTakesTheLatestOfQuantisationEditsInQuickSuccession)
-{
-    Rig rig (48000.0, 512);
-    juce::MidiMessageSequence notes;
-    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100.0);
-    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 400.0);
-    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, loopLength, 0.0), ModelDefaults::createTimeSig(), 5);
-    auto quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
-    quantizer.setProperty (ModelIds::amount, 0, nullptr);
-    rig.clipsTree.appendChild (clip, nullptr);
-    rig.launchWhileStopped (0);
-    rig.startTransport();
-
-    std::atomic<bool> quit { false }, pauseRequested { false }, paused { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi, clock;
-        midi.ensureSize (4096);
-        while (! quit.load())
-        {
-            if (pauseRequested.load())
-            {
-                paused = true;
-                while (pauseRequested.load() && ! quit.load())
-                    std::this_thread::yield();
-                paused = false;
-                continue;
-            }
-            midi.clear();
-            clock.clear();
-            rig.list->processBlock (buffer, midi);
-            rig.project.playhead.processBlock (buffer, clock);
-            ++blocks;
-        }
-    });
-
-    // On the beat grid, the note at 100 moves to 50 at half strength and to 0 at full.
-    int stranded = 0;
-    for (int round = 0; round < 60 && stranded == 0; ++round)
-    {
-        const int amount = round % 2 == 0 ? 100 : 0;
-        quantizer.setProperty (ModelIds::amount, 50, nullptr);
-        quantizer.setProperty (ModelIds::amount, amount, nullptr);
-        const auto target = blocks.load() + 3;
-        while (blocks.load() < target)
-            std::this_thread::yield();
-
-        pauseRequested = true;
-        while (! paused.load())
-            std::this_thread::yield();
-
-        // Played on this thread now: where the note falls in its pass.
-        rig.out.clear();
-        const auto until = rig.project.playhead.getWindowStart() + loopLength + 100.0;
-        rig.runUntil (until);
-        double position = -1.0;
-        for (const auto& o : rig.out)
-            if (o.status == 0x90)
-                position = std::fmod (o.sample / rig.samplesPerTick() + 0.5, loopLength) - 0.5;
-        if (std::abs (position - (amount == 100 ? 0.0 : 100.0)) > 0.5)
-        {
-            ++stranded;
-            ADD_FAILURE() << "round " << round << ": the note plays at " << position << " of its pass";
-        }
-
-        pauseRequested = false;
-        while (paused.load())
-            std::this_thread::yield();
-    }
-
-    quit = true;
-    audio.join();
 }
 
 // A moved CLIP node takes its clip along: the list hands the clips out in CLIP_LIST order, and

@@ -222,8 +222,9 @@ TEST (Positions, ClocksClicksAndLaunchTicksStayExactOverHoursOfBlocks)
 
 // Launches and stops of a clip, by hand and through a scene, asked for on grid points and
 // between them over a long run: each takes effect on the first grid point at or after the
-// window end of the moment (a scene starts there), a clip launched on a bar line strikes the
-// note on its first tick there, and a stopped clip strikes nothing at its stop.
+// window end of the moment (a scene starts there), a clip launched on a bar line, by hand or by
+// its scene, strikes the note on its first tick there, and a stopped clip strikes nothing at
+// its stop.
 TEST (Positions, LaunchesOnAndBetweenGridPointsStrikeTheFirstNoteOnTheirGridPoint)
 {
     using namespace EngineTest;
@@ -253,6 +254,9 @@ TEST (Positions, LaunchesOnAndBetweenGridPointsStrikeTheFirstNoteOnTheirGridPoin
                 clip.getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (0).setProperty (ModelIds::launch, true, nullptr);
                 auto scenes = root.getChildWithName (ModelIds::SCENE_LIST);
                 scenes.appendChild (ModelDefaults::createScene(), nullptr);
+                // A new scene captures what plays when it is built, which would clear the entry
+                // above: it keeps the entry instead.
+                scenes.getChild (0).setProperty (ModelIds::snap, false, nullptr);
                 auto launched = byScene ? scenes.getChild (0) : clip;
                 launched.setProperty (ModelIds::launchQuantization, grid, nullptr);
 
@@ -321,7 +325,7 @@ TEST (Positions, LaunchesOnAndBetweenGridPointsStrikeTheFirstNoteOnTheirGridPoin
 
                 for (const auto& [tick, isLaunch] : expected)
                 {
-                    if (byScene || exact.isBefore (tick, rendered) == false)
+                    if (exact.isBefore (tick, rendered) == false)
                         continue; // not reached in the run
                     // The nearest sample of the grid point.
                     const auto at = (std::int64_t) (((Wide) 2 * tick * exact.divisor() + exact.numerator (1)) / (2 * exact.numerator (1)));

@@ -118,9 +118,10 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         { "a moved end never passes the last event", grid (sixteenth), 4, 4, 0, 0, 3840,
           { noteOn (3500, 60), noteOff (3830, 60) },
           { "0 START", "0 SYNC", "3600 90 3c 64", "3840 80 3c 00", "3840 END" } },
-        { "an end of its own is not capped", quarterEndOnly, 4, 4, 0, 0, 3800,
+        // An end moved past the loop's end would never be played inside the loop.
+        { "an end of its own past the loop ends at the loop end", quarterEndOnly, 4, 4, 0, 0, 3800,
           { noteOn (2000, 60), noteOff (3790, 60) },
-          { "0 START", "0 SYNC", "2000 90 3c 64", "3800 END", "3840 80 3c 00" } },
+          { "0 START", "0 SYNC", "2000 90 3c 64", "3800 80 3c 00", "3800 END" } },
         // The end moves from 1100 to 1200 with the start at 1000: the note is twice as long.
         { "expression stretches with a moved end", endOnly, 4, 4, 0, 0, 3840,
           { noteOn (1000, 60), pressure (1050, 40), noteOff (1100, 60) },
