@@ -77,7 +77,7 @@ void ClipLauncher::valueTreePropertyChanged (juce::ValueTree& changedTree, const
 void ClipLauncher::clearOtherRemoteLaunches()
 {
     auto* clipList = clip.getClipList();
-    if (clipList == nullptr || clipList->getTrack().getMode() != 0)
+    if (clipList == nullptr || clipList->getTrack().getMode() != TrackMode::exclusiveClips)
         return;
 
     for (int i = 0; i < clipList->getNumClips(); ++i)

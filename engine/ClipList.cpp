@@ -69,7 +69,7 @@ const ClipEvent* ClipList::getQueued (int index) const noexcept
 
 bool ClipList::isExclusive() const noexcept
 {
-    return track.getMode() == 0;
+    return track.getMode() == TrackMode::exclusiveClips;
 }
 
 //==============================================================================
@@ -206,9 +206,9 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
         case ClipEvent::sceneLaunch:
         case ClipEvent::sceneStop:
         {
-            if (mode == 0)
+            if (mode == TrackMode::exclusiveClips)
                 cancel (true, nullptr, true, true);
-            else if (mode == 1)
+            else if (mode == TrackMode::independentClips)
                 cancel (false, clip, true, true);
 
             if (clip == nullptr)
@@ -221,7 +221,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                 break;
             }
 
-            if (mode == 0 && ! playing.empty())
+            if (mode == TrackMode::exclusiveClips && ! playing.empty())
             {
                 auto* current = playing.front();
                 stopClip (*current, buffer, midi, t, blockStart);
@@ -254,7 +254,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             break;
 
         case ClipEvent::recordStart:
-            if (mode == 0)
+            if (mode == TrackMode::exclusiveClips)
             {
                 events.clear();
                 if (! playing.empty())
