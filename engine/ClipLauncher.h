@@ -29,7 +29,6 @@ public:
 
     // Either thread (atomics).
     bool isLaunched() const noexcept { return launch.get(); }
-    bool isLaunchedFromRemote() const noexcept { return launchFromRemote.get(); }
     void setLaunch (bool value) noexcept { launch.set (value); }
     void setLaunchFromRemote (bool value) noexcept { launchFromRemote.set (value); }
 

@@ -162,11 +162,6 @@ void ClipList::removeFromPlaying (Clip* clip)
     playing.eraseIf ([clip] (Clip* c) { return c == clip; });
 }
 
-void ClipList::stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)
-{
-    clip.stop (buffer, midi, tick, blockStart);
-}
-
 void ClipList::dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
 {
     playing.eraseIf ([&] (Clip* clip) {
@@ -216,7 +211,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
 
             if (event.type == ClipEvent::sceneStop)
             {
-                stopClip (*clip, buffer, midi, t, blockStart);
+                clip->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (clip);
                 break;
             }
@@ -224,7 +219,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             if (mode == TrackMode::exclusiveClips && ! playing.empty())
             {
                 auto* current = playing.front();
-                stopClip (*current, buffer, midi, t, blockStart);
+                current->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (current);
             }
 
@@ -248,7 +243,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             events.eraseIf ([clip] (const ClipEvent& queued) { return queued.type == ClipEvent::stop && queued.clip == clip; });
             if (clip != nullptr)
             {
-                stopClip (*clip, buffer, midi, t, blockStart);
+                clip->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (clip);
             }
             break;
@@ -260,7 +255,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                 if (! playing.empty())
                 {
                     auto* current = playing.front();
-                    stopClip (*current, buffer, midi, t, blockStart);
+                    current->stop (buffer, midi, t, blockStart);
                     removeFromPlaying (current);
                 }
             }

@@ -143,9 +143,6 @@ public:
                        retired.end());
     }
 
-    // Message thread: the number of objects waiting.
-    int getNumWaiting() const noexcept { return (int) retired.size(); }
-
 private:
     struct Entry
     {
