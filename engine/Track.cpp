@@ -154,9 +154,9 @@ void Track::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     // Preparing makes the ramps jump to the current targets.
     applyGainAndPanTargets();
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
-    gainProcessor.prepare (spec);
-    panner.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
+    gainProcessor.prepare (processSpec);
+    panner.prepare (processSpec);
     panRampLength = (int) std::floor (sampleRate * 0.05) + 1;
     panRampSamplesLeft = 0;
 }
