@@ -35,8 +35,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
-    MainWindow* getMainWindow() const { return mainWindow.get(); }
-
 private:
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -13,9 +13,6 @@ public:
     void resized() override;
     bool hitTest (int x, int y) override;
 
-    // The hexagon as the button paints it, in its own coordinates.
-    const juce::Path& getHexagon() const noexcept { return drawnHexagon; }
-
 private:
     juce::Path hexagonPath, drawnHexagon;
 

@@ -31,7 +31,7 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
 
-    // A page with nothing on it yet but its empty hexagon grid.
+    // A page shown as its empty hexagon grid.
     class PageFrame : public HexTab
     {
     public:
@@ -52,7 +52,6 @@ public:
     juce::Component& getLoopMacroBar() noexcept { return loopMacroBar; }
     juce::Component& getSliderBar() noexcept { return sliderBar; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
-    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;

@@ -21,8 +21,8 @@ Toolbar::Toolbar (juce::ValueTree r, juce::UndoManager& undoManager)
 
 void Toolbar::resized()
 {
-    // Slots of 90 pixels cut from the left and from the right; the first left slot (menu) and
-    // the right ones inside the master gain's are for the buttons still to come.
+    // Slots of 90 pixels cut from the left and from the right, so that every control keeps its
+    // place whatever else the strip shows; the first left slot is the menu's.
     auto area = getLocalBounds();
     const auto cut = [&] (bool left)
     {

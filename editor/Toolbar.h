@@ -5,9 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The strip across the top of the editor. So far it holds its three value controls in their
-// places (tempo knob, time signature, master gain); its buttons, main menu and commands are
-// still to come. It is already the editor's command target, with no commands yet.
+// The strip across the top of the editor: the tempo knob, the time signature and the master
+// gain, each in its fixed slot. It is the editor's command target and defines no commands.
 class Toolbar : public juce::Component, public juce::ApplicationCommandTarget
 {
 public:

@@ -49,7 +49,7 @@ void ClipLauncher::launchChanged (bool launched, double tick)
 void ClipLauncher::clearOtherRemoteLaunches()
 {
     auto* clipList = clip.getClipList();
-    if (clipList == nullptr || clipList->getTrack().getMode() != 0)
+    if (clipList == nullptr || clipList->getTrack().getMode() != TrackMode::exclusiveClips)
         return;
 
     for (int i = 0; i < clipList->getNumClips(); ++i)

@@ -69,7 +69,7 @@ const ClipEvent* ClipList::getQueued (int index) const noexcept
 
 bool ClipList::isExclusive() const noexcept
 {
-    return track.getMode() == 0;
+    return track.getMode() == TrackMode::exclusiveClips;
 }
 
 //==============================================================================
@@ -179,11 +179,6 @@ void ClipList::removeFromPlaying (Clip* clip)
     playing.eraseIf ([clip] (Clip* c) { return c == clip; });
 }
 
-void ClipList::stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)
-{
-    clip.stop (buffer, midi, tick, blockStart);
-}
-
 void ClipList::dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
 {
     playing.eraseIf ([&] (Clip* clip) {
@@ -223,9 +218,9 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
         case ClipEvent::Type::sceneLaunch:
         case ClipEvent::Type::sceneStop:
         {
-            if (mode == 0)
+            if (mode == TrackMode::exclusiveClips)
                 cancel (true, nullptr, true, true);
-            else if (mode == 1)
+            else if (mode == TrackMode::independentClips)
                 cancel (false, clip, true, true);
 
             if (clip == nullptr)
@@ -233,15 +228,15 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
 
             if (event.type == ClipEvent::Type::sceneStop)
             {
-                stopClip (*clip, buffer, midi, t, blockStart);
+                clip->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (clip);
                 break;
             }
 
-            if (mode == 0 && ! playing.empty())
+            if (mode == TrackMode::exclusiveClips && ! playing.empty())
             {
                 auto* current = playing.front();
-                stopClip (*current, buffer, midi, t, blockStart);
+                current->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (current);
             }
 
@@ -265,19 +260,19 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
             events.eraseIf ([clip] (const ClipEvent& queued) { return queued.type == ClipEvent::Type::stop && queued.target == clip; });
             if (clip != nullptr)
             {
-                stopClip (*clip, buffer, midi, t, blockStart);
+                clip->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (clip);
             }
             break;
 
         case ClipEvent::Type::recordStart:
-            if (mode == 0)
+            if (mode == TrackMode::exclusiveClips)
             {
                 events.clear();
                 if (! playing.empty())
                 {
                     auto* current = playing.front();
-                    stopClip (*current, buffer, midi, t, blockStart);
+                    current->stop (buffer, midi, t, blockStart);
                     removeFromPlaying (current);
                 }
             }

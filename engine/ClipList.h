@@ -125,7 +125,6 @@ private:
     void dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
     void takeQueuedEvents();
     void cancel (bool allClips, const Clip* clip, bool launches, bool stops);
-    void stopClip (Clip& clip, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
     bool addToPlaying (Clip* clip);
     void startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart, double from);
     void removeFromPlaying (Clip* clip);

@@ -3,6 +3,7 @@
 
 #include "engine/Playhead.h"
 #include "model/ModelIds.h"
+#include "model/Modes.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ void ClipSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
     const auto trackTree = clipListTree.getParent();
 
     // On an exclusive track a scene holds at most one clip.
-    if (launched && index >= 0 && clipListTree.isValid() && (int) trackTree[ModelIds::mode] == 0)
+    if (launched && index >= 0 && clipListTree.isValid() && juce::VariantConverter<TrackMode>::fromVar (trackTree[ModelIds::mode]) == TrackMode::exclusiveClips)
     {
         ++exclusivityWrites;
         for (int c = 0; c < clipListTree.getNumChildren(); ++c)

@@ -11,8 +11,6 @@ template <typename T, std::size_t capacity>
 class FixedList
 {
 public:
-    static constexpr std::size_t maxSize() noexcept { return capacity; }
-
     std::size_t size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     bool full() const noexcept { return count == capacity; }

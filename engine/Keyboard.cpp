@@ -258,7 +258,7 @@ void Keyboard::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
     }
 }
 
-void Keyboard::setMode (int newMode)
+void Keyboard::setMode (KeyboardMode newMode)
 {
     mode = newMode;
     updateNoteNumbers();
@@ -269,13 +269,13 @@ void Keyboard::updateNoteNumbers()
 {
     const int count = juce::jmin (numPads, notes.size());
 
-    if (mode.get() == 0)
+    if (mode.get() == KeyboardMode::noteLayout)
     {
         const auto base = (std::int64_t) transpose.get() + 12 * (std::int64_t) octave.get() - 24;
         for (int i = 0; i < count; ++i)
             notes[i].noteNumber = clampToInt (base + layout[i]);
     }
-    else if (mode.get() == 1)
+    else if (mode.get() == KeyboardMode::drumBlock)
     {
         // Written in one pass per pad, so a pad of the block never passes through 0.
         for (int i = 0; i < count; ++i)
@@ -297,7 +297,7 @@ void Keyboard::updateColours()
 
     const auto noteOf = [this, count] (int pad) { return pad < count ? notes[pad].noteNumber.get() : 0; };
 
-    if (mode.get() == 1)
+    if (mode.get() == KeyboardMode::drumBlock)
     {
         for (int i = 0; i < count; ++i)
         {
@@ -306,7 +306,7 @@ void Keyboard::updateColours()
                 colours[(size_t) i] = rootPadColour;
         }
     }
-    else if (mode.get() == 0 && count == numPads)
+    else if (mode.get() == KeyboardMode::noteLayout && count == numPads)
     {
         // The pad one stacked third above l, -1 when that step leaves the grid, or l itself
         // when no third of the parent scale fits.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Modes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
@@ -33,7 +34,7 @@ public:
     void updateColours();
 
     // Writes mode, then updates note numbers and colours.
-    void setMode (int newMode);
+    void setMode (KeyboardMode newMode);
 
     // The lowest and highest pad notes of the note layout.
     int lowestNote() const;
@@ -72,7 +73,7 @@ private:
     juce::CachedValue<int> scale;
     juce::CachedValue<int> octave;
     juce::CachedValue<int> transpose;
-    juce::CachedValue<int> mode;
+    juce::CachedValue<KeyboardMode> mode;
     NoteList notes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Keyboard)

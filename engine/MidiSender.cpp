@@ -2,78 +2,6 @@
 #include "MidiSender.h"
 
 #include <cerrno>
-#include <cstring>
-
-MidiSender::Queue::Queue (int capacityBytes)
-    : fifo (capacityBytes), storage ((size_t) capacityBytes)
-{
-}
-
-void MidiSender::Queue::write (int start1, int size1, int start2, int size2, const std::uint8_t* src) noexcept
-{
-    if (size1 > 0)
-        std::memcpy (storage.data() + start1, src, (size_t) size1);
-    if (size2 > 0)
-        std::memcpy (storage.data() + start2, src + size1, (size_t) size2);
-}
-
-void MidiSender::Queue::read (int start1, int size1, int start2, int size2, std::uint8_t* dest) const noexcept
-{
-    if (size1 > 0)
-        std::memcpy (dest, storage.data() + start1, (size_t) size1);
-    if (size2 > 0)
-        std::memcpy (dest + size1, storage.data() + start2, (size_t) size2);
-}
-
-bool MidiSender::Queue::push (const std::uint8_t* data, int size) noexcept
-{
-    constexpr int headerSize = (int) sizeof (std::uint32_t);
-
-    if (size <= 0 || size > fifo.getTotalSize() - 1 - headerSize || fifo.getFreeSpace() < headerSize + size)
-        return false;
-
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite (headerSize + size, start1, size1, start2, size2);
-
-    // Header and body are written before the one finishedWrite that publishes them.
-    const auto length = (std::uint32_t) size;
-    std::uint8_t header[headerSize];
-    std::memcpy (header, &length, (size_t) headerSize);
-
-    const int headerIn1 = juce::jmin (headerSize, size1);
-    write (start1, headerIn1, start2, headerSize - headerIn1, header);
-    const int bodyStart1 = start1 + headerIn1;
-    const int bodySize1 = size1 - headerIn1;
-    const int bodyStart2 = start2 + (headerSize - headerIn1);
-    write (bodyStart1, bodySize1, bodyStart2, size - bodySize1, data);
-
-    fifo.finishedWrite (headerSize + size);
-    return true;
-}
-
-bool MidiSender::Queue::pop (std::vector<std::uint8_t>& message)
-{
-    constexpr int headerSize = (int) sizeof (std::uint32_t);
-
-    if (fifo.getNumReady() < headerSize)
-        return false;
-
-    int start1, size1, start2, size2;
-    fifo.prepareToRead (headerSize, start1, size1, start2, size2);
-    std::uint8_t header[headerSize];
-    read (start1, size1, start2, size2, header);
-    fifo.finishedRead (headerSize);
-
-    std::uint32_t length = 0;
-    std::memcpy (&length, header, (size_t) headerSize);
-
-    fifo.prepareToRead ((int) length, start1, size1, start2, size2);
-    jassert (size1 + size2 == (int) length); // records are published whole
-    message.resize (length);
-    read (start1, size1, start2, size2, message.data());
-    fifo.finishedRead ((int) length);
-    return true;
-}
 
 MidiSender::MidiSender()
 {
@@ -173,6 +101,20 @@ void MidiSender::deliver (const std::vector<std::uint8_t>& bytes)
         sink->sendMessageNow (juce::MidiMessage (bytes.data(), (int) bytes.size()));
 }
 
+void MidiSender::waitForWakeUp()
+{
+    while (sem_wait (&wakeUp) != 0 && errno == EINTR)
+    {
+    }
+
+    // The round that follows delivers what every send so far queued, so the posts of sends
+    // made while this thread was busy need no round of their own. A send after this point
+    // posts again and is met by the next wait.
+    while (sem_trywait (&wakeUp) == 0)
+    {
+    }
+}
+
 void MidiSender::run()
 {
     std::vector<std::uint8_t> message;
@@ -180,9 +122,7 @@ void MidiSender::run()
 
     while (! quit.load())
     {
-        while (sem_wait (&wakeUp) != 0 && errno == EINTR)
-        {
-        }
+        waitForWakeUp();
 
         for (bool any = true; any && ! quit.load();)
         {

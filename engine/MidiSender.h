@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/HandOver.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -17,7 +19,8 @@
 // system's output keeps no lock of its own, so two sends at once could interleave their bytes.
 // Each producer thread therefore queues whole messages into a lock-free FIFO of its own, and
 // one sending thread delivers them one by one: messages never interleave, each thread's
-// messages keep their order, and the audio thread never waits for a lock or allocates.
+// messages keep their order, and the audio thread never waits for a lock or allocates. Each
+// wake of the sending thread delivers everything queued by then, however many sends woke it.
 class MidiSender
 {
 public:
@@ -59,32 +62,15 @@ public:
     std::uint64_t getNumDropped() const noexcept { return dropped.load(); }
 
 private:
-    // A single-producer, single-consumer FIFO of whole messages: a 4-byte length, then the
-    // bytes. A record becomes visible to the consumer only once complete.
-    class Queue
-    {
-    public:
-        explicit Queue (int capacityBytes);
-        bool push (const std::uint8_t* data, int size) noexcept;
-        bool pop (std::vector<std::uint8_t>& message);
-        bool isEmpty() const noexcept { return fifo.getNumReady() == 0; }
-
-    private:
-        void write (int start1, int size1, int start2, int size2, const std::uint8_t* src) noexcept;
-        void read (int start1, int size1, int start2, int size2, std::uint8_t* dest) const noexcept;
-
-        juce::AbstractFifo fifo;
-        std::vector<std::uint8_t> storage;
-    };
-
     void queueFromAudioThread (const std::uint8_t* data, int size) noexcept;
     void run();
+    void waitForWakeUp();
     void deliver (const std::vector<std::uint8_t>& bytes);
 
     // Written by the audio thread, read by the sending thread.
-    Queue audioQueue { audioQueueBytes };
+    SpscByteFifo audioQueue { audioQueueBytes };
     // Written by the message thread, read by the sending thread.
-    Queue messageQueue { messageQueueBytes };
+    SpscByteFifo messageQueue { messageQueueBytes };
     // Posted by both producers (sem_post takes no lock), waited on by the sending thread.
     sem_t wakeUp;
     // Set by the sending thread after each round of deliveries; the message thread waits on

@@ -52,11 +52,6 @@ void Playhead::prepareToPlay (double newSampleRate, int)
     sampleRate = newSampleRate;
 }
 
-double Playhead::blockLengthTicks (int numSamples) const noexcept
-{
-    return MusicalTime::samplesToTicks ((double) numSamples, tempo);
-}
-
 std::int64_t Playhead::unitsPerSample (const MusicalTime::Rate& rate) noexcept
 {
     if (rate.sampleRate <= 0.0 || rate.bpm <= 0)
@@ -290,7 +285,7 @@ void Playhead::raiseRestartRequests()
     if (trackList != nullptr)
         for (int i = 0; i < trackList->getNumTracks(); ++i)
             if (auto* track = trackList->getTrack (i))
-                track->getClipList().restartRequested.store (true);
+                track->getClipList().requestRestart();
 }
 
 void Playhead::raiseStopRequests()
@@ -301,5 +296,5 @@ void Playhead::raiseStopRequests()
     if (trackList != nullptr)
         for (int i = 0; i < trackList->getNumTracks(); ++i)
             if (auto* track = trackList->getTrack (i))
-                track->getClipList().stopRequested.store (true);
+                track->getClipList().requestStop();
 }

@@ -52,7 +52,6 @@ public:
     double getWindowStart() const noexcept { return windowStart.load(); }
     double getWindowEnd() const noexcept { return windowEnd.load(); }
     bool isPlaying() const noexcept { return play.get(); }
-    int getBpm() const noexcept { return bpm.get(); }
     double getSampleRate() const noexcept { return sampleRate.get(); }
     const TimeSig& getTimeSig() const noexcept { return timeSig; }
     // The tempo that every musical-time conversion of the engine is given.
@@ -67,10 +66,6 @@ public:
 
     // Message thread, called by the track list.
     void setRecordEnable (bool shouldBeEnabled);
-
-    // L, the length in ticks of a block of numSamples at the current tempo, time signature
-    // and sample rate; 0 before the device is prepared.
-    double blockLengthTicks (int numSamples) const noexcept;
 
 private:
     // Message thread: the transport's requests to every clip list and the scene list.

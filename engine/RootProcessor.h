@@ -44,7 +44,6 @@ public:
     // Message thread, every 500 ms: the MIDI device poll.
     void timerCallback() override;
 
-    Keyboard& getKeyboard() noexcept { return keyboard; }
     Playhead& getPlayhead() noexcept { return playhead; }
     Metronome& getMetronome() noexcept { return metronome; }
     TrackList& getTrackList() noexcept { return trackList; }

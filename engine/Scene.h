@@ -48,7 +48,6 @@ public:
     double getStartTicks() const noexcept { return startTicks.get(); }
     double getFollowTicks() const noexcept { return followTicks.get(); }
     int getFollowTarget() const noexcept { return followTarget.get(); }
-    int getFollowRepeat() const noexcept { return followRepeat.get(); }
     // Message thread, without undo.
     void setFollowTarget (int target) { followTarget = target; }
 

@@ -69,7 +69,7 @@ Track::Track (juce::ValueTree trackTree,
     pluginName.referTo (tree, ModelIds::pluginName, nullptr);
     pluginFormat.referTo (tree, ModelIds::pluginFormat, nullptr);
     pluginNode.referTo (tree, ModelIds::pluginNode, nullptr);
-    mode.referTo (tree, ModelIds::mode, nullptr, AtomicWrapper<int> (0));
+    mode.referTo (tree, ModelIds::mode, nullptr, AtomicWrapper<TrackMode> (TrackMode::exclusiveClips));
     gain.referTo (tree, ModelIds::gain, nullptr, AtomicWrapper<float> (0.0f));
     pan.referTo (tree, ModelIds::pan, nullptr, AtomicWrapper<float> (0.0f));
     panic.referTo (tree, ModelIds::panic, nullptr);
@@ -157,9 +157,9 @@ void Track::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     // Preparing makes the ramps jump to the current targets.
     applyGainAndPanTargets();
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
-    gainProcessor.prepare (spec);
-    panner.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
+    gainProcessor.prepare (processSpec);
+    panner.prepare (processSpec);
     panRampLength = (int) std::floor (sampleRate * 0.05) + 1;
     panRampSamplesLeft = 0;
 }
@@ -381,16 +381,16 @@ void Track::loadPlugin()
 void Track::updateKeyboardMode()
 {
     const auto drums = getPlugin() != nullptr && pluginName.get() == drumPluginName;
-    mode = AtomicWrapper<int> (drums ? 1 : 0);
+    mode = AtomicWrapper<TrackMode> (drums ? TrackMode::independentClips : TrackMode::exclusiveClips);
 
     // The note layout follows the armed track. A track that is not armed has no say in it,
     // unless no track is armed at all, when the keyboard falls back to the note layout.
     // The tree's arm, not the mirror's: this runs for every write of arm, and the mirror may
     // hear of a write after this track does.
     if ((bool) tree[ModelIds::arm])
-        keyboard.setMode (drums ? 1 : 0);
+        keyboard.setMode (drums ? KeyboardMode::drumBlock : KeyboardMode::noteLayout);
     else if (! isAnotherTrackArmed())
-        keyboard.setMode (0);
+        keyboard.setMode (KeyboardMode::noteLayout);
 }
 
 bool Track::isAnotherTrackArmed() const

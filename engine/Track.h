@@ -11,6 +11,7 @@
 #include "model/AtomicWrapper.h"
 #include "model/AudioPropertyWrapper.h"
 #include "model/ChoreTimer.h"
+#include "model/Modes.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,7 +77,7 @@ public:
     // Any thread: writes arm through the mirror (the tree follows within 10 ms).
     void setArm (bool shouldBeArmed) noexcept { arm.set (shouldBeArmed); }
     bool isArmed() const noexcept { return arm.get(); }
-    int getMode() const noexcept { return mode.get(); }
+    TrackMode getMode() const noexcept { return mode.get(); }
 
     const juce::ValueTree& getTree() const noexcept { return tree; }
     ClipList& getClipList() noexcept { return clipList; }
@@ -115,7 +116,7 @@ private:
     juce::CachedValue<juce::String> presetName, presetCategory, presetBank, pluginName, pluginFormat;
     juce::CachedValue<juce::var> pluginNode;
     // Written by the message thread, read by the audio thread (clip list).
-    juce::CachedValue<AtomicWrapper<int>> mode;
+    juce::CachedValue<AtomicWrapper<TrackMode>> mode;
     // dB and pan position: written by the message thread (tree), read by the audio thread,
     // which sets the smoothers' targets itself.
     juce::CachedValue<AtomicWrapper<float>> gain;

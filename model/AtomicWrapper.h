@@ -12,8 +12,8 @@ template <typename T>
 class AtomicWrapper
 {
     static_assert (std::is_same_v<T, int> || std::is_same_v<T, bool> || std::is_same_v<T, float>
-                       || std::is_same_v<T, double>,
-                   "AtomicWrapper holds int, bool, float or double");
+                       || std::is_same_v<T, double> || std::is_enum_v<T>,
+                   "AtomicWrapper holds int, bool, float, double or an enum");
     static_assert (std::atomic<T>::is_always_lock_free, "the audio thread must never block on this value");
 
 public:
@@ -36,7 +36,7 @@ public:
     }
 
     operator T() const noexcept { return value.load(); }
-    operator juce::var() const { return juce::var (value.load()); }
+    operator juce::var() const { return juce::VariantConverter<AtomicWrapper>::toVar (*this); }
 
     friend bool operator== (const AtomicWrapper& a, const AtomicWrapper& b) noexcept { return a.value.load() == b.value.load(); }
     friend bool operator!= (const AtomicWrapper& a, const AtomicWrapper& b) noexcept { return ! (a == b); }
@@ -50,7 +50,8 @@ private:
 };
 
 // Lets juce::CachedValue<AtomicWrapper<T>> read and write its property: the tree holds a
-// plain int, bool or double; a float is kept as a double in the tree.
+// plain int, bool or double; a float is kept as a double in the tree, an enum as its own
+// converter says.
 namespace juce
 {
 template <typename T>
@@ -60,6 +61,8 @@ struct VariantConverter<AtomicWrapper<T>>
     {
         if constexpr (std::is_same_v<T, float>)
             return static_cast<float> (static_cast<double> (v));
+        else if constexpr (std::is_enum_v<T>)
+            return juce::VariantConverter<T>::fromVar (v);
         else
             return static_cast<T> (v);
     }
@@ -68,6 +71,8 @@ struct VariantConverter<AtomicWrapper<T>>
     {
         if constexpr (std::is_same_v<T, float>)
             return static_cast<double> (static_cast<float> (w));
+        else if constexpr (std::is_enum_v<T>)
+            return juce::VariantConverter<T>::toVar (static_cast<T> (w));
         else
             return static_cast<T> (w);
     }

@@ -86,7 +86,6 @@ constexpr int up = 7;
 constexpr int undo = 8;
 constexpr int redo = 9;
 constexpr int metronome = 10;
-constexpr int count = 14;
 } // namespace RemoteButtonIndex
 
 // The controller's colour of each KEYBOARD root (index 0-11): a hue circle in steps of 30

@@ -18,6 +18,8 @@
 //   commands, objects the audio thread has let go of): SpscFifo. One producer thread, one
 //   consumer thread; a push that finds no room is refused, and the producer decides what
 //   that means (a refused launch clears its launch flags so the model stays truthful).
+// - A stream of byte records of any length (MIDI messages, from three bytes to a long
+//   system-exclusive dump): SpscByteFifo, with the same contract as SpscFifo.
 // - A structure the message thread rebuilds and the audio thread walks each block (the
 //   tracks of the mixer, the clips of a clip list): publish a new immutable copy through an
 //   atomic pointer and hand the old one to a Retirement, which frees it once no block that
@@ -75,6 +77,38 @@ private:
     std::array<T, (size_t) capacity> items {};
 };
 
+// A fixed room of bytes holding whole records of any length, from one producer thread to one
+// consumer thread. A record becomes visible to the consumer only once it is whole. It never
+// blocks, and the producer never allocates.
+class SpscByteFifo
+{
+public:
+    // Holds up to capacityBytes - 1 bytes, headers included.
+    explicit SpscByteFifo (int capacityBytes);
+
+    // Producer thread. False, and nothing is queued, when the record is empty or finds no room.
+    bool push (const std::uint8_t* data, int size) noexcept;
+
+    // Consumer thread: the oldest record into `record` (which grows as needed); false when
+    // none is queued.
+    bool pop (std::vector<std::uint8_t>& record);
+
+    // Either thread; a snapshot that the other thread may change at once.
+    bool isEmpty() const noexcept { return fifo.getNumReady() == 0; }
+
+    // Each record takes this much room besides its bytes.
+    static constexpr int headerSize = (int) sizeof (std::uint32_t);
+
+private:
+    void write (int start1, int size1, int start2, int size2, const std::uint8_t* source) noexcept;
+    void read (int start1, int size1, int start2, int size2, std::uint8_t* destination) const noexcept;
+
+    juce::AbstractFifo fifo;
+    std::vector<std::uint8_t> storage;
+
+    JUCE_DECLARE_NON_COPYABLE (SpscByteFifo)
+};
+
 // Frees what the message thread has replaced or removed once the audio thread can no longer
 // hold it. The audio thread brackets each block with beginBlock() and endBlock(); the message
 // thread first stops publishing the object (swaps the published pointer), then retires it. An
@@ -118,9 +152,6 @@ public:
                                        [ended] (const Entry& e) { return ended >= e.lastBlock; }),
                        retired.end());
     }
-
-    // Message thread: the number of objects waiting.
-    int getNumWaiting() const noexcept { return (int) retired.size(); }
 
 private:
     struct Entry

@@ -62,7 +62,6 @@ public:
     {
         return juce::isPositiveAndBelow (index, size()) ? objects[(size_t) index].get() : nullptr;
     }
-    const juce::ValueTree& getParentNode() const noexcept { return parent; }
 
     // The object bound to a child node, or nullptr.
     ObjectType* findObjectFor (const juce::ValueTree& node) const noexcept

@@ -141,9 +141,10 @@ tsan_launcher() {
     rm -rf "$probe"
 }
 
-# Under ThreadSanitizer: the engine tests that run an audio thread against the message thread,
+# Under ThreadSanitizer: the engine tests that run an audio thread against the message thread
+# (and the MIDI sender's two producers against its sending thread),
 # and the note-balance and timing tests of the clips.
-tsan_test_pattern='^(ThreadHandOver\.|NoteBalance\.|ClipList\.LaunchesStopsAndLoopWraps|ClipList\.AudioThread|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
+tsan_test_pattern='^(ThreadHandOver\.|MidiSender\.|NoteBalance\.|ClipList\.LaunchesStopsAndLoopWraps|ClipList\.AudioThread|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
 
 # tsan_build <fixture plugin dir>: builds only the engine test binary with ThreadSanitizer in a
 # build directory of its own (the fixture plugins come from another build).

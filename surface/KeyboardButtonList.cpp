@@ -46,7 +46,7 @@ void KeyboardButtonList::buttonChanged (int index)
     auto& down = buttons[index].down;
     down.forceUpdateOfCachedValue();
     mode.forceUpdateOfCachedValue();
-    if (mode.get() != 0)
+    if (mode.get() != KeyboardMode::noteLayout)
         return;
 
     if (! down.get())

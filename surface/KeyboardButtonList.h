@@ -2,13 +2,14 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Modes.h"
 #include "model/ScopedListener.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 // Buttons 6 and 7 on the keyboard page shift the keyboard down and up by an octave while the
-// keyboard plays notes (mode 0); they are lit while a shift keeps every pad's note inside the
-// MIDI range. In the drum layout (mode 1) both are dark and do nothing.
+// keyboard plays the note layout; they are lit while a shift keeps every pad's note inside the
+// MIDI range. In the drum block both are dark and do nothing.
 class KeyboardButtonList : private juce::ValueTree::Listener
 {
 public:
@@ -27,7 +28,8 @@ private:
     void buttonChanged (int index);
 
     juce::ValueTree keyboard;
-    juce::CachedValue<int> octave, transpose, mode;
+    juce::CachedValue<int> octave, transpose;
+    juce::CachedValue<KeyboardMode> mode;
     juce::UndoManager& undoManager;
     juce::ValueTree buttonListNode;
     RemoteButtonList buttons;

@@ -79,7 +79,6 @@ public:
     bool isActive() const noexcept { return active; }
 
     int getNumGroups() const noexcept { return size(); }
-    TrackMacroKnobGroup& getGroup (int index) const { return *(*this)[index]; }
 
 private:
     bool isSuitableType (const juce::ValueTree& node) const override;

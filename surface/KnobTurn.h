@@ -45,9 +45,6 @@ public:
     // and property for any other node ("PLAYHEAD bpm", "TRACK_LIST gain").
     static juce::String transactionName (const juce::ValueTree& node, const juce::Identifier& property);
 
-    // The millisecond counter of the last turn; 0 before the first.
-    juce::uint32 getLastTurn() const noexcept { return lastTurn; }
-
 private:
     juce::UndoManager& undoManager;
     const MillisecondClock& clock;

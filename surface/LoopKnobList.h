@@ -47,7 +47,6 @@ public:
     bool isActive() const noexcept { return knobListener.isListening(); }
 
     int getNumTrackKnobLists() const noexcept { return size(); }
-    TrackKnobList& getTrackKnobList (int index) const { return *(*this)[index]; }
 
 private:
     bool isSuitableType (const juce::ValueTree& node) const override;

@@ -22,19 +22,14 @@ public:
     Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager);
     ~Remote();
 
-    ActiveSensing& getActiveSensing() noexcept { return activeSensing; }
     RemoteInput& getInput() noexcept { return input; }
     RemoteOutput& getOutput() noexcept { return output; }
-    MenuButtonBar& getMenuButtonBar() noexcept { return menuButtonBar; }
-    UndoRedoButton& getUndoRedoButton() noexcept { return undoRedoButton; }
     // The object of a page number as its own type, or nullptr.
     template <typename PageType>
     PageType* getPage (int page) const
     {
         return dynamic_cast<PageType*> (pages.getPage (page));
     }
-    // The pages time their knob turns with it; tests set its source.
-    MillisecondClock& getClock() noexcept { return clock; }
 
 private:
     juce::ValueTree tree;

@@ -108,7 +108,6 @@ public:
     void exit() override;
 
     SceneLoopButtonList& getButtonList() noexcept { return buttonList; }
-    int getNumPadLists() const noexcept { return size(); }
     SceneLoopPadList& getPadList (int scene) const { return *(*this)[scene]; }
 
 private:

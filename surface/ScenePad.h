@@ -35,7 +35,6 @@ public:
     // One step of the beat blink, as the blink timer runs it every 10 ms while attached.
     void blink();
     bool isBlinkRunning() const noexcept { return blinkTimer.isTimerRunning(); }
-    double getNextBeatTicks() const noexcept { return nextBeatTicks; }
 
 private:
     struct BlinkTimer : public juce::Timer

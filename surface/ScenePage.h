@@ -32,7 +32,6 @@ public:
 
     int getNumScenePads() const noexcept { return size(); }
     ScenePad& getScenePad (int scene) const { return *(*this)[scene]; }
-    SceneNewPad& getNewScenePad() noexcept { return newScenePad; }
 
 private:
     bool isSuitableType (const juce::ValueTree& node) const override;

@@ -25,7 +25,6 @@ public:
     bool isActive() const noexcept { return active; }
     // The zone lit on the next beat becomes the mode's first.
     void restart();
-    int getBlinkStep() const noexcept { return blinkStep; }
 
     void timerCallback() override;
 

@@ -98,7 +98,7 @@ void SettingsButtonList::buttonChanged (int index)
     }
 
     mode.forceUpdateOfCachedValue();
-    if (mode.get() != 0)
+    if (mode.get() != KeyboardMode::noteLayout)
         return;
 
     if (! pressed)

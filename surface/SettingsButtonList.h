@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Modes.h"
 #include "model/ScopedListener.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -28,7 +29,8 @@ private:
     bool anyOtherMenuButtonHeld();
 
     juce::ValueTree keyboard;
-    juce::CachedValue<int> octave, transposition, mode, menuFromRemote;
+    juce::CachedValue<int> octave, transposition, menuFromRemote;
+    juce::CachedValue<KeyboardMode> mode;
     juce::CachedValue<bool> metronome;
     juce::UndoManager& undoManager;
     juce::ValueTree buttonListNode;

@@ -37,13 +37,6 @@ public:
     // Builds every cell anew from the tree (the cells are left unbound).
     void rebuildPads();
 
-    int getNumBankPads() const noexcept { return (int) bankPads.size(); }
-    BankPad& getBankPad (int bank) const { return *bankPads[(size_t) bank]; }
-    CategoryPad& getCategoryPad (int bank, int category) const { return *categoryPads[(size_t) bank][(size_t) category]; }
-    PadBinding& getPresetPad (int bank, int category, int preset) const
-    {
-        return *presetPads[(size_t) bank][(size_t) category][(size_t) preset];
-    }
     // Whether a rebuild is waiting for the message loop.
     bool isRebuildPending() const noexcept { return isUpdatePending(); }
 

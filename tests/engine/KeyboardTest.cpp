@@ -393,7 +393,7 @@ TEST (Keyboard, DrumBlockIgnoresTheNoteLayoutSettings)
                        t.setProperty (ModelIds::octave, c.octave, nullptr);
                        t.setProperty (ModelIds::transpose, c.transpose, nullptr);
                    });
-        f.keyboard->setMode (1);
+        f.keyboard->setMode (KeyboardMode::drumBlock);
         EXPECT_EQ (f.get (ModelIds::mode), 1);
 
         std::set<int> block;
@@ -410,7 +410,7 @@ TEST (Keyboard, DrumBlockIgnoresTheNoteLayoutSettings)
         EXPECT_EQ (f.padsWith (rootColour), block);
         EXPECT_EQ (f.litPads(), block);
 
-        f.keyboard->setMode (0);
+        f.keyboard->setMode (KeyboardMode::noteLayout);
         EXPECT_EQ (f.noteNumber (0), 12 * c.octave + c.transpose + 3);
     }
 }

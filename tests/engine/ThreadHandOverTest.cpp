@@ -213,8 +213,8 @@ TEST (ThreadHandOver, LaunchAndStopEventsArriveWholeWhileBlocksRun)
             rig.clipListTree (t).appendChild (makeClip (30 + 10 * t + 2 * c), nullptr);
     rig.startAudio();
     rig.startTransport();
-    ASSERT_EQ (rig.project.track (0).getMode(), 0);
-    ASSERT_EQ (rig.project.track (1).getMode(), 1);
+    ASSERT_EQ (rig.project.track (0).getMode(), TrackMode::exclusiveClips);
+    ASSERT_EQ (rig.project.track (1).getMode(), TrackMode::independentClips);
 
     std::optional<int> current;          // exclusive track
     std::array<bool, 4> independent {}; // independent track

@@ -385,7 +385,7 @@ TEST (Track, FailedPluginSwapLeavesNoPluginBehind)
     EXPECT_EQ (pluginNodeOf (project.trackTree (0)), nullptr)
         << "the old plugin must not be stored under the new name";
     EXPECT_TRUE (project.trackTree (0)[ModelIds::pluginNode].isObject()) << "the property keeps its type";
-    EXPECT_EQ (project.track (0).getMode(), 0);
+    EXPECT_EQ (project.track (0).getMode(), TrackMode::exclusiveClips);
 
     // The framework's graph lets go of the removed node once a block has run without it,
     // within its own clean-up period.
@@ -455,8 +455,8 @@ TEST (Track, DrumPluginSwitchesTheKeyboardOnlyWhileItsTrackIsArmed)
     EXPECT_EQ (keyboardMode (project), 1);
     EXPECT_EQ (firstPadNote (project), 36);
     EXPECT_EQ (project.trackTree (1)[ModelIds::mode], juce::var (1));
-    EXPECT_EQ (project.track (1).getMode(), 1);
-    EXPECT_EQ (project.track (0).getMode(), 0);
+    EXPECT_EQ (project.track (1).getMode(), TrackMode::independentClips);
+    EXPECT_EQ (project.track (0).getMode(), TrackMode::exclusiveClips);
 
     // A track that is not armed changing its plugin has no say in the layout.
     project.trackTree (0).setProperty (ModelIds::pluginName, "Probe B", nullptr);
@@ -466,7 +466,7 @@ TEST (Track, DrumPluginSwitchesTheKeyboardOnlyWhileItsTrackIsArmed)
     project.trackTree (0).setProperty (ModelIds::arm, true, nullptr);
     AudioPropertyWrapperFlusher::flushNow();
     EXPECT_EQ (keyboardMode (project), 0);
-    EXPECT_EQ (project.track (1).getMode(), 1);
+    EXPECT_EQ (project.track (1).getMode(), TrackMode::independentClips);
 
     // The drum track, not armed, reloads on a new state: still no say.
     project.trackTree (1).setProperty (ModelIds::pluginState, juce::var (juce::MemoryBlock ("kit", 3)), nullptr);
@@ -479,7 +479,7 @@ TEST (Track, DrumPluginSwitchesTheKeyboardOnlyWhileItsTrackIsArmed)
     project.trackTree (1).setProperty (ModelIds::arm, false, nullptr);
     EXPECT_EQ (keyboardMode (project), 0);
     EXPECT_NE (firstPadNote (project), 36);
-    EXPECT_EQ (project.track (1).getMode(), 1);
+    EXPECT_EQ (project.track (1).getMode(), TrackMode::independentClips);
 }
 
 TEST (Track, RealDrumPluginSetsTheDrumLayout)
@@ -487,7 +487,7 @@ TEST (Track, RealDrumPluginSetsTheDrumLayout)
     Project project (makeRoot ({ ModelDefaults::createTrack ("Speedrum Lite", "VST3") }), true);
     ASSERT_NE (pluginOf (project.trackTree (0)), nullptr);
     EXPECT_EQ (project.root.getChildWithName (ModelIds::KEYBOARD)[ModelIds::mode], juce::var (1));
-    EXPECT_EQ (project.track (0).getMode(), 1);
+    EXPECT_EQ (project.track (0).getMode(), TrackMode::independentClips);
 }
 
 // amsynth reads a state past the length it is given, up to a zero byte; the track's guard keeps

@@ -48,6 +48,51 @@ TEST (SpscFifo, EveryValueCrossesOnceBetweenTwoThreads)
     EXPECT_EQ (expected, total);
 }
 
+namespace
+{
+std::vector<std::uint8_t> numberedRecord (int number, int size)
+{
+    std::vector<std::uint8_t> record ((size_t) size);
+    for (int i = 0; i < size; ++i)
+        record[(size_t) i] = (std::uint8_t) (number * 31 + i);
+    return record;
+}
+} // namespace
+
+// Records of every length up to the room, pushed until one is refused and then popped: the
+// header and body of a record meet the end of the buffer at every offset, and a refused record
+// leaves nothing behind.
+TEST (SpscByteFifo, RecordsComeOutWholeAndInOrderAcrossTheWrap)
+{
+    constexpr int capacity = 23;
+    SpscByteFifo fifo (capacity);
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE (fifo.push (nullptr, 0));
+    EXPECT_FALSE (fifo.push (numberedRecord (0, capacity).data(), capacity - SpscByteFifo::headerSize));
+
+    int number = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        std::vector<std::vector<std::uint8_t>> accepted;
+        for (;;)
+        {
+            const int size = 1 + (number * 7) % (capacity - 1 - SpscByteFifo::headerSize);
+            auto record = numberedRecord (number++, size);
+            if (! fifo.push (record.data(), size))
+                break;
+            accepted.push_back (std::move (record));
+        }
+        ASSERT_FALSE (accepted.empty());
+        for (const auto& expected : accepted)
+        {
+            ASSERT_TRUE (fifo.pop (out));
+            EXPECT_EQ (out, expected) << "round " << round;
+        }
+        EXPECT_FALSE (fifo.pop (out));
+        EXPECT_TRUE (fifo.isEmpty());
+    }
+}
+
 TEST (Retirement, FreesAtOnceWithoutABlockAndAfterTheRunningBlockOtherwise)
 {
     int live = 0;

@@ -11,14 +11,14 @@
 namespace
 {
 // Written from the dialogue's tables, apart from the maker's ID, which both sides share.
-struct CommandSpec
+struct CommandShape
 {
     int command;
     int length; // whole message, F0 to F7
     int numIndices; // 0: no index byte
 };
 
-constexpr CommandSpec toController[] {
+constexpr CommandShape toController[] {
     { 0x00, 7, 0 },                                  // SetMenu
     { 0x01, 7, 0 },                                  // SetLuminosity
     { 0x02, 7, 0 },                                  // SetArpMode
@@ -190,18 +190,18 @@ bool ControllerEmulator::accept (const std::vector<std::uint8_t>& bytes, juce::S
     }
 
     const int command = bytes[4];
-    const CommandSpec* spec = nullptr;
+    const CommandShape* shape = nullptr;
     for (const auto& s : toController)
         if (s.command == command)
-            spec = &s;
+            shape = &s;
 
-    if (spec == nullptr)
+    if (shape == nullptr)
         return (problem = "an unknown command"), false;
-    if (size != spec->length)
-        return (problem = "a length of " + juce::String (size) + " instead of " + juce::String (spec->length)), false;
+    if (size != shape->length)
+        return (problem = "a length of " + juce::String (size) + " instead of " + juce::String (shape->length)), false;
 
     const std::vector<std::uint8_t> data (bytes.begin() + 5, bytes.end() - 1);
-    if (spec->numIndices > 0 && data[0] >= spec->numIndices)
+    if (shape->numIndices > 0 && data[0] >= shape->numIndices)
         return (problem = "an index outside its list"), false;
 
     const int value = data[0];
