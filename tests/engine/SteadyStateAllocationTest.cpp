@@ -36,6 +36,8 @@ constexpr int warmUpBlocks = 100;
 constexpr int measuredBlocks = 1000;
 constexpr int numSwaps = 20;
 constexpr int blocksBetweenSwaps = 20;
+// Voluntary switches of the audio thread that the kernel alone can cause in a measured run.
+constexpr std::uint64_t kernelSwitches = 3;
 const juce::String plainSynth ("Trelin Test Synth");
 const juce::String macroSynth ("Surge XT");
 
@@ -311,11 +313,13 @@ TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlo
 
     verdict.expectNothingOfOurOwn (counts);
 
-    // A thread that never waits never gives up the processor of its own accord. Under a
-    // sanitizer, whose runtime can block this thread itself, a wait cannot be told apart from
-    // the runtime's: the count is printed above, and only the plain build holds it to zero.
-    if (AllocationGuard::switchesAreTheThreadsOwn())
-        EXPECT_EQ (counts.voluntarySwitches, 0u);
+    // A thread that never waits gives up the processor only where the kernel makes it: a page
+    // fault that meets another thread mapping memory sleeps on the address-space lock, now and
+    // then on a loaded machine. A wait in the blocks themselves would show in nearly every one.
+    // Where the guard cannot see locks (under ThreadSanitizer, whose runtime takes locks of its
+    // own on this thread), a wait cannot be told apart from the sanitizer's.
+    if (AllocationGuard::countsLocks())
+        EXPECT_LE (counts.voluntarySwitches, kernelSwitches);
 }
 
 // While the message thread changes a track's plugin 20 times, the audio thread goes on: it only
@@ -384,7 +388,7 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     // The framework's frees above may now and then meet the allocator's lock while the message
     // thread allocates for the next plugin; a lock that the swaps held against the audio thread
     // would block it at nearly every swap.
-    EXPECT_LE (counts.voluntarySwitches, 3u);
+    EXPECT_LE (counts.voluntarySwitches, kernelSwitches);
 }
 
 namespace
@@ -544,6 +548,6 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
 
     verdict.expectNothingOfOurOwn (counts);
 
-    if (AllocationGuard::switchesAreTheThreadsOwn())
-        EXPECT_EQ (counts.voluntarySwitches, 0u);
+    if (AllocationGuard::countsLocks())
+        EXPECT_LE (counts.voluntarySwitches, kernelSwitches);
 }

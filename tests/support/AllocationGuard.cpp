@@ -351,8 +351,6 @@ bool countsAllocations() noexcept
 
 bool countsLocks() noexcept { return ! TRELIN_GUARD_TSAN; }
 
-bool switchesAreTheThreadsOwn() noexcept { return ! TRELIN_GUARD_SANITIZER_ALLOCATOR; }
-
 std::string whyLocksAreNotCounted()
 {
     return countsLocks() ? std::string() : "ThreadSanitizer intercepts pthread_mutex_lock itself and must keep doing so";

@@ -29,10 +29,6 @@ namespace AllocationGuard
 bool countsAllocations() noexcept;
 bool countsLocks() noexcept;
 std::string whyLocksAreNotCounted();
-// Whether a voluntary context switch of the watched thread can only be a wait of its own. Under
-// a sanitizer the runtime maps shadow memory as the thread first touches it, and that page fault
-// can sleep on the address-space lock while another thread of the process maps memory.
-bool switchesAreTheThreadsOwn() noexcept;
 
 struct Counts
 {
