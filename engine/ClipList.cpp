@@ -39,7 +39,7 @@ ClipList::~ClipList()
 {
     playing.clear();
     events.clear();
-    retired.clear();
+    retirement.freeAll();
     // No block runs any more: the clips go at once.
     quiet = true;
     freeObjects();
@@ -323,7 +323,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     }
 
     blockThread.store (juce::Thread::getCurrentThreadId());
-    blocksStarted.fetch_add (1);
+    retirement.beginBlock();
 
     const auto s = playhead.getWindowStart();
     const auto e = playhead.getWindowEnd();
@@ -402,7 +402,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
             renderPlayingClips (buffer, midi, event.tick, s, to);
     }
 
-    blocksEnded.store (blocksStarted.load());
+    retirement.endBlock();
     blockThread.store (nullptr);
     leaveBlock();
 }
@@ -448,15 +448,8 @@ void ClipList::retire (std::unique_ptr<Clip> clip, std::unique_ptr<Snapshot> sna
 {
     // A block that begins after this point sees the new state; once it has ended, nothing on
     // the audio thread refers to the old one.
-    retired.push_back ({ std::move (clip), std::move (snapshot), blocksStarted.load() + 1 });
-    deleteRetired (false);
-}
-
-void ClipList::deleteRetired (bool all)
-{
-    const auto ended = blocksEnded.load();
-    retired.erase (std::remove_if (retired.begin(), retired.end(), [&] (const Retired& r) { return all || ended >= r.afterBlock; }),
-                   retired.end());
+    retirement.retire (std::move (clip), Retirement::Until::nextBlockEnds);
+    retirement.retire (std::move (snapshot), Retirement::Until::nextBlockEnds);
 }
 
 bool ClipList::isSuitableType (const juce::ValueTree& node) const
@@ -551,7 +544,7 @@ bool ClipList::standInForAudioThread (bool urgent)
 
     // Everything retired so far was retired before the audio side let go of it, and no block
     // ran meanwhile: a block that begins from now on sees only what is published.
-    deleteRetired (true);
+    retirement.freeAll();
     return true;
 }
 
@@ -569,7 +562,7 @@ void ClipList::dropTakesOfRemovedClips()
 
 void ClipList::collectRetired()
 {
-    deleteRetired (false);
-    if (! retired.empty() || ! fifo.isEmpty() || ! takeFifo.isEmpty())
+    retirement.collect();
+    if (! retirement.isEmpty() || ! fifo.isEmpty() || ! takeFifo.isEmpty())
         standInForAudioThread (false);
 }

@@ -148,7 +148,6 @@ private:
     // Message thread.
     void publish();
     void retire (std::unique_ptr<Clip> clip, std::unique_ptr<Snapshot> snapshot);
-    void deleteRetired (bool all);
     const Snapshot& currentSnapshot() const noexcept { return *published.load(); }
 
     juce::UndoManager* undoManager;
@@ -166,14 +165,10 @@ private:
     std::atomic<Snapshot*> published;
     std::unique_ptr<Snapshot> ownedSnapshot;
 
-    // Message thread only: objects waiting for the audio thread to finish a block.
-    struct Retired
-    {
-        std::unique_ptr<Clip> clip;
-        std::unique_ptr<Snapshot> snapshot;
-        std::uint64_t afterBlock = 0;
-    };
-    std::vector<Retired> retired;
+    // Removed clips and replaced snapshots, freed once a block begun after their removal has
+    // ended (the audio side keeps clips between blocks) or when the message thread stands in.
+    // Its block bracket is the audio thread's; retire and collect are the message thread's.
+    Retirement retirement;
 
     // Taken by the audio thread from its first touch of the audio side in a block to the end of
     // this list's block, or by the message thread standing in for it.
@@ -188,9 +183,6 @@ private:
     };
     BlockHold hold = BlockHold::none;
 
-    // Counted by the audio thread at the start and end of each block, read by the message thread.
-    std::atomic<std::uint64_t> blocksStarted { 0 };
-    std::atomic<std::uint64_t> blocksEnded { 0 };
     // The thread inside processBlock, for events queued from within the block; written and
     // cleared by the audio thread, read by callers of addEvent.
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };

@@ -111,15 +111,16 @@ private:
 
 // Frees what the message thread has replaced or removed once the audio thread can no longer
 // hold it. The audio thread brackets each block with beginBlock() and endBlock(); the message
-// thread first stops publishing the object (swaps the published pointer), then retires it. An
-// object retired while no block runs is freed at once, so nothing piles up when no audio
-// device is running.
+// thread first stops publishing the object (swaps the published pointer), then retires it.
 //
-// So the bracket must enclose every audio-thread use of what was published, and the audio
-// thread may keep nothing between blocks: an object it still holds from one block to the next
-// (a playing set, a queue, a pointer cached for the next block's first stage) is not free to go
-// when no block runs. Such an object is retired only once the audio thread has handed it back
-// (an SpscFifo the other way), or kept until a block begun after its removal has ended.
+// Until::runningBlocksEnd: the bracket encloses every audio-thread use of what was published
+// and the audio thread keeps nothing between blocks. An object retired while no block runs is
+// then freed at once, so nothing piles up when no audio device is running.
+// Until::nextBlockEnds: the audio thread may still hold the object from one block to the next
+// (a playing set, a queue, a pointer cached for the next block's first stage): it is kept until
+// a block begun after its retirement has ended, when that block's first steps have let go of
+// it. Without a device such a list stands in for the audio thread (engine/BlockClaim.h), drops
+// what the audio side held itself and then calls freeAll().
 class Retirement
 {
 public:
@@ -131,17 +132,30 @@ public:
     void beginBlock() noexcept { blocksStarted.fetch_add (1); }
     void endBlock() noexcept { blocksEnded.store (blocksStarted.load()); }
 
+    enum class Until
+    {
+        runningBlocksEnd,
+        nextBlockEnds
+    };
+
     // Message thread: `object` is no longer reachable for a block that begins from now on.
     template <typename T>
-    void retire (std::unique_ptr<T> object)
+    void retire (std::unique_ptr<T> object, Until until = Until::runningBlocksEnd)
     {
         if (object == nullptr)
             return;
         // Every block that may have read the object began at or before this count.
-        const auto lastBlock = blocksStarted.load();
+        const auto lastBlock = blocksStarted.load() + (until == Until::nextBlockEnds ? 1 : 0);
         retired.push_back ({ std::shared_ptr<void> (std::move (object)), lastBlock });
         collect();
     }
+
+    // Message thread: true while nothing waits.
+    bool isEmpty() const noexcept { return retired.empty(); }
+
+    // Message thread, while no block can run (standing in for the audio thread, or with the
+    // audio callback stopped): frees everything retired.
+    void freeAll() { retired.clear(); }
 
     // Message thread: frees what no running block can hold. Call it from a timer, too, for
     // what was retired while a block ran.

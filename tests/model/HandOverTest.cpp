@@ -129,3 +129,37 @@ TEST (Retirement, FreesAtOnceWithoutABlockAndAfterTheRunningBlockOtherwise)
     }
     EXPECT_EQ (live, 0);
 }
+
+TEST (Retirement, WhatTheAudioThreadKeepsBetweenBlocksWaitsForTheNextBlockOrAStandIn)
+{
+    int live = 0;
+    Retirement retirement;
+    constexpr auto untilNext = Retirement::Until::nextBlockEnds;
+
+    // No block runs: the audio side may still hold it from its last block.
+    retirement.retire (std::make_unique<Counted> (live), untilNext);
+    EXPECT_EQ (live, 1);
+    EXPECT_FALSE (retirement.isEmpty());
+
+    // Retired while a block runs: that block's end frees the first (the block began after its
+    // retirement) but not the second.
+    retirement.beginBlock();
+    retirement.retire (std::make_unique<Counted> (live), untilNext);
+    retirement.endBlock();
+    retirement.collect();
+    EXPECT_EQ (live, 1);
+
+    // The next block has begun and ended: the second has been let go of too.
+    retirement.beginBlock();
+    retirement.collect();
+    EXPECT_EQ (live, 1) << "still running";
+    retirement.endBlock();
+    retirement.collect();
+    EXPECT_EQ (live, 0);
+    EXPECT_TRUE (retirement.isEmpty());
+
+    // Standing in for the audio thread, the list frees everything at once.
+    retirement.retire (std::make_unique<Counted> (live), untilNext);
+    retirement.freeAll();
+    EXPECT_EQ (live, 0);
+}
