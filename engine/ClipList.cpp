@@ -332,7 +332,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     dropRemovedClips (buffer, midi, s);
     takeQueuedEvents();
 
-    if (restartRequested.exchange (false))
+    if (takeRestartRequest())
     {
         // Recording turned on restarts the clips; a take that started in this same block
         // keeps its start, which frees the exclusive track for the take's clip.
@@ -349,7 +349,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         }
     }
 
-    if (stopRequested.exchange (false))
+    if (takeStopRequest())
     {
         events.clear();
         for (auto* clip : playing)

@@ -5,6 +5,7 @@
 #include "engine/Clip.h"
 #include "engine/FixedList.h"
 #include "engine/TimedEvent.h"
+#include "engine/TransportRequests.h"
 #include "model/ChoreTimer.h"
 #include "model/HandOver.h"
 #include "model/ValueTreeObjectList.h"
@@ -61,7 +62,8 @@ struct ClipEvent : TimedEvent<ClipEventType, Clip>
 // (BlockClaim): it takes the waiting events, drops the removed clips from the playing set, the
 // queue and the takes, and then frees what was retired, so that nothing is lost or piles up.
 class ClipList : public ProcessorBase,
-                 public ValueTreeObjectList<Clip>
+                 public ValueTreeObjectList<Clip>,
+                 public TransportRequests
 {
 public:
     ClipList (juce::ValueTree clipListTree, juce::UndoManager* undoManager, Playhead& playhead, Track& track, ChoreTimer& chores);
@@ -106,14 +108,6 @@ public:
     Clip* getPlaying (int index) const noexcept;
     int getNumQueued() const noexcept { return (int) events.size(); }
     const ClipEvent* getQueued (int index) const noexcept;
-
-    // Message thread: raised by the playhead (transport started or stopped).
-    void requestRestart() noexcept { restartRequested.store (true); }
-    void requestStop() noexcept { stopRequested.store (true); }
-
-    // Raised by the playhead on the message thread, cleared by the audio thread.
-    std::atomic<bool> restartRequested { false };
-    std::atomic<bool> stopRequested { false };
 
 private:
     using Snapshot = std::vector<Clip*>;

@@ -280,7 +280,7 @@ void Playhead::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
 void Playhead::raiseRestartRequests()
 {
     if (sceneList != nullptr)
-        sceneList->restartRequested.store (true);
+        sceneList->requestRestart();
 
     if (trackList != nullptr)
         for (int i = 0; i < trackList->getNumTracks(); ++i)
@@ -291,7 +291,7 @@ void Playhead::raiseRestartRequests()
 void Playhead::raiseStopRequests()
 {
     if (sceneList != nullptr)
-        sceneList->stopRequested.store (true);
+        sceneList->requestStop();
 
     if (trackList != nullptr)
         for (int i = 0; i < trackList->getNumTracks(); ++i)

@@ -211,13 +211,13 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 
     applyCommands();
 
-    if (restartRequested.exchange (false))
+    if (takeRestartRequest())
     {
         events.clear();
         startCurrentScene (s);
     }
 
-    if (stopRequested.exchange (false))
+    if (takeStopRequest())
     {
         events.clear();
         if (currentScene != nullptr)

@@ -5,6 +5,7 @@
 #include "engine/FixedList.h"
 #include "engine/Scene.h"
 #include "engine/TimedEvent.h"
+#include "engine/TransportRequests.h"
 #include "model/ChoreTimer.h"
 #include "model/HandOver.h"
 #include "model/ProcessorBase.h"
@@ -43,6 +44,7 @@ using SceneEvent = TimedEvent<SceneEventType, Scene>;
 // are deleted. The queue has fixed room; an event that finds none is refused, and the scene's
 // flags then show what will really happen.
 class SceneList : public ProcessorBase,
+                  public TransportRequests,
                   private ValueTreeObjectList<Scene>
 {
 public:
@@ -78,10 +80,6 @@ public:
     void startCurrentScene (double tick);
     void stopCurrentScene (double tick);
 
-    // Raised by the playhead on the message thread (transport started or stopped), cleared
-    // by the audio thread in processBlock.
-    std::atomic<bool> restartRequested { false };
-    std::atomic<bool> stopRequested { false };
 
     static constexpr int maxQueued = 64;
 

@@ -329,22 +329,25 @@ TEST (Playhead, TransportRaisesTheRequestsOfEveryClipListAndTheSceneList)
 
     const auto requests = [&] (bool restart)
     {
-        std::vector<bool> raised { restart ? project.sceneList.restartRequested.load() : project.sceneList.stopRequested.load() };
-        for (int i = 0; i < project.trackList.getNumTracks(); ++i)
+        const auto raisedIn = [restart] (const TransportRequests& list)
         {
-            auto& clips = project.trackList.getTrack (i)->getClipList();
-            raised.push_back (restart ? clips.restartRequested.load() : clips.stopRequested.load());
-        }
+            return restart ? list.isRestartRequested() : list.isStopRequested();
+        };
+        std::vector<bool> raised { raisedIn (project.sceneList) };
+        for (int i = 0; i < project.trackList.getNumTracks(); ++i)
+            raised.push_back (raisedIn (project.trackList.getTrack (i)->getClipList()));
         return raised;
     };
     const auto clear = [&]
     {
-        project.sceneList.restartRequested = project.sceneList.stopRequested = false;
-        for (int i = 0; i < project.trackList.getNumTracks(); ++i)
+        const auto take = [] (TransportRequests& list)
         {
-            auto& clips = project.trackList.getTrack (i)->getClipList();
-            clips.restartRequested = clips.stopRequested = false;
-        }
+            list.takeRestartRequest();
+            list.takeStopRequest();
+        };
+        take (project.sceneList);
+        for (int i = 0; i < project.trackList.getNumTracks(); ++i)
+            take (project.trackList.getTrack (i)->getClipList());
     };
     const std::vector<bool> all (3, true), none (3, false);
 

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+
+// The transport's start and stop as they reach a list of the engine: raised by the playhead on
+// the message thread, taken once by the list's next block on the audio thread.
+class TransportRequests
+{
+public:
+    // Message thread.
+    void requestRestart() noexcept { restart.store (true); }
+    void requestStop() noexcept { stop.store (true); }
+
+    // Audio thread: true once for each request.
+    bool takeRestartRequest() noexcept { return restart.exchange (false); }
+    bool takeStopRequest() noexcept { return stop.exchange (false); }
+
+    // Either thread: what waits for the next block.
+    bool isRestartRequested() const noexcept { return restart.load(); }
+    bool isStopRequested() const noexcept { return stop.load(); }
+
+private:
+    // Raised by the message thread, cleared by the audio thread; read by both.
+    std::atomic<bool> restart { false };
+    std::atomic<bool> stop { false };
+};
