@@ -62,11 +62,16 @@ start_display() {
         echo "The virtual display $DISPLAY did not start" >&2
         return 1
     fi
+    # twm asks the user to place a window that is mapped before its position hints arrive (a
+    # race a loaded machine loses now and then), and holds the server grabbed until a click
+    # that never comes: every client of the display then hangs. Placed at random, it never asks.
+    local wm_log wm_rc
+    wm_log="$(mktemp /tmp/trelin-twm-XXXXXX.log)"
+    wm_rc="$(mktemp /tmp/trelin-twmrc-XXXXXX)"
+    { cat /etc/X11/twm/system.twmrc 2>/dev/null; echo RandomPlacement; } >"$wm_rc"
     # twm under a UTF-8 locale without X's bitmap fonts cannot open its fontset and exits
     # at once, leaving the display without a window manager.
-    local wm_log
-    wm_log="$(mktemp /tmp/trelin-twm-XXXXXX.log)"
-    LC_ALL=C twm >"$wm_log" 2>&1 &
+    LC_ALL=C twm -f "$wm_rc" >"$wm_log" 2>&1 &
     wm_pid=$!
     started_pids+=($wm_pid)
     for _ in $(seq 1 100); do
@@ -78,10 +83,10 @@ start_display() {
     if ! window_manager_running; then
         echo "The window manager (twm) did not keep running on $DISPLAY:" >&2
         cat "$wm_log" >&2
-        rm -f "$wm_log"
+        rm -f "$wm_log" "$wm_rc"
         return 1
     fi
-    rm -f "$wm_log"
+    rm -f "$wm_log" "$wm_rc"
 }
 
 # True while the window manager started by start_display runs and holds the display (only
