@@ -3,14 +3,7 @@
 
 #include "ModelIds.h"
 
-RemoteButton::RemoteButton (const juce::ValueTree& node)
-    : tree (node)
-{
-    colour.referTo (tree, ModelIds::colour, nullptr);
-    down.referTo (tree, ModelIds::down, nullptr);
-}
-
-RemotePad::RemotePad (const juce::ValueTree& node)
+PressableElement::PressableElement (const juce::ValueTree& node)
     : tree (node)
 {
     colour.referTo (tree, ModelIds::colour, nullptr);

@@ -44,26 +44,26 @@ public:
     }
 };
 
-struct RemoteButton
+// What buttons and pads share: a colour the controller shows and whether it is held down.
+struct PressableElement
 {
-    explicit RemoteButton (const juce::ValueTree& node);
+    explicit PressableElement (const juce::ValueTree& node);
 
     juce::ValueTree tree;
     ElementValue<juce::Colour> colour;
     ElementValue<bool> down;
 
-    JUCE_DECLARE_NON_COPYABLE (RemoteButton)
+    JUCE_DECLARE_NON_COPYABLE (PressableElement)
 };
 
-struct RemotePad
+struct RemoteButton : PressableElement
 {
-    explicit RemotePad (const juce::ValueTree& node);
+    using PressableElement::PressableElement;
+};
 
-    juce::ValueTree tree;
-    ElementValue<juce::Colour> colour;
-    ElementValue<bool> down;
-
-    JUCE_DECLARE_NON_COPYABLE (RemotePad)
+struct RemotePad : PressableElement
+{
+    using PressableElement::PressableElement;
 };
 
 struct RemoteKnob
