@@ -4,9 +4,7 @@
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TRELIN_JOBS:-$(nproc)}"
 
-# The test builds include precompiled headers with -include, which ccache caches only with
-# these sloppiness settings.
-export CCACHE_SLOPPINESS=time_macros,pch_defines,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=true
 

@@ -17,9 +17,9 @@ const juce::Colour off = Keyboard::offColour;
 const juce::Colour rootColour = Keyboard::rootPadColour;
 const juce::Colour scaleColour = Keyboard::scalePadColour;
 
-struct Fixture
+struct KeyboardRig
 {
-    explicit Fixture (std::function<void (juce::ValueTree&)> prepare = {})
+    explicit KeyboardRig (std::function<void (juce::ValueTree&)> prepare = {})
     {
         if (prepare)
             prepare (tree);
@@ -77,7 +77,7 @@ std::set<int> unite (const std::set<int>& a, const std::set<int>& b)
     return result;
 }
 
-std::set<int> withoutPitchClasses (const Fixture& f, const std::set<int>& pads, std::set<int> pitchClasses)
+std::set<int> withoutPitchClasses (const KeyboardRig& f, const std::set<int>& pads, std::set<int> pitchClasses)
 {
     std::set<int> result;
     for (int pad : pads)
@@ -89,7 +89,7 @@ std::set<int> withoutPitchClasses (const Fixture& f, const std::set<int>& pads, 
 
 TEST (Keyboard, DefaultsPlayTheLayoutAndPaintTheTwoChainsOfCMajor)
 {
-    Fixture f;
+    KeyboardRig f;
 
     for (int pad = 0; pad < Keyboard::numPads; ++pad)
         EXPECT_EQ (f.noteNumber (pad), Keyboard::keyboardLayout (pad)) << "pad " << pad;
@@ -188,7 +188,7 @@ TEST (Keyboard, EveryScaleShowsItsNotesOverItsParentScale)
         {
             const auto& c = cases[scale];
             ASSERT_EQ (scaleNames[scale], c.name);
-            Fixture f ([&] (juce::ValueTree& t)
+            KeyboardRig f ([&] (juce::ValueTree& t)
                        {
                            t.setProperty (ModelIds::scale, scale, nullptr);
                            t.setProperty (ModelIds::root, root, nullptr);
@@ -220,7 +220,7 @@ TEST (Keyboard, ColoursOfEveryScaleAndRootFollowTheScale)
     {
         for (int scale = 0; scale < Keyboard::numScales; ++scale)
         {
-            Fixture f ([&] (juce::ValueTree& t)
+            KeyboardRig f ([&] (juce::ValueTree& t)
                        {
                            t.setProperty (ModelIds::scale, scale, nullptr);
                            t.setProperty (ModelIds::root, root, nullptr);
@@ -268,7 +268,7 @@ TEST (Keyboard, ThirdsAboveANoteFollowTheParentScale)
     };
     for (const auto& c : cases)
     {
-        Fixture f ([&] (juce::ValueTree& t)
+        KeyboardRig f ([&] (juce::ValueTree& t)
                    {
                        t.setProperty (ModelIds::scale, c.scale, nullptr);
                        t.setProperty (ModelIds::root, c.root, nullptr);
@@ -282,7 +282,7 @@ TEST (Keyboard, WorkedScalesPaintTheirChainsAndBlueNotes)
 {
     {
         SCOPED_TRACE ("Major Pentatonic: the C major chains without F and B");
-        Fixture f ([] (juce::ValueTree& t) { t.setProperty (ModelIds::scale, 28, nullptr); });
+        KeyboardRig f ([] (juce::ValueTree& t) { t.setProperty (ModelIds::scale, 28, nullptr); });
         const auto expected = withoutPitchClasses (f, unite (chainFrom2, chainFrom4), { 5, 11 });
         EXPECT_EQ (expected.size(), 15u);
         EXPECT_EQ (f.litPads(), expected);
@@ -290,7 +290,7 @@ TEST (Keyboard, WorkedScalesPaintTheirChainsAndBlueNotes)
     }
     {
         SCOPED_TRACE ("Minor Blues: natural minor chains and F sharp beside lit pads");
-        Fixture f ([] (juce::ValueTree& t) { t.setProperty (ModelIds::scale, 34, nullptr); });
+        KeyboardRig f ([] (juce::ValueTree& t) { t.setProperty (ModelIds::scale, 34, nullptr); });
         const std::set<int> chainA { 2, 7, 13, 18, 24, 29, 35, 40, 45, 51, 56 };
         const std::set<int> chainB { 4, 9, 15, 20, 25, 31, 36, 42, 47, 53, 58 };
         auto expected = withoutPitchClasses (f, unite (chainA, chainB), { 2, 8 });
@@ -325,7 +325,7 @@ TEST (Keyboard, RangeRuleFitsARequestInOneWrite)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        Fixture f;
+        KeyboardRig f;
         WriteCounter writes (f.tree, c.property);
         f.set (c.property, c.request);
 
@@ -355,7 +355,7 @@ TEST (Keyboard, AProjectFileOutOfRangeIsFittedAtConstruction)
     };
     for (const auto& c : cases)
     {
-        Fixture f ([&] (juce::ValueTree& t)
+        KeyboardRig f ([&] (juce::ValueTree& t)
                    {
                        t.setProperty (ModelIds::octave, c.octave, nullptr);
                        t.setProperty (ModelIds::transpose, c.transpose, nullptr);
@@ -367,7 +367,7 @@ TEST (Keyboard, AProjectFileOutOfRangeIsFittedAtConstruction)
     // Extreme values in a damaged file: whatever the settings end as, every pad is playable.
     for (auto [octave, transpose] : { std::pair { INT_MAX, INT_MAX }, std::pair { INT_MIN, INT_MAX }, std::pair { INT_MIN, INT_MIN } })
     {
-        Fixture f ([&] (juce::ValueTree& t)
+        KeyboardRig f ([&] (juce::ValueTree& t)
                    {
                        t.setProperty (ModelIds::octave, octave, nullptr);
                        t.setProperty (ModelIds::transpose, transpose, nullptr);
@@ -386,7 +386,7 @@ TEST (Keyboard, DrumBlockIgnoresTheNoteLayoutSettings)
     const Case cases[] = { { 0, 0, 2, 0 }, { 7, 34, 4, -5 }, { 11, 13, 0, 3 } };
     for (const auto& c : cases)
     {
-        Fixture f ([&] (juce::ValueTree& t)
+        KeyboardRig f ([&] (juce::ValueTree& t)
                    {
                        t.setProperty (ModelIds::root, c.root, nullptr);
                        t.setProperty (ModelIds::scale, c.scale, nullptr);
@@ -417,7 +417,7 @@ TEST (Keyboard, DrumBlockIgnoresTheNoteLayoutSettings)
 
 TEST (Keyboard, OctaveRewritesOnlyNumbersAndRootOnlyColours)
 {
-    Fixture f;
+    KeyboardRig f;
     WriteCounter numbers (f.tree, ModelIds::noteNumber);
     WriteCounter colours (f.tree, ModelIds::colour);
 
@@ -448,7 +448,7 @@ TEST (Keyboard, ValuesOutsideTheTablesDoNotReadPastThem)
 {
     for (auto [root, scale] : { std::pair { 0, 35 }, std::pair { 0, -1 }, std::pair { 12, 0 }, std::pair { -3, 99 } })
     {
-        Fixture f ([&] (juce::ValueTree& t)
+        KeyboardRig f ([&] (juce::ValueTree& t)
                    {
                        t.setProperty (ModelIds::root, root, nullptr);
                        t.setProperty (ModelIds::scale, scale, nullptr);

@@ -18,9 +18,9 @@ namespace
 using Click = Metronome::Click;
 constexpr Click bar = Click::bar, beat = Click::beat;
 
-struct Fixture
+struct MetronomeRig
 {
-    Fixture (int numerator, int denominator)
+    MetronomeRig (int numerator, int denominator)
     {
         auto sig = playheadTree.getChildWithName (ModelIds::TIME_SIG);
         sig.setProperty (ModelIds::numerator, numerator, nullptr);
@@ -111,7 +111,7 @@ TEST (Metronome, ClickSequencesFollowTheTimeSignature)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        Fixture f (c.numerator, c.denominator);
+        MetronomeRig f (c.numerator, c.denominator);
         f.metronomeTree.setProperty (ModelIds::play, true, nullptr);
         f.playheadTree.setProperty (ModelIds::play, true, nullptr);
         EXPECT_EQ (text (f.blocks ((int) c.expected.size(), c.blockSamples)), c.expected);
@@ -120,7 +120,7 @@ TEST (Metronome, ClickSequencesFollowTheTimeSignature)
 
 TEST (Metronome, SilentWhileOffOrStopped)
 {
-    Fixture f (4, 4);
+    MetronomeRig f (4, 4);
     // Metronome on, transport stopped: the window stays [0, 0).
     f.metronomeTree.setProperty (ModelIds::play, true, nullptr);
     EXPECT_EQ (text (f.blocks (6, 6000)), "......");

@@ -16,7 +16,7 @@ namespace
 using MidiText::describe;
 
 constexpr int absent = -1;
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double quietNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 // One MIDI_MESSAGE as a file may hold it: `absent` leaves a byte out.
@@ -91,7 +91,7 @@ TEST (MidiMessageLoop, SequenceHoldsMarkersThenMessagesInTimeOrder)
         { "data bytes keep their low seven bits",
           0, 3840, 0, { { 10, 0x90, 0x13c, 200 } }, { "0 START", "0 SYNC", "10 90 3c 48", "3840 END" } },
         { "a timestamp that is not finite is left out",
-          0, 3840, 0, { { notANumber, 0x90, 60, 100 }, { inf, 0x90, 61, 100 }, { -inf, 0x90, 62, 100 }, { 10, 0x90, 63, 100 } },
+          0, 3840, 0, { { quietNaN, 0x90, 60, 100 }, { inf, 0x90, 61, 100 }, { -inf, 0x90, 62, 100 }, { 10, 0x90, 63, 100 } },
           { "0 START", "0 SYNC", "10 90 3f 64", "3840 END" } },
     };
 
@@ -137,9 +137,9 @@ TEST (MidiMessageLoop, LengthsThatWouldNeverAdvanceAreRefused)
         { "a negative end", 0, -3840, 0, false, MidiMessageLoop::minimumLength },
         { "shorter than a tick", 0, 0.5, 0, false, MidiMessageLoop::minimumLength },
         { "a tiny end that a tick far into the song would absorb", 0, 1.0e-300, 0, false, MidiMessageLoop::minimumLength },
-        { "end NaN", 0, notANumber, 0, false, MidiMessageLoop::minimumLength },
+        { "end NaN", 0, quietNaN, 0, false, MidiMessageLoop::minimumLength },
         { "an infinite end", 0, inf, 0, false, MidiMessageLoop::minimumLength },
-        { "start NaN", notANumber, 3840, 0, false, 3840 },
+        { "start NaN", quietNaN, 3840, 0, false, 3840 },
         { "an infinite sync point", 0, 3840, -inf, false, 3840 },
     };
 

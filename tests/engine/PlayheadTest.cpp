@@ -12,23 +12,23 @@
 
 namespace
 {
-struct Event
+struct SentEvent
 {
     juce::uint8 status;
     int sample;
-    bool operator== (const Event& o) const { return status == o.status && sample == o.sample; }
+    bool operator== (const SentEvent& o) const { return status == o.status && sample == o.sample; }
 };
 
-std::ostream& operator<< (std::ostream& os, const Event& e)
+std::ostream& operator<< (std::ostream& os, const SentEvent& e)
 {
     return os << "{" << std::hex << (int) e.status << std::dec << " @" << e.sample << "}";
 }
 
 constexpr juce::uint8 midiStart = 0xfa, midiStop = 0xfc, midiClock = 0xf8;
 
-struct Fixture
+struct PlayheadRig
 {
-    Fixture (int bpm = 120, int numerator = 4, int denominator = 4, double sampleRate = 48000.0)
+    PlayheadRig (int bpm = 120, int numerator = 4, int denominator = 4, double sampleRate = 48000.0)
     {
         tree.setProperty (ModelIds::bpm, bpm, nullptr);
         auto sig = tree.getChildWithName (ModelIds::TIME_SIG);
@@ -37,13 +37,13 @@ struct Fixture
         playhead.prepareToPlay (sampleRate, 512);
     }
 
-    std::vector<Event> block (int numSamples)
+    std::vector<SentEvent> block (int numSamples)
     {
         juce::AudioBuffer<float> audio (2, numSamples);
         audio.clear();
         juce::MidiBuffer midi;
         playhead.processBlock (audio, midi);
-        std::vector<Event> events;
+        std::vector<SentEvent> events;
         for (const auto m : midi)
             events.push_back ({ m.data[0], m.samplePosition });
         return events;
@@ -73,7 +73,7 @@ struct Fixture
 
 TEST (Playhead, PrepareWritesTheDeviceRate)
 {
-    Fixture f (120, 4, 4, 44100.0);
+    PlayheadRig f (120, 4, 4, 44100.0);
     EXPECT_EQ ((double) f.tree[ModelIds::sampleRate], 44100.0);
     EXPECT_EQ (f.playhead.getSampleRate(), 44100.0);
 }
@@ -92,7 +92,7 @@ TEST (Playhead, BlockLengthFollowsTempoMeterRateAndBlockSize)
     };
     for (const auto& c : cases)
     {
-        Fixture f (c.bpm, c.numerator, c.denominator, c.rate);
+        PlayheadRig f (c.bpm, c.numerator, c.denominator, c.rate);
         f.setPlay (true);
         f.block (c.samples);
         EXPECT_NEAR (f.playhead.getWindowStart(), 0.0, 1e-9) << c.bpm << " " << c.samples;
@@ -125,27 +125,27 @@ TEST (Playhead, ClockFallsOnEveryFortiethTickAtItsSampleOffset)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        Fixture f (c.bpm, 4, c.denominator);
+        PlayheadRig f (c.bpm, 4, c.denominator);
         EXPECT_EQ (f.clocks (c.blocks, c.samples), c.expected);
     }
 }
 
 TEST (Playhead, ClockRunsWhileStoppedAndRestartsWithTheTransport)
 {
-    Fixture f;
+    PlayheadRig f;
     // Stopped: 30 ticks, then 60 ticks: the clock of tick 40 falls in the second block.
     EXPECT_EQ (f.clocks (2, 750), (std::vector<std::vector<int>> { {}, { 250 } }));
     EXPECT_EQ (f.playhead.getWindowEnd(), 0.0);
 
     // The start resets the count: the first clock falls 40 ticks after the start.
     f.setPlay (true);
-    EXPECT_EQ (f.block (750), (std::vector<Event> { { midiStart, 0 } }));
-    EXPECT_EQ (f.block (750), (std::vector<Event> { { midiClock, 250 } }));
+    EXPECT_EQ (f.block (750), (std::vector<SentEvent> { { midiStart, 0 } }));
+    EXPECT_EQ (f.block (750), (std::vector<SentEvent> { { midiClock, 250 } }));
 }
 
 TEST (Playhead, StartAndStopMessagesAndWindowAcrossTransitions)
 {
-    Fixture f;
+    PlayheadRig f;
     juce::UndoManager undo;
 
     EXPECT_TRUE (f.block (500).empty());
@@ -153,10 +153,10 @@ TEST (Playhead, StartAndStopMessagesAndWindowAcrossTransitions)
 
     f.setPlay (true);
     EXPECT_TRUE (f.playhead.isPlaying());
-    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiStart, 0 } }));
+    EXPECT_EQ (f.block (500), (std::vector<SentEvent> { { midiStart, 0 } }));
     EXPECT_EQ (f.playhead.getWindowStart(), 0.0);
     EXPECT_EQ (f.playhead.getWindowEnd(), 20.0);
-    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiClock, 500 } }));
+    EXPECT_EQ (f.block (500), (std::vector<SentEvent> { { midiClock, 500 } }));
     EXPECT_EQ (f.playhead.getWindowStart(), 20.0);
     EXPECT_EQ (f.playhead.getWindowEnd(), 40.0);
 
@@ -168,7 +168,7 @@ TEST (Playhead, StartAndStopMessagesAndWindowAcrossTransitions)
     f.setPlay (false);
     EXPECT_EQ (f.playhead.getWindowStart(), 0.0);
     EXPECT_EQ (f.playhead.getWindowEnd(), 0.0);
-    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiStop, 0 } }));
+    EXPECT_EQ (f.block (500), (std::vector<SentEvent> { { midiStop, 0 } }));
     EXPECT_EQ (f.playhead.getWindowEnd(), 0.0);
     AudioPropertyWrapperFlusher::flushNow();
     EXPECT_EQ ((double) f.tree[ModelIds::ticks], 0.0);
@@ -181,13 +181,13 @@ TEST (Playhead, StartAndStopMessagesAndWindowAcrossTransitions)
     EXPECT_EQ ((double) f.tree[ModelIds::ticksFreerun], 0.0);
     f.setPlay (false);
     // The clock runs on: the only message is the clock of tick 80.
-    EXPECT_EQ (f.block (500), (std::vector<Event> { { midiClock, 500 } }));
+    EXPECT_EQ (f.block (500), (std::vector<SentEvent> { { midiClock, 500 } }));
     EXPECT_EQ (f.playhead.getWindowEnd(), 0.0);
 }
 
 TEST (Playhead, TempoChangesOnlyTheNextWindow)
 {
-    Fixture f;
+    PlayheadRig f;
     f.setPlay (true);
     f.block (500);
     f.block (500);
@@ -220,7 +220,7 @@ TEST (Playhead, PositionForPlugins)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        Fixture f (120, c.numerator, c.denominator);
+        PlayheadRig f (120, c.numerator, c.denominator);
         f.setPlay (true);
         for (int i = 0; i < c.blocks; ++i)
             f.block (500);
@@ -246,7 +246,7 @@ TEST (Playhead, PositionForPlugins)
 
 TEST (Playhead, RecordersCountAndTheLastOneEndsRecording)
 {
-    Fixture f;
+    PlayheadRig f;
     f.tree.setProperty (ModelIds::record, true, nullptr);
     EXPECT_TRUE ((bool) f.tree[ModelIds::play]);
     EXPECT_TRUE (f.playhead.isRecording());
@@ -281,7 +281,7 @@ TEST (Playhead, RecordersCountAndTheLastOneEndsRecording)
 // A stop that lands while a block is advancing must not leave that block's window behind.
 TEST (Playhead, StopDuringABlockLeavesAnEmptyWindow)
 {
-    Fixture f;
+    PlayheadRig f;
     std::atomic<bool> quit { false };
     std::atomic<int> blocksDone { 0 };
 

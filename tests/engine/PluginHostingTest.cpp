@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Hosts real plugin binaries through the framework's VST and VST3 formats, the way the sound
 // library finds and creates them: the project's fixture instruments and Debian's amsynth.
+#include "EngineTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,8 +14,10 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+using EngineTest::blockSize;
+using EngineTest::sampleRate;
+using EngineTest::single;
+
 constexpr float audible = 0.01f;
 constexpr float silent = 1.0e-4f;
 
@@ -132,13 +135,6 @@ Peaks render (juce::AudioPluginInstance& plugin, juce::MidiBuffer midi, double s
         peaks.right = juce::jmax (peaks.right, buffer.getMagnitude (1, 0, blockSize));
     }
     return peaks;
-}
-
-juce::MidiBuffer single (const juce::MidiMessage& message)
-{
-    juce::MidiBuffer midi;
-    midi.addEvent (message, 0);
-    return midi;
 }
 
 // The parameters a state should carry: not the bypass, nor the program-change parameter by

@@ -20,11 +20,11 @@
 
 namespace
 {
-constexpr int numTracks = 11;
-constexpr int numSwaps = 20;
+constexpr int tracksOnDevice = 11;
+constexpr int swapsOnDevice = 20;
 constexpr int cyclesBetweenSwaps = 10;
-const juce::String plainSynth ("Trelin Test Synth");
-const juce::String macroSynth ("Surge XT");
+const juce::String plainSynthName ("Trelin Test Synth");
+const juce::String macroSynthName ("Surge XT");
 
 // Stands between the device and the engine's player and watches each of the player's
 // callbacks: how long it took, and whether the thread gave up the processor inside it, of its
@@ -170,7 +170,7 @@ TEST (PluginSwapOnDevice, XrunsDuringTwentyPluginSwapsOnTheJackDevice)
         GTEST_SKIP() << "needs an audio device (a JACK server)";
     }
     ASSERT_EQ (device->getTypeName(), "JACK");
-    ASSERT_TRUE (engine.soundList.hasPlugin (plainSynth, "VST3") && engine.soundList.hasPlugin (macroSynth, "VST3"));
+    ASSERT_TRUE (engine.soundList.hasPlugin (plainSynthName, "VST3") && engine.soundList.hasPlugin (macroSynthName, "VST3"));
 
     engine.start();
     engine.processor->timerCallback(); // hooks up the controller's ports
@@ -189,9 +189,9 @@ TEST (PluginSwapOnDevice, XrunsDuringTwentyPluginSwapsOnTheJackDevice)
     engine.watched->reset();
     auto track = engine.trackTree (0);
 
-    for (int i = 0; i < numSwaps; ++i)
+    for (int i = 0; i < swapsOnDevice; ++i)
     {
-        const auto& name = i % 2 == 0 ? macroSynth : plainSynth;
+        const auto& name = i % 2 == 0 ? macroSynthName : plainSynthName;
         track.setProperty (ModelIds::pluginName, name, nullptr);
         auto* plugin = EngineTest::pluginOf (track);
         ASSERT_NE (plugin, nullptr) << "swap " << i;
@@ -224,7 +224,7 @@ TEST (PluginSwapOnDevice, XrunsDuringTwentyPluginSwapsOnTheJackDevice)
         return text.str();
     };
 
-    std::cout << std::fixed << std::setprecision (2) << "Device cycle " << periodMs << " ms. During " << numSwaps
+    std::cout << std::fixed << std::setprecision (2) << "Device cycle " << periodMs << " ms. During " << swapsOnDevice
               << " plugin swaps: " << describe (swaps, swapXruns) << ". At rest: " << describe (rest, restXruns)
               << ". A deliberate overrun " << (overrunReported ? "was" : "was not") << " reported as an xrun." << std::endl;
 

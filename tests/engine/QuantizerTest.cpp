@@ -19,7 +19,7 @@ namespace
 using MidiText::describe;
 
 // Grid indexes used below.
-constexpr int noGrid = 0, beat = 5, quarter = 8, sixteenth = 10;
+constexpr int noGrid = 0, beatGrid = 5, quarter = 8, sixteenth = 10;
 
 struct Settings
 {
@@ -112,7 +112,7 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         { "the same at absolute ticks, as a started clip has them", grid (quarter), 4, 4, 10000, 11000, 13840,
           { noteOn (11950, 60), noteOff (12100, 60) },
           { "10000 START", "11000 SYNC", "11960 90 3c 64", "12110 80 3c 00", "13840 END" } },
-        { "beats of 6/8 are eighths", grid (beat), 6, 8, 0, 0, 2880,
+        { "beats of 6/8 are eighths", grid (beatGrid), 6, 8, 0, 0, 2880,
           { noteOn (700, 60), noteOff (800, 60) },
           { "0 START", "0 SYNC", "480 90 3c 64", "580 80 3c 00", "2880 END" } },
         { "a moved end never passes the last event", grid (sixteenth), 4, 4, 0, 0, 3840,

@@ -20,9 +20,9 @@ constexpr int recordBlock = 4800;
 constexpr double blockTicks = 192.0;
 constexpr double bar44 = 3840.0;
 
-struct Rig
+struct RecorderRig
 {
-    Rig()
+    RecorderRig()
     {
         project.prepare (sampleRate, recordBlock);
         project.trackTree (0).setProperty (ModelIds::arm, true, nullptr);
@@ -200,7 +200,7 @@ TEST (Recorder, ChannelsMoveSevenUpAndStayValidChannelsOfTheSameKind)
 // channel 1 as 8, and is built into a clip on the message thread.
 TEST (Recorder, HandStoppedTakeBecomesAClipOnTheMessageThread)
 {
-    Rig rig;
+    RecorderRig rig;
     auto& recorder = rig.recorder();
     rig.setRecord (true);
     EXPECT_TRUE (rig.project.playhead.isPlaying());
@@ -291,7 +291,7 @@ TEST (Recorder, TransportStopEndsEveryTakeAndTheCountReturnsToZero)
     for (auto state : { State::waiting, State::recording, State::quantisedStartPending })
     {
         SCOPED_TRACE ((int) state);
-        Rig rig;
+        RecorderRig rig;
         auto& recorder = rig.recorder();
         if (state == State::quantisedStartPending)
             rig.recorderTree().setProperty (ModelIds::startMode, 1, nullptr);
@@ -336,7 +336,7 @@ TEST (Recorder, TransportStopEndsEveryTakeAndTheCountReturnsToZero)
 // take after it ends exactly its length after the first note and turns record off itself.
 TEST (Recorder, FixedLengthTakeInThreeFourIsOneBarAndEndsRecordingItself)
 {
-    Rig rig;
+    RecorderRig rig;
     auto& recorder = rig.recorder();
     rig.playheadTree().getChildWithName (ModelIds::TIME_SIG).setProperty (ModelIds::numerator, 3, nullptr);
 
@@ -378,7 +378,7 @@ TEST (Recorder, FixedLengthTakeInThreeFourIsOneBarAndEndsRecordingItself)
 // A quantised start begins at the next grid point after the window end, takes no first note.
 TEST (Recorder, QuantisedStartBeginsOnTheNextBar)
 {
-    Rig rig;
+    RecorderRig rig;
     auto& recorder = rig.recorder();
     rig.recorderTree().setProperty (ModelIds::startMode, 1, nullptr);
     rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
@@ -407,7 +407,7 @@ TEST (Recorder, QuantisedStartBeginsOnTheNextBar)
 // own time signature.
 TEST (Recorder, UncollectedTakeKeepsItsTimeSignatureWhenTheNextIsArmed)
 {
-    Rig rig;
+    RecorderRig rig;
     auto& recorder = rig.recorder();
     rig.setRecord (true);
     rig.runUntilWindowStart (2 * blockTicks);
@@ -435,7 +435,7 @@ TEST (Recorder, UncollectedTakeKeepsItsTimeSignatureWhenTheNextIsArmed)
 // also shows races on the hand-overs between arm, stop and the blocks.
 TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
 {
-    Rig rig;
+    RecorderRig rig;
     auto& recorder = rig.recorder();
     std::atomic<bool> quit { false };
     std::atomic<int> blocks { 0 };
@@ -522,7 +522,7 @@ TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
 // plays at once, its CLIP node reaches CLIP_LIST as one undoable step.
 TEST (Recorder, TakeReachesTheClipListAndPlaysOn)
 {
-    Rig rig;
+    RecorderRig rig;
     auto& recorder = rig.recorder();
     auto& clipList = rig.project.track (0).getClipList();
     auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
@@ -551,7 +551,7 @@ TEST (Recorder, TakeReachesTheClipListAndPlaysOn)
 // it is copied then, so deleting that clip during the take changes nothing.
 TEST (Recorder, ReferenceClipDeletedDuringTheTakeStillSetsItsPhase)
 {
-    Rig rig;
+    RecorderRig rig;
     auto& recorder = rig.recorder();
     auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
     juce::MidiMessageSequence sequence;
@@ -592,7 +592,7 @@ namespace
 {
 // Records one short take (a note at the window start) and lets it end; the take waits in the
 // recorder, not yet collected.
-void recordShortTake (Rig& rig, int note)
+void recordShortTake (RecorderRig& rig, int note)
 {
     rig.setRecord (true);
     rig.block();
@@ -622,7 +622,7 @@ TEST (Recorder, TakeSurvivesWhatEmptiesTheLaunchQueueBeforeItStarts)
     for (const auto before : { Before::nothing, Before::transportRestart, Before::transportStop, Before::undo })
     {
         SCOPED_TRACE ((int) before);
-        Rig rig;
+        RecorderRig rig;
         auto& clipList = rig.project.track (0).getClipList();
         const auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
         recordShortTake (rig, 60);
@@ -678,7 +678,7 @@ TEST (Recorder, TwoTakesEndingWithinOneTimerPeriodBothBecomeClips)
     for (const int mode : { 0, 1 })
     {
         SCOPED_TRACE (mode);
-        Rig rig;
+        RecorderRig rig;
         rig.project.trackTree (0).setProperty (ModelIds::mode, mode, nullptr);
         auto& clipList = rig.project.track (0).getClipList();
         const auto clipListTree = rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
@@ -715,7 +715,7 @@ TEST (Recorder, TwoTakesEndingWithinOneTimerPeriodBothBecomeClips)
 // repeat that fell due meanwhile is played late rather than lost.
 TEST (Recorder, TakeThatReachesTheAudioThreadAfterItsLoopEndPlaysOnInPhase)
 {
-    Rig rig;
+    RecorderRig rig;
     auto* probe = probeOf (rig.project.trackTree (0));
     ASSERT_NE (probe, nullptr);
     auto& recorder = rig.recorder();
@@ -777,7 +777,7 @@ TEST (Recorder, FixedLengthTakeHandedOverLateLosesNoNoteOfItsFirstRepeat)
     for (const int delay : { 0, 1, 2, 3, 5, 8, 13, 19, 25, 40 })
     {
         SCOPED_TRACE (testing::Message() << "handed over " << delay << " blocks after the take ended");
-        Rig rig;
+        RecorderRig rig;
         auto* probe = probeOf (rig.project.trackTree (0));
         ASSERT_NE (probe, nullptr);
         auto& recorder = rig.recorder();

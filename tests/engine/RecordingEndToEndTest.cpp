@@ -14,12 +14,12 @@ namespace
 {
 // 500 samples at 48 kHz and 120 bpm are 20 ticks.
 constexpr int blockSamples = 500;
-constexpr double bar = 3840.0;
+constexpr double barTicks = 3840.0;
 const juce::String synthName ("Trelin Test Synth");
 
-struct Engine
+struct RecordingEngine
 {
-    Engine()
+    RecordingEngine()
         : root (EngineTest::makeRoot ({ ModelDefaults::createTrack (synthName, "VST3"), ModelDefaults::createTrack (synthName, "VST3") })),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots()),
           fixturesKnown (addFixtures (soundList))
@@ -32,7 +32,7 @@ struct Engine
         trackTree (0).setProperty (ModelIds::arm, true, nullptr);
     }
 
-    ~Engine() { processor.reset(); }
+    ~RecordingEngine() { processor.reset(); }
 
     static bool addFixtures (SoundList& sounds)
     {
@@ -81,7 +81,7 @@ constexpr float silence = 1.0e-4f;
 
 TEST (RecordingEndToEnd, LiveNotesBecomeAnUndoableLoopThatPlaysOnInPhaseThroughTheSynth)
 {
-    Engine engine;
+    RecordingEngine engine;
     ASSERT_TRUE (engine.fixturesKnown) << "the fixture synth was not found in " << TRELIN_FIXTURE_DIR;
     ASSERT_NE (EngineTest::pluginOf (engine.trackTree (0)), nullptr);
 
@@ -114,7 +114,7 @@ TEST (RecordingEndToEnd, LiveNotesBecomeAnUndoableLoopThatPlaysOnInPhaseThroughT
 
     const auto clip = engine.clips().getChild (0);
     const auto loopLength = (double) clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP)[ModelIds::endTicks];
-    EXPECT_EQ (loopLength, 2 * bar);
+    EXPECT_EQ (loopLength, 2 * barTicks);
     EXPECT_EQ (engine.processor->getTrackList().getTrack (0)->getClipList().getNumClips(), 1);
 
     // It starts at the block after the hand-over, placed where the take began.

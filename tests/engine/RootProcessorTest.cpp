@@ -9,9 +9,9 @@ namespace
 {
 // The engine of one project on the controller's virtual ports. The MIDI poll runs only when
 // a test calls it.
-struct Fixture
+struct RootRig
 {
-    explicit Fixture (juce::ValueTree rootTree = EngineTest::makeRoot())
+    explicit RootRig (juce::ValueTree rootTree = EngineTest::makeRoot())
         : root (rootTree),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots()),
           installer (soundList, false)
@@ -69,7 +69,7 @@ std::vector<juce::uint8> statusBytes (const std::vector<juce::MidiMessage>& mess
 
 TEST (RootProcessor, ConstructionTouchesNoMidiDevice)
 {
-    Fixture f;
+    RootRig f;
     f.engine();
     EXPECT_FALSE (f.ports().isInputEnabled (f.controller.inputIdentifier()));
     EXPECT_EQ (f.ports().getDefaultOutputIdentifier(), "");
@@ -79,7 +79,7 @@ TEST (RootProcessor, ConstructionTouchesNoMidiDevice)
 
 TEST (RootProcessor, FirstPollHooksUpTheControllerOnce)
 {
-    Fixture f;
+    RootRig f;
     const auto& input = f.controller.inputIdentifier();
     f.poll();
 
@@ -99,7 +99,7 @@ TEST (RootProcessor, FirstPollHooksUpTheControllerOnce)
 
 TEST (RootProcessor, AControllerInputEnabledFromTheSavedSetUpIsHookedUpOnce)
 {
-    Fixture f;
+    RootRig f;
     const auto& input = f.controller.inputIdentifier();
     f.ports().setInputEnabled (input, true);
     f.ports().addInputCallback (input, f.player()); // as a previous project's engine may have left it
@@ -109,7 +109,7 @@ TEST (RootProcessor, AControllerInputEnabledFromTheSavedSetUpIsHookedUpOnce)
 
 TEST (RootProcessor, EveryControllerInputIsHookedUpAndTheLastControllerOutputWins)
 {
-    Fixture f;
+    RootRig f;
     const auto secondInput = f.ports().plugInput ("Trelin");
     const auto secondOutput = f.ports().plugOutput ("Trelin");
     const auto other = f.ports().plugOutput ("Other");
@@ -126,7 +126,7 @@ TEST (RootProcessor, EveryControllerInputIsHookedUpAndTheLastControllerOutputWin
 
 TEST (RootProcessor, OtherInputsFeedTheEngineOnlyIfEnabledWhenNewlyListed)
 {
-    Fixture f;
+    RootRig f;
     const auto enabled = f.ports().plugInput ("Keys");
     const auto disabled = f.ports().plugInput ("Pads");
     f.ports().setInputEnabled (enabled, true);
@@ -150,7 +150,7 @@ TEST (RootProcessor, OtherInputsFeedTheEngineOnlyIfEnabledWhenNewlyListed)
 
 TEST (RootProcessor, AControllerListedAnewIsHookedUpAgain)
 {
-    Fixture f;
+    RootRig f;
     const auto input = f.controller.inputIdentifier();
     const auto output = f.controller.outputIdentifier();
     f.poll();
@@ -178,7 +178,7 @@ TEST (RootProcessor, AControllerListedAnewIsHookedUpAgain)
 
 TEST (RootProcessor, DestructionUnhooksInputsAndLeavesNoDefaultOutput)
 {
-    Fixture f;
+    RootRig f;
     const auto other = f.ports().plugOutput ("Other");
     f.poll();
     auto* player = f.player();
@@ -196,7 +196,7 @@ TEST (RootProcessor, DestructionUnhooksInputsAndLeavesNoDefaultOutput)
 
 TEST (RootProcessor, ControllerPageBecomesTheEditorPage)
 {
-    Fixture f;
+    RootRig f;
     f.engine();
     f.root.setProperty (ModelIds::menuFromRemote, 3, nullptr);
     EXPECT_EQ ((int) f.root[ModelIds::menu], 3);
@@ -213,7 +213,7 @@ TEST (RootProcessor, ControllerPageBecomesTheEditorPage)
 
 TEST (RootProcessor, TrackSoundPageSelectsTheFirstArmedTracksSound)
 {
-    const auto selected = [] (Fixture& f, const juce::String& plugin)
+    const auto selected = [] (RootRig& f, const juce::String& plugin)
     {
         for (const auto& format : f.root.getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::FORMAT_LIST))
             if (format[ModelIds::name] == "Probe")
@@ -236,7 +236,7 @@ TEST (RootProcessor, TrackSoundPageSelectsTheFirstArmedTracksSound)
         auto rootTree = EngineTest::makeRoot ({ EngineTest::probeTrack ("Probe A"), EngineTest::probeTrack ("Probe B") });
         // The sound lists show the probes' format too.
         rootTree.getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::FORMAT_LIST).appendChild (ModelDefaults::createFormat ("Probe"), nullptr);
-        Fixture f (rootTree);
+        RootRig f (rootTree);
         // Two armed tracks exist only transiently, between the mirrors' writes.
         f.engine().getTrackList().getTrack (0)->setArm (c.armA);
         f.engine().getTrackList().getTrack (1)->setArm (c.armB);
@@ -253,7 +253,7 @@ TEST (RootProcessor, TrackSoundPageSelectsTheFirstArmedTracksSound)
 // metronome sees the window of the block before.
 TEST (RootProcessor, ChainOrderAndWhatReachesTheDefaultOutput)
 {
-    Fixture f (EngineTest::makeRoot ({ EngineTest::probeTrack() }));
+    RootRig f (EngineTest::makeRoot ({ EngineTest::probeTrack() }));
     f.poll();
     f.engine().prepareToPlay (48000.0, 500);
     f.root.getChildWithName (ModelIds::METRONOME).setProperty (ModelIds::play, true, nullptr);
@@ -286,7 +286,7 @@ TEST (RootProcessor, ChainOrderAndWhatReachesTheDefaultOutput)
 
 TEST (RootProcessor, WithoutADefaultOutputTheBlocksMidiIsDropped)
 {
-    Fixture f;
+    RootRig f;
     f.ports().unplugOutput (f.controller.outputIdentifier());
     f.poll();
     f.engine().prepareToPlay (48000.0, 500);
@@ -299,7 +299,7 @@ TEST (RootProcessor, WithoutADefaultOutputTheBlocksMidiIsDropped)
 
 TEST (RootProcessor, PrepareWritesTheRateThroughThePlayhead)
 {
-    Fixture f;
+    RootRig f;
     f.engine().prepareToPlay (44100.0, 256);
     EXPECT_EQ ((double) f.root.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::sampleRate], 44100.0);
 }

@@ -30,8 +30,8 @@ namespace
 {
 constexpr int numTracks = 11;
 constexpr int armedTrack = 3;
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double guardedSampleRate = 48000.0;
+constexpr int guardedBlockSize = 256;
 constexpr int warmUpBlocks = 100;
 constexpr int measuredBlocks = 1000;
 constexpr int numSwaps = 20;
@@ -55,9 +55,9 @@ void addLiveNotes (int blockIndex, juce::MidiBuffer& midi)
 
 // The engine of an eleven-track project, prepared and playing, its metronome on and its MIDI
 // going out on the controller's port.
-struct Engine
+struct GuardedEngine
 {
-    explicit Engine (juce::ValueTree projectRoot = EngineTest::rootWithSynthTracks (armedTrack))
+    explicit GuardedEngine (juce::ValueTree projectRoot = EngineTest::rootWithSynthTracks (armedTrack))
         : root (projectRoot),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots()),
           fixturesKnown (addFixtures (soundList)),
@@ -78,8 +78,8 @@ struct Engine
         // The poll hooks up the controller: the block's MIDI (the clock) goes out through the
         // sender.
         processor.timerCallback();
-        processor.prepareToPlay (sampleRate, blockSize);
-        processor.getMetronome().getClickSource().prepareToPlay (blockSize, sampleRate);
+        processor.prepareToPlay (guardedSampleRate, guardedBlockSize);
+        processor.getMetronome().getClickSource().prepareToPlay (guardedBlockSize, guardedSampleRate);
         root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
         root.getChildWithName (ModelIds::METRONOME).setProperty (ModelIds::play, true, nullptr);
     }
@@ -114,11 +114,11 @@ public:
         midi.clear();
         addLiveNotes (index, midi);
         processor.processBlock (audio, midi);
-        peak = juce::jmax (peak, audio.getMagnitude (0, blockSize));
+        peak = juce::jmax (peak, audio.getMagnitude (0, guardedBlockSize));
 
         clickAudio.clear();
-        clicks.getNextAudioBlock (juce::AudioSourceChannelInfo (&clickAudio, 0, blockSize));
-        clickPeak = juce::jmax (clickPeak, clickAudio.getMagnitude (0, blockSize));
+        clicks.getNextAudioBlock (juce::AudioSourceChannelInfo (&clickAudio, 0, guardedBlockSize));
+        clickPeak = juce::jmax (clickPeak, clickAudio.getMagnitude (0, guardedBlockSize));
     }
 
     float peak = 0.0f, clickPeak = 0.0f;
@@ -126,8 +126,8 @@ public:
 private:
     RootProcessor& processor;
     Metronome::ClickSource& clicks;
-    juce::AudioBuffer<float> audio { 2, blockSize };
-    juce::AudioBuffer<float> clickAudio { 2, blockSize };
+    juce::AudioBuffer<float> audio { 2, guardedBlockSize };
+    juce::AudioBuffer<float> clickAudio { 2, guardedBlockSize };
     juce::MidiBuffer midi;
 };
 
@@ -266,7 +266,7 @@ TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlo
     if (! AllocationGuard::countsAllocations())
         GTEST_SKIP() << "this build cannot see the allocator";
 
-    Engine engine;
+    GuardedEngine engine;
     ASSERT_TRUE (engine.fixturesKnown) << "the fixture synths were not found in " << TRELIN_FIXTURE_DIR;
     for (int i = 0; i < numTracks; ++i)
         ASSERT_NE (EngineTest::pluginOf (engine.trackTree (i)), nullptr) << "track " << i << " hosts no plugin";
@@ -305,10 +305,10 @@ TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlo
     EXPECT_GT (work.clickPeak, 0.01f);
     const auto received = engine.controller.received();
     const auto clocks = std::count_if (received.begin(), received.end(), [] (const auto& m) { return m.isMidiClock(); });
-    EXPECT_GT (clocks, (measuredBlocks * blockSize / sampleRate) * 48 * 0.9) << "MIDI clocks received: " << clocks;
+    EXPECT_GT (clocks, (measuredBlocks * guardedBlockSize / guardedSampleRate) * 48 * 0.9) << "MIDI clocks received: " << clocks;
 
     const Verdict verdict;
-    verdict.print (counts, std::to_string (measuredBlocks) + " blocks of " + std::to_string (blockSize) + " samples, "
+    verdict.print (counts, std::to_string (measuredBlocks) + " blocks of " + std::to_string (guardedBlockSize) + " samples, "
                                + std::to_string (numTracks) + " tracks");
 
     verdict.expectNothingOfOurOwn (counts);
@@ -332,7 +332,7 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     if (! AllocationGuard::countsAllocations())
         GTEST_SKIP() << "this build cannot see the allocator";
 
-    Engine engine;
+    GuardedEngine engine;
     ASSERT_TRUE (engine.fixturesKnown) << "the fixture synths were not found in " << TRELIN_FIXTURE_DIR;
     engine.start();
 
@@ -455,7 +455,7 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
     if (! AllocationGuard::countsAllocations())
         GTEST_SKIP() << "this build cannot see the allocator";
 
-    Engine engine (rootWithClipsAndScenes());
+    GuardedEngine engine (rootWithClipsAndScenes());
     ASSERT_TRUE (engine.fixturesKnown) << "the fixture synths were not found in " << TRELIN_FIXTURE_DIR;
     engine.start();
     auto& sceneList = engine.processor.getSceneList();
@@ -482,7 +482,7 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
         burst.addEvent (juce::MidiMessage::noteOff (1, 30 + n), 128 + n);
 
     std::thread audioThread ([&] {
-        juce::AudioBuffer<float> scratch (2, blockSize);
+        juce::AudioBuffer<float> scratch (2, guardedBlockSize);
         for (auto* plugin : plugins)
         {
             auto midi = burst;

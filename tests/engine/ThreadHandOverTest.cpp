@@ -24,7 +24,7 @@ namespace
 constexpr int threadBlock = 256;
 
 // One bar in 4/4 with two notes of its own.
-juce::ValueTree makeClip (int note)
+juce::ValueTree makeNoteClip (int note)
 {
     juce::MidiMessageSequence notes;
     notes.addEvent (juce::MidiMessage::noteOn (2, note, (juce::uint8) 100), 0.0);
@@ -210,7 +210,7 @@ TEST (ThreadHandOver, LaunchAndStopEventsArriveWholeWhileBlocksRun)
     AudioThreadRig rig;
     for (int t = 0; t < 2; ++t)
         for (int c = 0; c < 4; ++c)
-            rig.clipListTree (t).appendChild (makeClip (30 + 10 * t + 2 * c), nullptr);
+            rig.clipListTree (t).appendChild (makeNoteClip (30 + 10 * t + 2 * c), nullptr);
     rig.startAudio();
     rig.startTransport();
     ASSERT_EQ (rig.project.track (0).getMode(), TrackMode::exclusiveClips);
@@ -269,7 +269,7 @@ TEST (ThreadHandOver, SceneQueueEndsOnTheLastLaunchWhileBlocksRun)
     constexpr int numScenes = 3;
     for (int t = 0; t < 2; ++t)
         for (int c = 0; c < numScenes; ++c)
-            rig.clipListTree (t).appendChild (makeClip (30 + 10 * t + 2 * c), nullptr);
+            rig.clipListTree (t).appendChild (makeNoteClip (30 + 10 * t + 2 * c), nullptr);
     for (int s = 0; s < numScenes; ++s)
         rig.sceneListTree().appendChild (ModelDefaults::createScene(), nullptr);
 
@@ -340,7 +340,7 @@ TEST (ThreadHandOver, ClipsComeAndGoSeveralRemovalsInOneBlock)
 
         for (int n = random.nextInt (4); n > 0; --n)
         {
-            clips.addChild (makeClip (note), random.nextInt (clips.getNumChildren() + 1), nullptr);
+            clips.addChild (makeNoteClip (note), random.nextInt (clips.getNumChildren() + 1), nullptr);
             note = note >= 100 ? 20 : note + 2;
         }
         for (int n = random.nextInt (3); n > 0; --n)
@@ -374,7 +374,7 @@ TEST (ThreadHandOver, ScenesComeAndGoSeveralRemovalsInOneBlock)
 {
     AudioThreadRig rig;
     for (int t = 0; t < 2; ++t)
-        rig.clipListTree (t).appendChild (makeClip (40 + 10 * t), nullptr);
+        rig.clipListTree (t).appendChild (makeNoteClip (40 + 10 * t), nullptr);
     rig.startAudio();
     rig.startTransport();
 

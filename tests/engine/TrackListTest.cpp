@@ -11,7 +11,7 @@ using namespace EngineTest;
 
 namespace
 {
-juce::ValueTree makeClip()
+juce::ValueTree makeShortNoteClip()
 {
     juce::MidiMessageSequence notes;
     notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
@@ -167,12 +167,12 @@ TEST (TrackList, RecordIsEnabledWhileTheArmedTrackHoldsFewerThanFourClips)
     auto clips = project.trackTree (1).getChildWithName (ModelIds::CLIP_LIST);
 
     // Only a change computes it; a project keeps its stored value until then.
-    clips.appendChild (makeClip(), nullptr);
+    clips.appendChild (makeShortNoteClip(), nullptr);
     EXPECT_TRUE (recordEnable (project));
-    clips.appendChild (makeClip(), nullptr);
-    clips.appendChild (makeClip(), nullptr);
+    clips.appendChild (makeShortNoteClip(), nullptr);
+    clips.appendChild (makeShortNoteClip(), nullptr);
     EXPECT_TRUE (recordEnable (project)) << "3 clips";
-    clips.appendChild (makeClip(), nullptr);
+    clips.appendChild (makeShortNoteClip(), nullptr);
     EXPECT_FALSE (recordEnable (project)) << "4 clips";
     clips.removeChild (2, nullptr);
     EXPECT_TRUE (recordEnable (project)) << "3 clips again";
@@ -180,7 +180,7 @@ TEST (TrackList, RecordIsEnabledWhileTheArmedTrackHoldsFewerThanFourClips)
     // Clips of a track that is not armed do not count.
     auto otherClips = project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST);
     for (int i = 0; i < 4; ++i)
-        otherClips.appendChild (makeClip(), nullptr);
+        otherClips.appendChild (makeShortNoteClip(), nullptr);
     EXPECT_TRUE (recordEnable (project));
 
     // Arming the full track disables recording; once the tree follows, the list agrees.

@@ -12,7 +12,7 @@
 
 namespace
 {
-struct Heard : juce::ValueTree::Listener
+struct PropertyLog : juce::ValueTree::Listener
 {
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
     {
@@ -61,7 +61,7 @@ TEST (ElementModels, ValuesReadTheNodeAndWriteOnlyChanges)
 {
     auto padNode = ModelDefaults::createPad();
     RemotePad pad (padNode);
-    Heard heard;
+    PropertyLog heard;
     padNode.addListener (&heard);
 
     EXPECT_EQ (pad.colour.get(), juce::Colour());
@@ -142,7 +142,7 @@ TEST (ElementModels, TimeSigAssignmentCopiesOnlyDifferences)
     TimeSig fourFour (fourFourNode);
     const TimeSig threeFour (threeFourNode);
 
-    Heard heard;
+    PropertyLog heard;
     fourFourNode.addListener (&heard);
 
     auto& self = fourFour;
@@ -178,7 +178,7 @@ TEST (ElementModels, ViewsMayBeDestroyedWhileTheirWriteIsDelivered)
         auto firstPad = padNodes.getChild (0);
         juce::ValueTree destroyerHandle (firstPad), laterHandle (firstPad);
 
-        Heard destroyer, later;
+        PropertyLog destroyer, later;
         std::unique_ptr<RemotePadList> pads;
 
         if (destroyerFirst)
@@ -213,7 +213,7 @@ TEST (ElementModels, TimeSigAssignmentStopsWhenItsTargetIsDestroyed)
     auto target = std::make_unique<TimeSig> (targetNode);
     const TimeSig source (sourceNode);
 
-    Heard heard;
+    PropertyLog heard;
     heard.onChange = [&] { target.reset(); };
     targetNode.addListener (&heard);
 

@@ -8,33 +8,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace
 {
-constexpr int beatGrid = 5, barGrid = 4;
-constexpr double beatTicks = 960.0, barTicks = 3840.0;
-
-// One bar of a held chord, requested on the given launch grid.
-juce::ValueTree makeClip (int launchQuantization)
-{
-    juce::MidiMessageSequence notes;
-    for (int note : { 60, 64, 67 })
-    {
-        notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0.0);
-        notes.addEvent (juce::MidiMessage::noteOff (1, note), barTicks - 240.0);
-    }
-    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, barTicks, 0.0), ModelDefaults::createTimeSig(), 0);
-    clip.setProperty (ModelIds::launchQuantization, launchQuantization, nullptr);
-    return clip;
-}
-
-bool onGrid (double tick, double grid) { return std::abs (tick - grid * std::round (tick / grid)) < 1.0e-6; }
-
 class LoopPageRoad : public PlainSynthRoad
 {
+protected:
+    // The chord clip, requested on the given launch grid.
+    static juce::ValueTree makeGridClip (int launchQuantization)
+    {
+        auto clip = makeChordClip();
+        clip.setProperty (ModelIds::launchQuantization, launchQuantization, nullptr);
+        return clip;
+    }
 };
 } // namespace
 
@@ -43,9 +31,9 @@ TEST_F (LoopPageRoad, ClipsTappedOnTheLoopPageLaunchOnTheirGridAndPlay)
     // Track 0 with two clips, track 1 with one; the track added last is the armed one.
     for (int t = 0; t < 2; ++t)
         trackList().appendChild (ModelDefaults::createTrack (description.name, "VST3"), nullptr);
-    clipList (0).appendChild (makeClip (beatGrid), nullptr);
-    clipList (0).appendChild (makeClip (beatGrid), nullptr);
-    clipList (1).appendChild (makeClip (barGrid), nullptr);
+    clipList (0).appendChild (makeGridClip (beatGrid), nullptr);
+    clipList (0).appendChild (makeGridClip (beatGrid), nullptr);
+    clipList (1).appendChild (makeGridClip (barGrid), nullptr);
     ASSERT_EQ (main->getRootProcessor()->getTrackList().getNumTracks(), 2);
     ASSERT_TRUE (linked());
 

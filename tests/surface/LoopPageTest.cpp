@@ -17,7 +17,7 @@
 
 namespace
 {
-const juce::Colour black { 0xff000000 };
+using colourPalette::black;
 
 juce::ValueTree makeClip()
 {

@@ -9,26 +9,8 @@
 #include "SurfaceRoad.h"
 #include "surface/ScenePage.h"
 
-#include <cmath>
-
 namespace
 {
-constexpr int barGrid = 4;
-constexpr double barTicks = 3840.0;
-
-juce::ValueTree makeChordClip()
-{
-    juce::MidiMessageSequence notes;
-    for (int note : { 60, 64, 67 })
-    {
-        notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0.0);
-        notes.addEvent (juce::MidiMessage::noteOff (1, note), barTicks - 240.0);
-    }
-    return ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, barTicks, 0.0), ModelDefaults::createTimeSig(), 0);
-}
-
-bool onGrid (double tick, double grid) { return std::abs (tick - grid * std::round (tick / grid)) < 1.0e-6; }
-
 class ScenePageRoad : public PlainSynthRoad
 {
 };

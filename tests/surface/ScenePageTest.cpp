@@ -9,7 +9,7 @@
 
 namespace
 {
-const juce::Colour black { 0xff000000 };
+using colourPalette::black;
 
 struct ScenePageTest : public PageTestFixture
 {

@@ -11,7 +11,7 @@
 
 namespace
 {
-const juce::Colour black { 0xff000000 };
+using colourPalette::black;
 
 struct SoundPageTest : public PageTestFixture
 {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,22 @@ protected:
     using Rgb = ControllerEmulator::Rgb;
     static constexpr float audible = 0.01f;
     static constexpr float silent = 1.0e-4f;
+    static constexpr int beatGrid = 5, barGrid = 4;
+    static constexpr double beatTicks = 960.0, barTicks = 3840.0;
+
+    static bool onGrid (double tick, double grid) { return std::abs (tick - grid * std::round (tick / grid)) < 1.0e-6; }
+
+    // One bar of a held C major chord.
+    static juce::ValueTree makeChordClip()
+    {
+        juce::MidiMessageSequence notes;
+        for (int note : { 60, 64, 67 })
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0.0);
+            notes.addEvent (juce::MidiMessage::noteOff (1, note), barTicks - 240.0);
+        }
+        return ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, barTicks, 0.0), ModelDefaults::createTimeSig(), 0);
+    }
 
     void SetUp() override
     {
