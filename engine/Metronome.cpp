@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr int gridBar = 4;
-constexpr int gridBeat = 5;
+using MusicalTime::barGrid;
+using MusicalTime::beatGrid;
 } // namespace
 
 Metronome::ClickSource::ClickSource()
@@ -102,8 +102,8 @@ void Metronome::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
     const double s = playhead.getWindowStart();
     const double e = playhead.getWindowEnd();
     const auto& timeSig = playhead.getTimeSig();
-    const double bar = MusicalTime::quantiseUp (gridBar, s, timeSig, 100);
-    const double beat = MusicalTime::quantiseUp (gridBeat, s, timeSig, 100);
+    const double bar = MusicalTime::quantiseUp (barGrid, s, timeSig, MusicalTime::fullStrength);
+    const double beat = MusicalTime::quantiseUp (beatGrid, s, timeSig, MusicalTime::fullStrength);
 
     if (s <= bar && bar < e)
         clickSource->start (Click::bar);

@@ -7,6 +7,7 @@
 #include "engine/Track.h"
 #include "engine/TrackList.h"
 #include "model/ModelIds.h"
+#include "model/MusicalTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,8 @@ constexpr std::int64_t ticksPerClock = 40;
 constexpr std::int64_t unitsPerTickPerHertz = 16;
 // 960 ticks a quarter note x 4 quarters / 60 seconds: ticks a minute per beat a minute.
 constexpr std::int64_t ticksPerMinutePerBpm = 64;
-constexpr int gridBar = 4;
-constexpr int gridBeat = 5;
+using MusicalTime::barGrid;
+using MusicalTime::beatGrid;
 } // namespace
 
 Playhead::Playhead (juce::ValueTree playheadTree, TrackList* tracks, SceneList* scenes)
@@ -190,10 +191,10 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> Playhead::getPosition() const
     info.setBpm ((double) bpm.get());
 
     // A numerator below 1 (a damaged file) counts as the default 4, as in every grid length.
-    const double barLength = MusicalTime::gridLengthTicks (gridBeat, timeSig) * (numerator >= 1 ? numerator : 4);
+    const double barLength = MusicalTime::gridLengthTicks (beatGrid, timeSig) * (numerator >= 1 ? numerator : 4);
     info.setBarCount ((juce::int64) (end / barLength));
     info.setPpqPosition (start / MusicalTime::ticksPerQuarterNote);
-    info.setPpqPositionOfLastBarStart (MusicalTime::quantiseDown (gridBar, end, timeSig, 100) / MusicalTime::ticksPerQuarterNote);
+    info.setPpqPositionOfLastBarStart (MusicalTime::quantiseDown (barGrid, end, timeSig, MusicalTime::fullStrength) / MusicalTime::ticksPerQuarterNote);
     info.setIsPlaying (play.get());
     info.setIsRecording (record.get());
     return info;

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int gridBeat = 5;
+using MusicalTime::beatGrid;
 
 bool isRecordable (const juce::uint8* data, int size) noexcept
 {
@@ -106,7 +106,7 @@ void Recorder::arm()
     // The start is published last: the audio thread acts on it.
     if (startMode.get() == 1)
     {
-        startTick.store (MusicalTime::quantiseUp (startQuantization.get(), playhead.getWindowEnd(), timeSig, 100));
+        startTick.store (MusicalTime::quantiseUp (startQuantization.get(), playhead.getWindowEnd(), timeSig, MusicalTime::fullStrength));
     }
     else if (startMode.get() == 0)
     {
@@ -186,7 +186,7 @@ juce::uint8 Recorder::shiftedStatus (juce::uint8 status) noexcept
 double Recorder::barLength() const noexcept
 {
     const int numerator = timeSig.numerator.get();
-    return MusicalTime::gridLengthTicks (gridBeat, timeSig) * (numerator >= 1 ? numerator : 4);
+    return MusicalTime::gridLengthTicks (beatGrid, timeSig) * (numerator >= 1 ? numerator : 4);
 }
 
 double Recorder::tickOf (int samplePosition, double windowStart) const noexcept

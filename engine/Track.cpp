@@ -2,6 +2,7 @@
 #include "Track.h"
 
 #include "engine/GainStage.h"
+#include "engine/GraphNodes.h"
 #include "engine/Keyboard.h"
 #include "engine/Playhead.h"
 #include "engine/TrackList.h"
@@ -19,10 +20,8 @@ const juce::String unnamedMacro ("M1: -");
 using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 using Node = juce::AudioProcessorGraph::Node;
 
-Node::Ptr nodeOf (const juce::var& value)
-{
-    return dynamic_cast<Node*> (value.getObject());
-}
+using GraphNodes::connect;
+using GraphNodes::nodeOf;
 
 // What TRACK pluginNode holds without a plugin: an object var without an object.
 juce::var noNode()
@@ -33,12 +32,6 @@ juce::var noNode()
 float clampedPan (float pan) noexcept
 {
     return std::isfinite (pan) ? juce::jlimit (-1.0f, 1.0f, pan) : 0.0f;
-}
-
-void connect (juce::AudioProcessorGraph& graph, const Node& source, int sourceChannel, const Node& destination, int destinationChannel)
-{
-    // A connection that the graph refuses (a plugin without that channel) is left out.
-    graph.addConnection ({ { source.nodeID, sourceChannel }, { destination.nodeID, destinationChannel } });
 }
 } // namespace
 

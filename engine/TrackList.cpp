@@ -3,6 +3,7 @@
 
 #include "engine/Clip.h"
 #include "engine/GainStage.h"
+#include "engine/GraphNodes.h"
 #include "engine/MessageThread.h"
 #include "engine/Playhead.h"
 #include "engine/Track.h"
@@ -27,11 +28,7 @@ float masterGainFromDecibels (float decibels) noexcept
     return decibels > -100.0f ? std::pow (10.0f, 0.05f * decibels) : 0.0f;
 }
 
-void connect (juce::AudioProcessorGraph& graph, const Node& source, int sourceChannel, const Node& destination, int destinationChannel)
-{
-    // A connection that the graph refuses is left out.
-    graph.addConnection ({ { source.nodeID, sourceChannel }, { destination.nodeID, destinationChannel } });
-}
+using GraphNodes::connect;
 
 constexpr int midiChannel = juce::AudioProcessorGraph::midiChannelIndex;
 } // namespace

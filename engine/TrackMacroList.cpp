@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackMacroList.h"
 
+#include "engine/GraphNodes.h"
 #include "model/ModelIds.h"
 
 #include <cmath>
@@ -12,10 +13,7 @@ const juce::String boundPluginName ("Surge XT");
 // Bits of pendingReports: one per macro value, and one for changed parameter names.
 constexpr std::uint32_t parameterInfoBit = 1u << TrackMacroList::numMacros;
 
-juce::AudioProcessorGraph::Node::Ptr nodeOf (const juce::var& value)
-{
-    return dynamic_cast<juce::AudioProcessorGraph::Node*> (value.getObject());
-}
+using GraphNodes::nodeOf;
 } // namespace
 
 TrackMacroList::TrackMacroList (juce::ValueTree trackTree, ChoreTimer& chores)

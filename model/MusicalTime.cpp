@@ -213,8 +213,8 @@ double quantiseNearest (int index, double x, const TimeSig& timeSig, int strengt
     return std::abs (x - up) >= std::abs (x - down) ? down : up;
 }
 
-double quantiseDownToBeat (double x, const TimeSig& timeSig) { return quantiseDown (5, x, timeSig, 100); }
-double quantiseDownToBar (double x, const TimeSig& timeSig) { return quantiseDown (4, x, timeSig, 100); }
-double quantiseUpToBeat (double x, const TimeSig& timeSig) { return quantiseUp (5, x, timeSig, 100); }
-double quantiseUpToBar (double x, const TimeSig& timeSig) { return quantiseUp (4, x, timeSig, 100); }
+double quantiseDownToBeat (double x, const TimeSig& timeSig) { return quantiseDown (beatGrid, x, timeSig, fullStrength); }
+double quantiseDownToBar (double x, const TimeSig& timeSig) { return quantiseDown (barGrid, x, timeSig, fullStrength); }
+double quantiseUpToBeat (double x, const TimeSig& timeSig) { return quantiseUp (beatGrid, x, timeSig, fullStrength); }
+double quantiseUpToBar (double x, const TimeSig& timeSig) { return quantiseUp (barGrid, x, timeSig, fullStrength); }
 } // namespace MusicalTime

@@ -64,6 +64,11 @@ int previousPowerOfTwo (int n);
 // default (4, 4 and 2).
 double gridLengthTicks (int index, const TimeSig& timeSig);
 
+// The grid indexes that the engine and the controller's blinks use by name.
+constexpr int barGrid = 4, beatGrid = 5, quarterNoteGrid = 8;
+// The strength that moves a position all the way onto its grid point.
+constexpr int fullStrength = 100;
+
 // Move x down, up or to the nearest grid point, by strength percent of the way. Index 0 and
 // positions already on the grid stay where they are; a tie goes down. At full strength the
 // result is exactly a multiple of the grid length whenever that multiple is a double.

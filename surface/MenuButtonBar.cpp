@@ -13,8 +13,9 @@ namespace
 constexpr int settingsButton = RemoteButtonIndex::settings, soundButton = RemoteButtonIndex::sound,
               recordButton = RemoteButtonIndex::record, loopButton = RemoteButtonIndex::loop,
               sceneButton = RemoteButtonIndex::scene, playButton = RemoteButtonIndex::play;
-constexpr int barGrid = 4, beatGrid = 5;
-constexpr int fullStrength = 100;
+using MusicalTime::barGrid;
+using MusicalTime::beatGrid;
+using MusicalTime::fullStrength;
 } // namespace
 
 MenuButtonBar::MenuButtonBar (juce::ValueTree root)

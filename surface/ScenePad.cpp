@@ -10,7 +10,9 @@
 
 namespace
 {
-constexpr int beatGrid = 5, quarterNoteGrid = 8, fullStrength = 100;
+using MusicalTime::beatGrid;
+using MusicalTime::fullStrength;
+using MusicalTime::quarterNoteGrid;
 
 bool hasNoteValue (int denominator)
 {

@@ -11,7 +11,8 @@
 
 namespace
 {
-constexpr int beatGrid = 5, fullStrength = 100;
+using MusicalTime::beatGrid;
+using MusicalTime::fullStrength;
 constexpr int numModes = 6;
 // The zones lit on successive beats, by arpeggiator mode (mode 0 lights all six).
 constexpr std::array<std::array<int, SettingsBlink::numZones>, numModes> sequences { {

@@ -54,7 +54,7 @@ struct MetronomeRig
     Metronome metronome { metronomeTree, playhead, deviceManager };
 };
 
-std::string text (const std::vector<Click>& clicks)
+std::string clickText (const std::vector<Click>& clicks)
 {
     std::string s;
     for (auto c : clicks)
@@ -114,7 +114,7 @@ TEST (Metronome, ClickSequencesFollowTheTimeSignature)
         MetronomeRig f (c.numerator, c.denominator);
         f.metronomeTree.setProperty (ModelIds::play, true, nullptr);
         f.playheadTree.setProperty (ModelIds::play, true, nullptr);
-        EXPECT_EQ (text (f.blocks ((int) c.expected.size(), c.blockSamples)), c.expected);
+        EXPECT_EQ (clickText (f.blocks ((int) c.expected.size(), c.blockSamples)), c.expected);
     }
 }
 
@@ -123,16 +123,16 @@ TEST (Metronome, SilentWhileOffOrStopped)
     MetronomeRig f (4, 4);
     // Metronome on, transport stopped: the window stays [0, 0).
     f.metronomeTree.setProperty (ModelIds::play, true, nullptr);
-    EXPECT_EQ (text (f.blocks (6, 6000)), "......");
+    EXPECT_EQ (clickText (f.blocks (6, 6000)), "......");
 
     // Transport running, metronome off: nothing; switched on between beats, it starts with
     // the next beat.
     f.metronomeTree.setProperty (ModelIds::play, false, nullptr);
     f.playheadTree.setProperty (ModelIds::play, true, nullptr);
-    EXPECT_EQ (text (f.blocks (3, 6000)), "...");
+    EXPECT_EQ (clickText (f.blocks (3, 6000)), "...");
     f.metronomeTree.setProperty (ModelIds::play, true, nullptr);
     // The window it first sees is [480, 720); the next beat is at 960.
-    EXPECT_EQ (text (f.blocks (7, 6000)), "..b...b");
+    EXPECT_EQ (clickText (f.blocks (7, 6000)), "..b...b");
 }
 
 TEST (Metronome, ClicksAreGeneratedToTheirFormat)

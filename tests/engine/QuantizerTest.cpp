@@ -306,7 +306,7 @@ std::string checkOneNoteOffPerNoteOn (const juce::MidiMessageSequence& sequence)
     return {};
 }
 
-std::string text (const juce::MidiMessageSequence& sequence)
+std::string sequenceText (const juce::MidiMessageSequence& sequence)
 {
     std::string result;
     for (const auto& line : describe (sequence))
@@ -328,7 +328,7 @@ TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
         const Quantizer quantizer (grid (quarter).node());
         auto sequence = sequenceOf (0, 900, 3840, { noteOn (100, 60), noteOff (400, 60), noteOn (3700, 60), noteOff (3800, 60) });
         quantizer.quantise (sequence, timeSig);
-        EXPECT_EQ (checkOneNoteOffPerNoteOn (sequence), "") << text (sequence);
+        EXPECT_EQ (checkOneNoteOffPerNoteOn (sequence), "") << sequenceText (sequence);
     }
     {
         auto settings = grid (quarter);
@@ -337,7 +337,7 @@ TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
         const Quantizer quantizer (settings.node());
         auto sequence = sequenceOf (0, 900, 3840, { noteOn (50, 60), noteOff (70, 60), noteOn (3500, 60), noteOff (3600, 60) });
         quantizer.quantise (sequence, timeSig);
-        EXPECT_EQ (checkOneNoteOffPerNoteOn (sequence), "") << text (sequence);
+        EXPECT_EQ (checkOneNoteOffPerNoteOn (sequence), "") << sequenceText (sequence);
     }
 
     // Loops as the recorder leaves them (each note-on closed, strikes of a key overlapping),
@@ -371,11 +371,11 @@ TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
         const Quantizer quantizer (settings.node());
 
         auto sequence = sequenceOf (0, sync, length, events);
-        const auto input = text (sequence);
+        const auto input = sequenceText (sequence);
         quantizer.quantise (sequence, timeSig);
 
         const auto fault = checkOneNoteOffPerNoteOn (sequence);
         ASSERT_EQ (fault, "") << "run " << run << ", grid " << settings.quantization << " start " << settings.start << " end "
-                              << settings.end << " amount " << settings.amount << "\ninput:\n" << input << "output:\n" << text (sequence);
+                              << settings.end << " amount " << settings.amount << "\ninput:\n" << input << "output:\n" << sequenceText (sequence);
     }
 }
