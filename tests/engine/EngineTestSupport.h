@@ -213,8 +213,12 @@ inline juce::ValueTree makeRoot (std::initializer_list<juce::ValueTree> tracks =
     return root;
 }
 
+// The plugin names of the plain and the macro fixture synths.
+inline const juce::String plainSynthName ("Trelin Test Synth");
+inline const juce::String macroSynthName ("Surge XT");
+
 // A project of eleven tracks of one fixture synth (VST3), the given track armed.
-inline juce::ValueTree rootWithSynthTracks (int armedTrack, const juce::String& synth = "Trelin Test Synth")
+inline juce::ValueTree rootWithSynthTracks (int armedTrack, const juce::String& synth = plainSynthName)
 {
     auto root = makeRoot();
     auto trackList = root.getChildWithName (ModelIds::TRACK_LIST);

@@ -20,11 +20,10 @@
 
 namespace
 {
-constexpr int tracksOnDevice = 11;
 constexpr int swapsOnDevice = 20;
 constexpr int cyclesBetweenSwaps = 10;
-const juce::String plainSynthName ("Trelin Test Synth");
-const juce::String macroSynthName ("Surge XT");
+using EngineTest::macroSynthName;
+using EngineTest::plainSynthName;
 
 // Stands between the device and the engine's player and watches each of the player's
 // callbacks: how long it took, and whether the thread gave up the processor inside it, of its

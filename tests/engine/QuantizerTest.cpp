@@ -4,6 +4,7 @@
 #include "engine/MidiMessageLoop.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/MusicalTime.h"
 #include "MidiText.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ namespace
 using MidiText::describe;
 
 // Grid indexes used below.
-constexpr int noGrid = 0, beatGrid = 5, quarter = 8, sixteenth = 10;
+using MusicalTime::beatGrid;
+constexpr int noGrid = 0, quarter = 8, sixteenth = 10;
 
 struct Settings
 {

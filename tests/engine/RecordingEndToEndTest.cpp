@@ -15,12 +15,12 @@ namespace
 // 500 samples at 48 kHz and 120 bpm are 20 ticks.
 constexpr int blockSamples = 500;
 constexpr double barTicks = 3840.0;
-const juce::String synthName ("Trelin Test Synth");
+using EngineTest::plainSynthName;
 
 struct RecordingEngine
 {
     RecordingEngine()
-        : root (EngineTest::makeRoot ({ ModelDefaults::createTrack (synthName, "VST3"), ModelDefaults::createTrack (synthName, "VST3") })),
+        : root (EngineTest::makeRoot ({ ModelDefaults::createTrack (plainSynthName, "VST3"), ModelDefaults::createTrack (plainSynthName, "VST3") })),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots()),
           fixturesKnown (addFixtures (soundList))
     {
@@ -39,7 +39,7 @@ struct RecordingEngine
         for (const auto& d : EngineTest::fixtureDescriptions())
             sounds.getKnownPluginList().addType (d);
         sounds.rebuildPluginLists();
-        return sounds.hasPlugin (synthName, "VST3");
+        return sounds.hasPlugin (plainSynthName, "VST3");
     }
 
     juce::ValueTree trackTree (int i) const { return root.getChildWithName (ModelIds::TRACK_LIST).getChild (i); }

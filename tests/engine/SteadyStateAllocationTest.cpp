@@ -38,8 +38,8 @@ constexpr int numSwaps = 20;
 constexpr int blocksBetweenSwaps = 20;
 // Voluntary switches of the audio thread that the kernel alone can cause in a measured run.
 constexpr std::uint64_t kernelSwitches = 3;
-const juce::String plainSynth ("Trelin Test Synth");
-const juce::String macroSynth ("Surge XT");
+using EngineTest::macroSynthName;
+using EngineTest::plainSynthName;
 
 // The live notes of one block: a note every eight blocks, each held for four, on a walk
 // through two octaves, at offsets inside the block.
@@ -70,7 +70,7 @@ struct GuardedEngine
         for (const auto& d : EngineTest::fixtureDescriptions())
             sounds.getKnownPluginList().addType (d);
         sounds.rebuildPluginLists();
-        return sounds.hasPlugin (plainSynth, "VST3") && sounds.hasPlugin (macroSynth, "VST3");
+        return sounds.hasPlugin (plainSynthName, "VST3") && sounds.hasPlugin (macroSynthName, "VST3");
     }
 
     void start()
@@ -365,7 +365,7 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     auto track = engine.trackTree (armedTrack);
     for (int i = 0; ran && i < numSwaps; ++i)
     {
-        const auto& name = i % 2 == 0 ? macroSynth : plainSynth;
+        const auto& name = i % 2 == 0 ? macroSynthName : plainSynthName;
         track.setProperty (ModelIds::pluginName, name, nullptr);
         auto* plugin = EngineTest::pluginOf (track);
         EXPECT_TRUE (plugin != nullptr && plugin->getName() == name) << "swap " << i;

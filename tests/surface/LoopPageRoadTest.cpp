@@ -13,6 +13,9 @@
 
 namespace
 {
+using MusicalTime::barGrid;
+using MusicalTime::beatGrid;
+
 class LoopPageRoad : public PlainSynthRoad
 {
 protected:

@@ -11,6 +11,8 @@
 
 namespace
 {
+using MusicalTime::barGrid;
+
 class ScenePageRoad : public PlainSynthRoad
 {
 };

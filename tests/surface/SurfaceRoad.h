@@ -8,6 +8,7 @@
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/MusicalTime.h"
 #include "support/ControllerEmulator.h"
 #include "support/JackCapture.h"
 #include "support/TestSupport.h"
@@ -26,7 +27,6 @@ protected:
     using Rgb = ControllerEmulator::Rgb;
     static constexpr float audible = 0.01f;
     static constexpr float silent = 1.0e-4f;
-    static constexpr int beatGrid = 5, barGrid = 4;
     static constexpr double beatTicks = 960.0, barTicks = 3840.0;
 
     static bool onGrid (double tick, double grid) { return std::abs (tick - grid * std::round (tick / grid)) < 1.0e-6; }
