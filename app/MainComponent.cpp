@@ -42,7 +42,7 @@ MainComponent::MainComponent()
 
     LookAndFeel::installAsDefault (&lookAndFeel);
 
-    rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, [this] (juce::ValueTree newRoot) { loadProject (std::move (newRoot)); });
+    rootEditor = std::make_unique<RootEditor> (root, undoManager, rootProcessor->getChores());
     addAndMakeVisible (*rootEditor);
 
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -173,7 +173,7 @@ void MainComponent::loadProject (juce::ValueTree newRoot)
 
     soundList = std::make_unique<SoundList> (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, presetRoots, knownPlugins.get());
     rootProcessor = std::make_unique<RootProcessor> (root, undoManager, deviceManager, *soundList);
-    rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, [this] (juce::ValueTree newRoot) { loadProject (std::move (newRoot)); });
+    rootEditor = std::make_unique<RootEditor> (root, undoManager, rootProcessor->getChores());
     auto newRemote = std::make_unique<Remote> (root, undoManager, deviceManager);
     std::swap (remote, newRemote);
     newRemote.reset();

@@ -140,7 +140,7 @@ int main (int argc, char** argv)
     juce::OwnedArray<TrackGainSlider> meters;
     for (int i = 0; i < 11; ++i)
     {
-        auto* m = meters.add (new TrackGainSlider (trackList.getChild (i), main->getUndoManager()));
+        auto* m = meters.add (new TrackGainSlider (trackList.getChild (i), main->getUndoManager(), main->getRootEditor()->getMeterTicker()));
         main->getRootEditor()->addAndMakeVisible (m);
         m->setBounds (110 + (i % 2) * 70, 120 + i * 60, 70, 70);
     }

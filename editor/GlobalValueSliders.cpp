@@ -8,14 +8,38 @@
 namespace
 {
 constexpr int knobSize = 50;
+
+// The knob's range is set before its binding shows the model's value in it.
+RoundSlider& withRange (RoundSlider& knob, double low, double high)
+{
+    knob.setRange (low, high, 1.0);
+    return knob;
+}
+
+ArrowVerticalSlider& withRange (ArrowVerticalSlider& stepper, double low, double high)
+{
+    stepper.setRange (low, high, 1.0);
+    return stepper;
+}
+
+SliderBinding::Options wholeNumbers (bool eachChangeIsAStep)
+{
+    SliderBinding::Options options;
+    options.wholeNumber = true;
+    options.eachChangeIsAStep = eachChangeIsAStep;
+    return options;
+}
 } // namespace
 
-void configureGainKnob (juce::Slider& knob)
+SliderBinding::Options configureGainKnob (juce::Slider& knob)
 {
     knob.setRange (ValueText::minimumGain, 6.0, 1.0);
     knob.setSkewFactorFromMidPoint (-15.0);
     knob.textFromValueFunction = [] (double v) { return ValueText::gain (v); };
     knob.setTextValueSuffix ("dB");
+    SliderBinding::Options options;
+    options.parse = ValueText::parseGain;
+    return options;
 }
 
 void centreKnob (juce::Component& owner, juce::Component& knob)
@@ -26,61 +50,34 @@ void centreKnob (juce::Component& owner, juce::Component& knob)
 
 // ---------------------------------------------------------------------------------------------
 
-TempoSlider::TempoSlider (juce::ValueTree ph, juce::UndoManager& um)
-    : playhead (std::move (ph)), bpm (playhead, ModelIds::bpm, &um), undoManager (um),
-      slider (colourPalette::offWhite, true)
+TempoSlider::TempoSlider (juce::ValueTree playhead, juce::UndoManager& um)
+    : slider (colourPalette::offWhite, true),
+      bpm (withRange (slider, 1.0, 300.0), playhead, ModelIds::bpm, um, wholeNumbers (false))
 {
-    playhead.addListener (this);
-    slider.setRange (1.0, 300.0, 1.0);
-    slider.setValue (bpm.get(), juce::dontSendNotification);
-    slider.onDragStart = [this] { undoManager.beginNewTransaction(); };
-    slider.onValueChange = [this] { bpm = (int) slider.getValue(); };
     addAndMakeVisible (slider);
 }
 
 void TempoSlider::resized() { centreKnob (*this, slider); }
 
-void TempoSlider::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree != playhead || property != ModelIds::bpm)
-        return;
-    bpm.forceUpdateOfCachedValue();
-    slider.setValue (bpm.get(), juce::dontSendNotification);
-}
-
 // ---------------------------------------------------------------------------------------------
 
-TimeSigEditor::TimeSigEditor (juce::ValueTree ts, juce::UndoManager& um)
-    : timeSig (std::move (ts)),
-      numerator (timeSig, ModelIds::numerator, &um),
-      denominator (timeSig, ModelIds::denominator, &um),
-      undoManager (um),
-      numeratorSlider (colourPalette::offWhite),
-      denominatorSlider (colourPalette::offWhite)
+TimeSigEditor::TimeSigEditor (juce::ValueTree timeSig, juce::UndoManager& um)
+    : numeratorSlider (colourPalette::offWhite),
+      denominatorSlider (colourPalette::offWhite),
+      numerator (withRange (numeratorSlider, 1.0, 99.0), timeSig, ModelIds::numerator, um, wholeNumbers (true)),
+      denominator (withRange (denominatorSlider, 1.0, 16.0), timeSig, ModelIds::denominator, um, [] {
+          auto options = wholeNumbers (true);
+          // The arrows double and halve; a typed power of two is taken as it stands.
+          options.rule = [] (double before, double asked, bool typed)
+          {
+              const int v = (int) asked;
+              if (typed)
+                  return juce::isPowerOfTwo (v) ? (double) v : before;
+              return (double) nextDenominator ((int) before, v);
+          };
+          return options;
+      }())
 {
-    timeSig.addListener (this);
-
-    numeratorSlider.setRange (1.0, 99.0, 1.0);
-    numeratorSlider.setValue (numerator.get(), juce::dontSendNotification);
-    numeratorSlider.onValueChange = [this]
-    {
-        undoManager.beginNewTransaction();
-        numerator = (int) numeratorSlider.getValue();
-    };
-
-    denominatorSlider.setRange (1.0, 16.0, 1.0);
-    denominatorSlider.setValue (denominator.get(), juce::dontSendNotification);
-    denominatorSlider.onValueChange = [this]
-    {
-        const int d = denominator.get();
-        const int next = nextDenominator (d, (int) denominatorSlider.getValue());
-        if (next != d)
-        {
-            undoManager.beginNewTransaction();
-            denominator = next;
-        }
-    };
-
     slashLabel.setText ("/", juce::dontSendNotification);
     slashLabel.setColour (juce::Label::textColourId, colourPalette::offWhite);
     slashLabel.setJustificationType (juce::Justification::centred);
@@ -110,43 +107,13 @@ void TimeSigEditor::resized()
     denominatorSlider.setBounds (a + slashWidth, 0, w - a - slashWidth, h);
 }
 
-void TimeSigEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree != timeSig)
-        return;
-    if (property == ModelIds::numerator)
-    {
-        numerator.forceUpdateOfCachedValue();
-        numeratorSlider.setValue (numerator.get(), juce::dontSendNotification);
-    }
-    else if (property == ModelIds::denominator)
-    {
-        denominator.forceUpdateOfCachedValue();
-        denominatorSlider.setValue (denominator.get(), juce::dontSendNotification);
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 
-MasterGainSlider::MasterGainSlider (juce::ValueTree tl, juce::UndoManager& um)
-    : trackList (std::move (tl)), gain (trackList, ModelIds::gain, &um), undoManager (um),
-      slider (colourPalette::offWhite, true)
+MasterGainSlider::MasterGainSlider (juce::ValueTree trackList, juce::UndoManager& um)
+    : slider (colourPalette::offWhite, true),
+      gain (slider, trackList, ModelIds::gain, um, configureGainKnob (slider))
 {
-    trackList.addListener (this);
-    configureGainKnob (slider);
-    slider.setValue (gain.get(), juce::dontSendNotification);
-    slider.onDragStart = [this] { undoManager.beginNewTransaction(); };
-    slider.onValueChange = [this] { gain = slider.getValue(); };
     addAndMakeVisible (slider);
 }
 
 void MasterGainSlider::resized() { centreKnob (*this, slider); }
-
-void MasterGainSlider::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree != trackList || property != ModelIds::gain)
-        return;
-    gain.forceUpdateOfCachedValue();
-    // Shown in whole decibels; the model keeps what its writer wrote.
-    slider.setValue (gain.get(), juce::dontSendNotification);
-}

@@ -2,34 +2,33 @@
 #pragma once
 
 #include "RoundSliders.h"
+#include "SliderBinding.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// Knobs and steppers bound to project-wide values. A drag on a knob is one undo step; each step
-// of a stepper is its own; edits from elsewhere (controller, undo, other views) show at once.
+// Knobs and steppers bound to project-wide values. A drag or wheel turn on a knob is one undo
+// step; each step of a stepper is its own; edits from elsewhere (controller, undo, other views)
+// show at once.
 
 // PLAYHEAD bpm.
-class TempoSlider : public juce::Component, private juce::ValueTree::Listener
+class TempoSlider : public juce::Component
 {
 public:
     TempoSlider (juce::ValueTree playhead, juce::UndoManager& undoManager);
 
     void resized() override;
     RoundSlider& getKnob() noexcept { return slider; }
+    SliderBinding& getBinding() noexcept { return bpm; }
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-
-    juce::ValueTree playhead;
-    juce::CachedValue<int> bpm;
-    juce::UndoManager& undoManager;
     RoundSlider slider;
+    SliderBinding bpm;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoSlider)
 };
 
 // TIME_SIG numerator and denominator; the denominator steps through powers of two.
-class TimeSigEditor : public juce::Component, private juce::ValueTree::Listener
+class TimeSigEditor : public juce::Component
 {
 public:
     TimeSigEditor (juce::ValueTree timeSig, juce::UndoManager& undoManager);
@@ -42,38 +41,32 @@ public:
     static int nextDenominator (int d, int v);
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-
-    juce::ValueTree timeSig;
-    juce::CachedValue<int> numerator, denominator;
-    juce::UndoManager& undoManager;
     ArrowVerticalSlider numeratorSlider, denominatorSlider;
+    SliderBinding numerator, denominator;
     juce::Label slashLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeSigEditor)
 };
 
 // TRACK_LIST gain in dB, kept as the double the model stores; the knob shows it in 1 dB steps.
-class MasterGainSlider : public juce::Component, private juce::ValueTree::Listener
+class MasterGainSlider : public juce::Component
 {
 public:
     MasterGainSlider (juce::ValueTree trackList, juce::UndoManager& undoManager);
 
     void resized() override;
     RoundSlider& getKnob() noexcept { return slider; }
+    SliderBinding& getBinding() noexcept { return gain; }
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-
-    juce::ValueTree trackList;
-    juce::CachedValue<double> gain;
-    juce::UndoManager& undoManager;
     RoundSlider slider;
+    SliderBinding gain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterGainSlider)
 };
 
-// Shared by the gain knobs: -60 to 6 dB in 1 dB steps, -15 dB at 12 o'clock, "-inf" at the bottom.
-void configureGainKnob (juce::Slider& knob);
+// Shared by the gain knobs: -60 to 6 dB in 1 dB steps, -15 dB at 12 o'clock, "-inf" at the
+// bottom; configures the knob and returns its binding's options.
+SliderBinding::Options configureGainKnob (juce::Slider& knob);
 // Places a 50 x 50 knob centred in its owner.
 void centreKnob (juce::Component& owner, juce::Component& knob);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ModelDefaults.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -14,7 +16,7 @@ constexpr int cellBoxWidth = 69;
 constexpr int cellBoxHeight = 80;
 constexpr int rowStep = 60;
 constexpr int rows = 11;
-constexpr int cells = 61;
+constexpr int cells = ModelDefaults::numPads;
 
 constexpr int rowLength (int row) { return row % 2 == 0 ? 6 : 5; }
 

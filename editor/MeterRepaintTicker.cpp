@@ -3,18 +3,20 @@
 
 #include <algorithm>
 
+MeterRepaintTicker::MeterRepaintTicker (ChoreTimer& chores) : chore (chores, [this] { tick(); }) {}
+
 void MeterRepaintTicker::add (Meter& m)
 {
     meters.push_back (&m);
-    if (! isTimerRunning())
-        startTimer (intervalMs);
+    if (! chore.isRunning())
+        chore.start (everyTicks);
 }
 
 void MeterRepaintTicker::remove (Meter& m)
 {
     meters.erase (std::remove (meters.begin(), meters.end(), &m), meters.end());
     if (meters.empty())
-        stopTimer();
+        chore.stop();
 }
 
 int MeterRepaintTicker::tick()

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "model/ChoreTimer.h"
 
 #include <vector>
 
-// One 30 ms message-thread timer for every level meter: each tick repaints, once, the area of
-// each meter whose levels changed since the last tick. Shared through a SharedResourcePointer;
-// it runs only while a meter exists.
-class MeterRepaintTicker : private juce::Timer
+// The 30 ms repaint of every level meter of one editor, a chore on the project's timer: each
+// run repaints, once, the area of each meter whose levels changed since the last run. It runs
+// only while a meter exists. Message thread only.
+class MeterRepaintTicker
 {
 public:
     static constexpr int intervalMs = 30;
+    static constexpr int everyTicks = intervalMs / ChoreTimer::periodMs;
 
     struct Meter
     {
@@ -20,18 +21,19 @@ public:
         virtual bool repaintIfPending() = 0;
     };
 
-    MeterRepaintTicker() = default;
-    ~MeterRepaintTicker() override { stopTimer(); }
+    explicit MeterRepaintTicker (ChoreTimer& chores);
 
-    // Message thread.
     void add (Meter& m);
     void remove (Meter& m);
 
-    // One tick, as the timer runs it; returns how many meters repainted.
+    // One run, as the chore makes it; returns how many meters repainted.
     int tick();
 
-private:
-    void timerCallback() override { tick(); }
+    bool isRunning() const noexcept { return chore.isRunning(); }
 
+private:
     std::vector<Meter*> meters;
+    ChoreTimer::Chore chore;
+
+    JUCE_DECLARE_NON_COPYABLE (MeterRepaintTicker)
 };

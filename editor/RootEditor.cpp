@@ -9,7 +9,6 @@ namespace
 {
 constexpr int toolbarHeight = 110;
 constexpr int bottomStrip = 50;
-constexpr int tabBarWidth = 90;
 constexpr int tabOverlap = 10;
 constexpr int macroBarHeight = 110;
 } // namespace
@@ -18,9 +17,8 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
-RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager&, SoundList&,
-                        std::function<void (juce::ValueTree)> switchProjectToUse)
-    : root (std::move (r)), switchProject (std::move (switchProjectToUse)), toolbar (root, undoManager)
+RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
+    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
@@ -123,8 +121,8 @@ void RootEditor::resized()
     const int T = juce::jmin (h - b, toolbarHeight);
     const int R = h - b - T;
     toolbar.setBounds (0, 0, w, T);
-    tabBar.setBounds (0, T - tabOverlap, tabBarWidth, R + tabOverlap);
-    const int left = juce::jmin (w, tabBarWidth);
+    tabBar.setBounds (0, T - tabOverlap, HexTab::tabBarWidth, R + tabOverlap);
+    const int left = juce::jmin (w, HexTab::tabBarWidth);
     for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
         page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
 }

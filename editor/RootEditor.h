@@ -3,14 +3,12 @@
 
 #include "HexMatrix.h"
 #include "HexTab.h"
+#include "MeterRepaintTicker.h"
 #include "Toolbar.h"
 
-#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
-class SoundList;
+class ChoreTimer;
 
 // The content of the main window for one project, laid out at the editor's logical size
 // (the main component scales it). Shows the page that ROOT menu names and the macro bar of the
@@ -21,11 +19,8 @@ class RootEditor : public juce::Component,
                    private juce::FocusChangeListener
 {
 public:
-    RootEditor (juce::ValueTree root,
-                juce::UndoManager& undoManager,
-                juce::AudioDeviceManager& deviceManager,
-                SoundList& soundList,
-                std::function<void (juce::ValueTree newRoot)> switchProject);
+    // chores: the project's timer, which runs everything of the editor that moves on its own.
+    RootEditor (juce::ValueTree root, juce::UndoManager& undoManager, ChoreTimer& chores);
     ~RootEditor() override;
 
     void resized() override;
@@ -52,6 +47,7 @@ public:
     juce::Component& getLoopMacroBar() noexcept { return loopMacroBar; }
     juce::Component& getSliderBar() noexcept { return sliderBar; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
+    MeterRepaintTicker& getMeterTicker() noexcept { return meterTicker; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
@@ -59,12 +55,11 @@ private:
     void updatePageVisibility();
 
     juce::ValueTree root;
-    // Asks the window's owner to replace the project; on success this editor is destroyed
-    // inside the call, so nothing may touch it afterwards.
-    std::function<void (juce::ValueTree newRoot)> switchProject;
     juce::CachedValue<int> menu, menuFromRemote;
     juce::ValueTree playhead;
     juce::CachedValue<bool> record;
+    // Shared by every level meter the editor shows.
+    MeterRepaintTicker meterTicker;
     Toolbar toolbar;
     PageFrame settingsTab, soundTab, loopTab, sceneTab;
     juce::Component tabBar;

@@ -18,6 +18,21 @@ void setRotaryAccent (juce::Slider& s, juce::Colour accent)
 }
 } // namespace
 
+void EditorSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const juce::ScopedValueSetter<bool> turning (turningWheel, true);
+    juce::Slider::mouseWheelMove (e, wheel);
+}
+
+void EditorSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // Knobs have no value to return to on a double-click; their text opens for typing instead.
+    if (getSliderStyle() != juce::Slider::IncDecButtons && isTextBoxEditable() && isEnabled())
+        showTextBox();
+    else
+        juce::Slider::mouseDoubleClick (e);
+}
+
 RoundSlider::RoundSlider (juce::Colour accent, bool limited)
 {
     if (limited)
@@ -61,5 +76,24 @@ ArrowVerticalSlider::ArrowVerticalSlider (juce::Colour accent)
 }
 
 ArrowVerticalSlider::~ArrowVerticalSlider() { setLookAndFeel (nullptr); }
+
+void ArrowVerticalSlider::resized()
+{
+    juce::Slider::resized();
+
+    // The framework splits the whole area between the two arrows, under the value; each arrow
+    // takes only its side of the value, so a click on the value never steps it.
+    const auto text = getLookAndFeel().getSliderLayout (*this).textBoxBounds;
+    juce::Button* up = nullptr;
+    juce::Button* down = nullptr;
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            (up == nullptr ? up : down) = button;
+    if (up == nullptr || down == nullptr)
+        return;
+    // The framework adds the increment button first.
+    up->setBounds (up->getBounds().withBottom (text.getY()));
+    down->setBounds (down->getBounds().withTop (text.getBottom()));
+}
 
 void ArrowVerticalSlider::setAccentColour (juce::Colour c) { setTextColours (*this, c); }

@@ -13,8 +13,28 @@ constexpr float endlessStart = 3.14159f;
 constexpr float endlessEnd = 9.42478f;
 } // namespace KnobAngles
 
+// What every knob and stepper of the editor shares. The value text lies over the knob and
+// passes the mouse through to it, so a press, drag or wheel turn anywhere on a knob turns it;
+// a double-click opens the text for typing. A binding asks whether the change it sees comes
+// from a wheel turn, which it joins into one undo step with the turns just before it.
+class EditorSlider : public juce::Slider
+{
+public:
+    EditorSlider() = default;
+
+    bool isTurningWheel() const noexcept { return turningWheel; }
+
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+private:
+    bool turningWheel = false;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorSlider)
+};
+
 // A rotary knob whose value arc starts at the beginning of its range; dragging up raises it.
-class RoundSlider : public juce::Slider
+class RoundSlider : public EditorSlider
 {
 public:
     // The limited range stops at its ends; the endless one is a full turn and wraps around.
@@ -32,7 +52,7 @@ private:
 };
 
 // A rotary knob whose value arc grows from 12 o'clock to either side.
-class RoundCenterSlider : public juce::Slider
+class RoundCenterSlider : public EditorSlider
 {
 public:
     explicit RoundCenterSlider (juce::Colour accent);
@@ -46,12 +66,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoundCenterSlider)
 };
 
-// A value with up and down arrows.
-class ArrowVerticalSlider : public juce::Slider
+// A value with an up arrow above it and a down arrow below it. The arrows step; a click on the
+// value opens it for typing.
+class ArrowVerticalSlider : public EditorSlider
 {
 public:
     explicit ArrowVerticalSlider (juce::Colour accent);
     ~ArrowVerticalSlider() override;
+
+    void resized() override;
 
     void setAccentColour (juce::Colour c);
 

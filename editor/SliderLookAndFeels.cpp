@@ -21,6 +21,16 @@ juce::Slider::SliderLayout RotarySliderLookAndFeel::getSliderLayout (juce::Slide
     return layout;
 }
 
+juce::Label* RotarySliderLookAndFeel::createSliderTextBox (juce::Slider& slider)
+{
+    // The framework forwards a text box's mouse events to its slider only for the bar styles;
+    // over a knob the text would otherwise swallow every press, drag and wheel turn that
+    // starts on the value. Its editor, once opened, still takes the mouse.
+    auto* label = LookAndFeel::createSliderTextBox (slider);
+    label->setInterceptsMouseClicks (false, true);
+    return label;
+}
+
 juce::Range<float> RotarySliderLookAndFeel::valueArc (float position, float startAngle, float endAngle)
 {
     return { startAngle, startAngle + position * (endAngle - startAngle) };

@@ -9,6 +9,8 @@ class RotarySliderLookAndFeel : public LookAndFeel
 {
 public:
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+    // The value text lies across the middle of the knob and lets the mouse through to it.
+    juce::Label* createSliderTextBox (juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position,
                            float startAngle, float endAngle, juce::Slider&) override;
 

@@ -24,25 +24,22 @@ constexpr int meterReach = 31; // outer radius plus half the stroke, rounded up
 
 juce::Colour trackAccent (bool armed) { return armed ? colourPalette::blue : colourPalette::navy; }
 
-TrackGainSlider::TrackGainSlider (juce::ValueTree t, juce::UndoManager& um)
-    : track (std::move (t)), undoManager (um),
+TrackGainSlider::TrackGainSlider (juce::ValueTree t, juce::UndoManager& um, MeterRepaintTicker& repaintTicker)
+    : track (std::move (t)),
       arm (track, ModelIds::arm, nullptr),
-      gain (track, ModelIds::gain, &um),
       levelL (track, ModelIds::levelL, nullptr),
       levelR (track, ModelIds::levelR, nullptr),
-      slider (colourPalette::navy, true)
+      slider (colourPalette::navy, true),
+      gain (slider, track, ModelIds::gain, um, configureGainKnob (slider)),
+      ticker (repaintTicker)
 {
     track.addListener (this);
-    configureGainKnob (slider);
-    slider.setValue (gain.get(), juce::dontSendNotification);
-    slider.onDragStart = [this] { undoManager.beginNewTransaction(); };
-    slider.onValueChange = [this] { gain = slider.getValue(); };
     addAndMakeVisible (slider);
-    ticker->add (*this);
+    ticker.add (*this);
     slider.setAccentColour (trackAccent (arm.get()));
 }
 
-TrackGainSlider::~TrackGainSlider() { ticker->remove (*this); }
+TrackGainSlider::~TrackGainSlider() { ticker.remove (*this); }
 
 void TrackGainSlider::resized() { centreKnob (*this, slider); }
 
@@ -62,12 +59,7 @@ void TrackGainSlider::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 {
     if (tree != track)
         return;
-    if (property == ModelIds::gain)
-    {
-        gain.forceUpdateOfCachedValue();
-        slider.setValue (gain.get(), juce::dontSendNotification);
-    }
-    else if (property == ModelIds::arm)
+    if (property == ModelIds::arm)
     {
         arm.forceUpdateOfCachedValue();
         slider.setAccentColour (trackAccent (arm.get()));
@@ -135,19 +127,27 @@ void TrackGainSlider::paint (juce::Graphics& g)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace
+{
+// The knob shows pan -1 to 1 as 50L to 50R.
+SliderBinding::Options configurePanKnob (juce::Slider& knob)
+{
+    knob.setRange (-50.0, 50.0, 1.0);
+    knob.textFromValueFunction = [] (double v) { return ValueText::pan (v); };
+    SliderBinding::Options options;
+    options.scale = 50.0;
+    options.parse = ValueText::parsePan;
+    return options;
+}
+} // namespace
+
 TrackPanSlider::TrackPanSlider (juce::ValueTree t, juce::UndoManager& um)
     : track (std::move (t)),
       arm (track, ModelIds::arm, nullptr),
-      pan (track, ModelIds::pan, &um),
-      undoManager (um),
-      slider (colourPalette::navy)
+      slider (colourPalette::navy),
+      pan (slider, track, ModelIds::pan, um, configurePanKnob (slider))
 {
     track.addListener (this);
-    slider.setRange (-50.0, 50.0, 1.0);
-    slider.textFromValueFunction = [] (double v) { return ValueText::pan (v); };
-    slider.setValue (pan.get() * 50.0, juce::dontSendNotification);
-    slider.onDragStart = [this] { undoManager.beginNewTransaction(); };
-    slider.onValueChange = [this] { pan = slider.getValue() / 50.0; };
     addAndMakeVisible (slider);
     slider.setAccentColour (trackAccent (arm.get()));
 }
@@ -156,14 +156,7 @@ void TrackPanSlider::resized() { centreKnob (*this, slider); }
 
 void TrackPanSlider::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree != track)
-        return;
-    if (property == ModelIds::pan)
-    {
-        pan.forceUpdateOfCachedValue();
-        slider.setValue (pan.get() * 50.0, juce::dontSendNotification);
-    }
-    else if (property == ModelIds::arm)
+    if (tree == track && property == ModelIds::arm)
     {
         arm.forceUpdateOfCachedValue();
         slider.setAccentColour (trackAccent (arm.get()));

@@ -3,6 +3,7 @@
 
 #include "MeterRepaintTicker.h"
 #include "RoundSliders.h"
+#include "SliderBinding.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -15,7 +16,7 @@ class TrackGainSlider : public juce::Component,
                         private MeterRepaintTicker::Meter
 {
 public:
-    TrackGainSlider (juce::ValueTree track, juce::UndoManager& undoManager);
+    TrackGainSlider (juce::ValueTree track, juce::UndoManager& undoManager, MeterRepaintTicker& ticker);
     ~TrackGainSlider() override;
 
     void paint (juce::Graphics&) override;
@@ -25,6 +26,7 @@ public:
     void hideMeter() { showMeter = false; }
 
     RoundSlider& getKnob() noexcept { return slider; }
+    SliderBinding& getBinding() noexcept { return gain; }
 
     // The area the meters cover, which a level change repaints.
     juce::Rectangle<int> meterArea() const;
@@ -40,16 +42,16 @@ private:
     void drawMeter (juce::Graphics&, double level, float radius, float gradientTop, float gradientBottom);
 
     juce::ValueTree track;
-    juce::UndoManager& undoManager;
     juce::CachedValue<bool> arm;
-    juce::CachedValue<double> gain, levelL, levelR;
+    juce::CachedValue<double> levelL, levelR;
     RoundSlider slider;
+    SliderBinding gain;
     bool repaintPending = false;
     bool showMeter = true;
     // The live levels as last read on the repaint tick, and whether there were any.
     bool live = false;
     double liveL = 0.0, liveR = 0.0;
-    juce::SharedResourcePointer<MeterRepaintTicker> ticker;
+    MeterRepaintTicker& ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackGainSlider)
 };
@@ -62,15 +64,15 @@ public:
 
     void resized() override;
     RoundCenterSlider& getKnob() noexcept { return slider; }
+    SliderBinding& getBinding() noexcept { return pan; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     juce::ValueTree track;
     juce::CachedValue<bool> arm;
-    juce::CachedValue<double> pan;
-    juce::UndoManager& undoManager;
     RoundCenterSlider slider;
+    SliderBinding pan;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackPanSlider)
 };

@@ -46,38 +46,8 @@ inline ::testing::AssertionResult near (juce::Colour actual, juce::Colour expect
                                          << expected.toDisplayString (true);
 }
 
-// Mouse events made as the framework makes them, delivered straight to a component (no display
-// needed): a press, moves and a release.
-class Mouse
-{
-public:
-    explicit Mouse (juce::Component& target) : c (target) {}
-
-    void drag (juce::Point<float> from, juce::Point<float> to, int steps = 5)
-    {
-        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        downPos = from;
-        downTime = juce::Time::getCurrentTime();
-        c.mouseDown (event (from, left, false));
-        for (int i = 1; i <= steps; ++i)
-            c.mouseDrag (event (from + (to - from) * ((float) i / (float) steps), left, true));
-        c.mouseUp (event (to, {}, true));
-    }
-
-private:
-    juce::MouseEvent event (juce::Point<float> p, juce::ModifierKeys mods, bool dragged)
-    {
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                                 juce::Time::getCurrentTime(), downPos, downTime, 1, dragged);
-    }
-
-    juce::Component& c;
-    juce::Point<float> downPos;
-    juce::Time downTime;
-};
-
-// Real mouse input through a desktop window's peer (needs a display).
+// Real input through a desktop window's peer (needs a display), at window coordinates: the
+// window's hit-testing decides which component gets it, as it does for a user.
 class PeerMouse
 {
 public:
@@ -92,6 +62,12 @@ public:
         send (p, {});
     }
 
+    void doubleClick (juce::Point<float> p)
+    {
+        click (p);
+        click (p);
+    }
+
     void drag (juce::Point<float> from, juce::Point<float> to)
     {
         const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
@@ -100,6 +76,26 @@ public:
         for (int i = 1; i <= 5; ++i)
             send (from + (to - from) * ((float) i / 5.0f), left);
         send (to, {});
+    }
+
+    // Wheel notches (positive turns up), each a separate event.
+    void wheel (juce::Point<float> p, int notches)
+    {
+        send (p, {});
+        for (int i = 0; i < std::abs (notches); ++i)
+        {
+            juce::MouseWheelDetails w {};
+            w.deltaY = notches > 0 ? 0.25f : -0.25f;
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, time += 20, w);
+        }
+    }
+
+    // Typed text and Return, to the component that has the keyboard focus.
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     }
 
 private:
@@ -111,5 +107,42 @@ private:
 
     juce::ComponentPeer* peer;
     juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+// A component shown in a window of its own on the test display, with input through its peer.
+class OnDesktop
+{
+public:
+    explicit OnDesktop (juce::Component& c) : component (c)
+    {
+        component.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        component.setVisible (true);
+        mouse = std::make_unique<PeerMouse> (component);
+    }
+
+    ~OnDesktop()
+    {
+        mouse.reset();
+        component.removeFromDesktop();
+    }
+
+    PeerMouse& input() { return *mouse; }
+
+    // Paints whatever is waiting to be repainted, now.
+    void paintNow()
+    {
+        if (auto* peer = component.getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+
+    // The point of a child at window coordinates.
+    juce::Point<float> at (juce::Component& child, juce::Point<int> local) const
+    {
+        return component.getLocalPoint (&child, local).toFloat();
+    }
+
+private:
+    juce::Component& component;
+    std::unique_ptr<PeerMouse> mouse;
 };
 } // namespace EditorTest

@@ -3,6 +3,7 @@
 #include "editor/ColourRules.h"
 #include "editor/RoundSliders.h"
 #include "model/Constants.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST (RoundSliders, RotaryRanges)
 
 TEST (RoundSliders, DragsUpRaiseDownLowerEndlessWrapsLimitedStops)
 {
+    TRELIN_REQUIRE_DISPLAY();
     struct Case { bool limited; double start; float dy; double expected; };
     // 250 pixels are the whole range.
     const Case cases[] = {
@@ -57,7 +59,8 @@ TEST (RoundSliders, DragsUpRaiseDownLowerEndlessWrapsLimitedStops)
         s.setRange (0.0, 1.0);
         s.setSize (50, 50);
         s.setValue (c.start, juce::dontSendNotification);
-        EditorTest::Mouse (s).drag ({ 25.0f, 25.0f }, { 25.0f, 25.0f + c.dy });
+        EditorTest::OnDesktop shown (s);
+        shown.input().drag ({ 25.0f, 25.0f }, { 25.0f, 25.0f + c.dy });
         EXPECT_NEAR (s.getValue(), c.expected, 1e-6) << c.limited << " " << c.start << " " << c.dy;
     }
 }
@@ -111,8 +114,9 @@ TEST (RoundSliders, ValueTextLiesAcrossTheMiddleOfTheKnob)
     EXPECT_EQ (layout.sliderBounds, juce::Rectangle<int> (0, 0, 50, 50));
 }
 
-TEST (ArrowVerticalSlider, ArrowButtonsInTheAccentColourStepTheValue)
+TEST (ArrowVerticalSlider, ArrowButtonsInTheAccentColourStepTheValueAndTheValueBetweenThemOpensForTyping)
 {
+    TRELIN_REQUIRE_DISPLAY();
     ArrowVerticalSlider stepper (colourPalette::offWhite);
     stepper.setRange (1.0, 16.0, 1.0);
     stepper.setValue (4.0, juce::dontSendNotification);
@@ -127,17 +131,35 @@ TEST (ArrowVerticalSlider, ArrowButtonsInTheAccentColourStepTheValue)
     ASSERT_EQ (buttons.size(), 2u);
     auto* up = buttons[0]->getY() < buttons[1]->getY() ? buttons[0] : buttons[1];
     auto* down = up == buttons[0] ? buttons[1] : buttons[0];
-    EXPECT_EQ (up->getBounds(), juce::Rectangle<int> (2, 0, 23, 25));
-    EXPECT_EQ (down->getBounds(), juce::Rectangle<int> (2, 25, 23, 25));
+    // The arrows lie above and below the value, never under it.
+    EXPECT_EQ (up->getBounds(), juce::Rectangle<int> (2, 0, 23, 18));
+    EXPECT_EQ (down->getBounds(), juce::Rectangle<int> (2, 33, 23, 17));
     auto image = EditorTest::render (stepper);
     int blue = 0;
-    for (int y = 25; y < 50; ++y)
+    for (int y = 33; y < 50; ++y)
         for (int x = 2; x < 25; ++x)
             blue += near (image.getPixelAt (x, y), colourPalette::blue, 10) ? 1 : 0;
     EXPECT_GT (blue, 8);
 
-    up->triggerClick();
-    EditorTest::render (stepper);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EditorTest::OnDesktop shown (stepper);
+    auto& mouse = shown.input();
+    mouse.click ({ 13.0f, 9.0f });
     EXPECT_EQ (stepper.getValue(), 5.0);
+    mouse.click ({ 13.0f, 42.0f });
+    mouse.click ({ 13.0f, 42.0f });
+    EXPECT_EQ (stepper.getValue(), 3.0);
+
+    // A click on either half of the value steps nothing and opens it for typing.
+    for (const float y : { 20.0f, 31.0f })
+    {
+        mouse.click ({ 13.0f, y });
+        EXPECT_EQ (stepper.getValue(), 3.0) << y;
+    }
+    auto* label = dynamic_cast<juce::Label*> (stepper.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    ASSERT_NE (label->getCurrentTextEditor(), nullptr);
+    label->getCurrentTextEditor()->setText ({}, false);
+    mouse.type ("12");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return label->getCurrentTextEditor() == nullptr; }));
+    EXPECT_EQ (stepper.getValue(), 12.0);
 }

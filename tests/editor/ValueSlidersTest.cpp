@@ -7,6 +7,7 @@
 #include "model/LiveLevels.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ struct Project
 {
     juce::ValueTree root = ModelDefaults::createRoot();
     juce::UndoManager undo;
+    ChoreTimer chores;
+    MeterRepaintTicker meters { chores };
     juce::ValueTree playhead = root.getChildWithName (ModelIds::PLAYHEAD);
     juce::ValueTree trackList = root.getChildWithName (ModelIds::TRACK_LIST);
     juce::ValueTree timeSig = playhead.getChildWithName (ModelIds::TIME_SIG);
@@ -30,9 +33,12 @@ struct Project
     }
 };
 
-void dragKnob (juce::Slider& knob, float dy)
+// A drag through the window from the knob's centre, where its value text lies.
+void dragKnob (juce::Component& owner, juce::Slider& knob, float dy)
 {
-    EditorTest::Mouse (knob).drag ({ 25.0f, 25.0f }, { 25.0f, 25.0f + dy });
+    EditorTest::OnDesktop shown (owner);
+    const auto centre = shown.at (knob, knob.getLocalBounds().getCentre());
+    shown.input().drag (centre, centre.translated (0.0f, dy));
 }
 } // namespace
 
@@ -50,6 +56,7 @@ TEST (ValueText, GainAndPan)
 
 TEST (TempoSlider, OneDragIsOneUndoStep)
 {
+    TRELIN_REQUIRE_DISPLAY();
     Project p;
     p.playhead.setProperty (ModelIds::bpm, 120, nullptr);
     TempoSlider tempo (p.playhead, p.undo);
@@ -58,7 +65,7 @@ TEST (TempoSlider, OneDragIsOneUndoStep)
     EXPECT_EQ (tempo.getKnob().getValue(), 120.0);
 
     // 250 pixels cover 1 to 300: 10 bpm is about 8.4 pixels.
-    dragKnob (tempo.getKnob(), -8.4f);
+    dragKnob (tempo, tempo.getKnob(), -8.4f);
     EXPECT_EQ ((int) p.playhead[ModelIds::bpm], 130);
     EXPECT_EQ (tempo.getKnob().getTextFromValue (130.0), "130");
     EXPECT_TRUE (p.undo.undo());
@@ -109,11 +116,12 @@ TEST (MasterGainSlider, UndoAndRedoOfAnOffGridValueKeepTheRedoStack)
 
 TEST (MasterGainSlider, DragWritesTheKnobsValueAsOneStep)
 {
+    TRELIN_REQUIRE_DISPLAY();
     Project p;
     p.trackList.setProperty (ModelIds::gain, 0.0, nullptr);
     MasterGainSlider master (p.trackList, p.undo);
     master.setSize (50, 50);
-    dragKnob (master.getKnob(), 60.0f);
+    dragKnob (master, master.getKnob(), 60.0f);
     const double g = p.trackList[ModelIds::gain];
     EXPECT_LT (g, -1.0);
     EXPECT_EQ (g, std::round (g));
@@ -163,6 +171,7 @@ TEST (TimeSigEditor, EachStepIsItsOwnUndoStep)
 
 TEST (TrackPanSlider, ShowsLeftCentreRightAndWritesTheDouble)
 {
+    TRELIN_REQUIRE_DISPLAY();
     Project p;
     auto track = p.addTrack();
     TrackPanSlider pan (track, p.undo);
@@ -180,7 +189,7 @@ TEST (TrackPanSlider, ShowsLeftCentreRightAndWritesTheDouble)
     EXPECT_FALSE (p.undo.canUndo());
 
     track.setProperty (ModelIds::pan, 0.0, nullptr);
-    dragKnob (pan.getKnob(), -25.0f); // a tenth of the range: 10 steps right
+    dragKnob (pan, pan.getKnob(), -25.0f); // a tenth of the range: 10 steps right
     EXPECT_DOUBLE_EQ ((double) track[ModelIds::pan], 0.2);
     EXPECT_TRUE (p.undo.undo());
     EXPECT_DOUBLE_EQ ((double) track[ModelIds::pan], 0.0);
@@ -191,7 +200,7 @@ TEST (TrackSliders, ArmingTurnsTheKnobsBlue)
     Project p;
     auto track = p.addTrack();
     track.setProperty (ModelIds::arm, false, nullptr);
-    TrackGainSlider gain (track, p.undo);
+    TrackGainSlider gain (track, p.undo, p.meters);
     TrackPanSlider pan (track, p.undo);
     EXPECT_EQ (gain.getKnob().findColour (juce::Slider::rotarySliderFillColourId), colourPalette::navy);
     track.setProperty (ModelIds::arm, true, nullptr);
@@ -217,7 +226,7 @@ struct MeterOnTrack
     EditorTest::ScopedAppLookAndFeel app;
     Project p;
     juce::ValueTree track = p.addTrack();
-    TrackGainSlider gain { track, p.undo };
+    TrackGainSlider gain { track, p.undo, p.meters };
 };
 } // namespace
 
@@ -255,24 +264,72 @@ TEST (TrackGainSlider, MetersAreTwoRingsGreenToTwelveThenTowardsRed)
 
 TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
 {
+    // Records every area repainted in the window: the framework hands each repaint of the
+    // window or a child to the window's cached image.
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+        void releaseResources() override {}
+        juce::RectangleList<int> areas;
+    };
+    juce::Component window;
+    auto* recorder = new RepaintRecorder();
+    window.setCachedComponentImage (recorder);
     Project p;
     auto a = p.addTrack(), b = p.addTrack();
-    TrackGainSlider meterA (a, p.undo), meterB (b, p.undo);
-    meterA.setSize (90, 110);
+    TrackGainSlider meterA (a, p.undo, p.meters), meterB (b, p.undo, p.meters);
+    window.setBounds (0, 0, 200, 110);
+    meterA.setBounds (0, 0, 90, 110);
+    meterB.setBounds (100, 0, 90, 110);
+    window.addAndMakeVisible (meterA);
+    window.addAndMakeVisible (meterB);
+    window.setVisible (true);
     EXPECT_EQ (meterA.meterArea(), juce::Rectangle<int> (14, 24, 62, 62));
+    const auto repaintedByTick = [&]
+    {
+        recorder->areas.clear();
+        const int repainted = p.meters.tick();
+        return std::make_pair (repainted, recorder->areas.getBounds());
+    };
 
-    juce::SharedResourcePointer<MeterRepaintTicker> ticker;
-    ticker->tick();
+    repaintedByTick();
     for (int i = 0; i < 20; ++i)
     {
         a.setProperty (ModelIds::levelL, i / 20.0, nullptr);
         a.setProperty (ModelIds::levelR, i / 40.0, nullptr);
     }
-    EXPECT_EQ (ticker->tick(), 1);
-    EXPECT_EQ (ticker->tick(), 0);
+    EXPECT_TRUE (recorder->areas.isEmpty()) << "level changes wait for the tick";
+    EXPECT_EQ (repaintedByTick(), std::make_pair (1, meterA.meterArea()));
+    EXPECT_EQ (recorder->areas.getNumRectangles(), 1);
+    EXPECT_EQ (repaintedByTick(), std::make_pair (0, juce::Rectangle<int>()));
     a.setProperty (ModelIds::gain, -3.0, nullptr);
     b.setProperty (ModelIds::levelR, 0.3, nullptr);
-    EXPECT_EQ (ticker->tick(), 1);
+    recorder->areas.clear();
+    EXPECT_EQ (p.meters.tick(), 1);
+    EXPECT_TRUE (recorder->areas.containsRectangle (meterB.meterArea() + meterB.getPosition()));
+    EXPECT_FALSE (recorder->areas.intersectsRectangle (meterA.meterArea())) << "meter A's levels did not change";
+}
+
+TEST (MeterRepaintTicker, RunsEveryThirdChoreTickWhileAMeterExists)
+{
+    Project p;
+    EXPECT_FALSE (p.chores.isTicking());
+    auto track = p.addTrack();
+    {
+        TrackGainSlider meter (track, p.undo, p.meters);
+        meter.setSize (70, 70);
+        EXPECT_TRUE (p.chores.isTicking());
+        track.setProperty (ModelIds::levelL, 0.5, nullptr);
+        p.chores.tick();
+        p.chores.tick();
+        EXPECT_EQ (p.meters.tick(), 1) << "two chore ticks are not yet a run";
+        track.setProperty (ModelIds::levelL, 0.6, nullptr);
+        p.chores.tick();
+        EXPECT_EQ (p.meters.tick(), 0) << "the third chore tick ran it";
+    }
+    EXPECT_FALSE (p.chores.isTicking());
 }
 
 TEST (TrackGainSlider, RingsShowTheTracksLiveLevelsFromTheTickAndTheTreeWithoutThem)
@@ -280,8 +337,8 @@ TEST (TrackGainSlider, RingsShowTheTracksLiveLevelsFromTheTickAndTheTreeWithoutT
     MeterOnTrack m;
     auto& track = m.track;
     auto& gain = m.gain;
-    juce::SharedResourcePointer<MeterRepaintTicker> ticker;
-    ticker->tick();
+    auto& ticker = m.p.meters;
+    ticker.tick();
     const float pi = juce::MathConstants<float>::pi;
     const juce::Colour green (0xff008000);
     const auto nearTwelve = onRing (2 * pi - 0.1f, 29.5f);
@@ -296,17 +353,17 @@ TEST (TrackGainSlider, RingsShowTheTracksLiveLevelsFromTheTickAndTheTreeWithoutT
     {
         const LiveLevels::Registration registration (track, levels);
         levels.left = 0.5f;
-        EXPECT_EQ (ticker->tick(), 1) << "a live change repaints without a tree write";
-        EXPECT_EQ (ticker->tick(), 0);
+        EXPECT_EQ (ticker.tick(), 1) << "a live change repaints without a tree write";
+        EXPECT_EQ (ticker.tick(), 0);
         EXPECT_TRUE (near (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y), green, 30));
 
         // The tree's slow copy does not override the live level.
         track.setProperty (ModelIds::levelL, 0.1, nullptr);
-        ticker->tick();
+        ticker.tick();
         EXPECT_TRUE (near (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y), green, 30));
     }
 
     // The meter has gone: the tree's level shows again.
-    EXPECT_EQ (ticker->tick(), 1);
+    EXPECT_EQ (ticker.tick(), 1);
     EXPECT_EQ (EditorTest::render (gain).getPixelAt (nearTwelve.x, nearTwelve.y).getAlpha(), 0);
 }
