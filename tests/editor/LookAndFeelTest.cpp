@@ -6,6 +6,7 @@
 #include "editor/Icons.h"
 #include "model/Constants.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -114,6 +115,25 @@ TEST (LookAndFeel, AccentedLettersOfBothSubsetsDrawInLekton)
     // cannot draw them.
     for (const juce::juce_wchar c : { (juce::juce_wchar) '^', (juce::juce_wchar) '`' })
         EXPECT_FALSE (lektonHasOutline (c)) << juce::String::charToString (c);
+}
+
+// Windows loads fonts from memory only as TrueType or OpenType, and a second "Lekton Bold" file
+// would replace the first in the typeface cache: one TrueType font is embedded.
+TEST (LookAndFeel, TheOneEmbeddedFontIsTrueType)
+{
+    juce::StringArray fonts;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const auto extension = juce::File (BinaryData::originalFilenames[i]).getFileExtension().toLowerCase();
+        if (juce::StringArray { ".ttf", ".otf", ".ttc", ".woff", ".woff2" }.contains (extension))
+            fonts.add (BinaryData::namedResourceList[i]);
+    }
+    ASSERT_EQ (fonts.size(), 1) << fonts.joinIntoString (", ");
+
+    int size = 0;
+    const auto* data = reinterpret_cast<const unsigned char*> (BinaryData::getNamedResource (fonts[0].toRawUTF8(), size));
+    ASSERT_GE (size, 4);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (data), 0x00010000u); // the TrueType outline version
 }
 
 TEST (LookAndFeel, TheFontIsRegisteredOnceAndNewInstancesLeaveTheTypefaceCacheAlone)
