@@ -11,8 +11,7 @@ class EmbeddedTypeface : private juce::DeletedAtShutdown
 {
 public:
     EmbeddedTypeface()
-        : typeface (juce::Typeface::createSystemTypefaceFor (BinaryData::lektonlatin700normal_woff,
-                                                             (size_t) BinaryData::lektonlatin700normal_woffSize))
+        : typeface (juce::Typeface::createSystemTypefaceFor (BinaryData::LektonBold_ttf, (size_t) BinaryData::LektonBold_ttfSize))
     {
     }
 

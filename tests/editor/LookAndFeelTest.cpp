@@ -6,7 +6,10 @@
 #include "editor/Icons.h"
 #include "model/Constants.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using EditorTest::near;
 
@@ -31,6 +34,106 @@ TEST (LookAndFeel, ButtonLabelAndPopupTextsGetLektonBoldAtFourteenPoints)
     // system's sans-serif at the same height.
     EXPECT_LT (fonts[1].getStringWidthFloat ("Settings Sounds Loops"),
                juce::Font ("DejaVu Sans", fonts[1].getHeight(), juce::Font::bold).getStringWidthFloat ("Settings Sounds Loops"));
+}
+
+namespace
+{
+// A label of the given text painted at the look-and-feel's label size: with the application's
+// look-and-feel (the default font), or with a plain one in the given font.
+juce::Image paintLabel (const juce::String& text, std::optional<juce::Font> font = {})
+{
+    juce::LookAndFeel_V4 plain;
+    juce::Label label ({}, text);
+    label.setSize (200, 24);
+    if (font)
+    {
+        label.setLookAndFeel (&plain);
+        label.setFont (*font);
+    }
+    auto image = EditorTest::render (label);
+    label.setLookAndFeel (nullptr);
+    return image;
+}
+
+int inkedPixels (const juce::Image& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return n;
+}
+
+int pixelsInkedDifferently (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += std::abs (a.getPixelAt (x, y).getAlpha() - b.getPixelAt (x, y).getAlpha()) > 16 ? 1 : 0;
+    return n;
+}
+
+bool lektonHasOutline (juce::juce_wchar c)
+{
+    auto typeface = LookAndFeel::embeddedTypeface();
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+    juce::Path outline;
+    return glyphs.size() == 1 && typeface->getOutlineForGlyph (glyphs[0], outline) && ! outline.isEmpty();
+}
+} // namespace
+
+// Names of plugins and presets with letters of both Latin subsets draw in Lekton, not in a
+// fallback and not as blanks.
+TEST (LookAndFeel, AccentedLettersOfBothSubsetsDrawInLekton)
+{
+    EditorTest::ScopedAppLookAndFeel app;
+    const auto lekton = juce::Font (LookAndFeel::embeddedTypeface()).withPointHeight (14.0f);
+    const auto dejaVu = juce::Font ("DejaVu Sans", lekton.getHeight(), juce::Font::bold);
+    ASSERT_EQ (dejaVu.getTypefacePtr()->getName(), "DejaVu Sans");
+
+    const char* const texts[] = {
+        "\xc3\xa9", "\xc3\xbc", "\xc3\x9f", // é ü ß
+        "Fl\xc3\xbbte", "B\xc3\xa4renklau", // Flûte Bärenklau
+        "\xc5\x81\xc3\xb3" "d\xc5\xba", "Dvo\xc5\x99\xc3\xa1k", // Łódź Dvořák (latin-ext)
+        "\xc5\x90r\xc5\x9f\xc4\x81", // Őrşā (latin-ext)
+    };
+    for (const char* utf8 : texts)
+    {
+        const auto text = juce::String::fromUTF8 (utf8);
+        for (auto c : text)
+            EXPECT_TRUE (lektonHasOutline (c)) << juce::String::charToString (c);
+
+        const auto drawn = paintLabel (text);
+        EXPECT_GT (inkedPixels (drawn), 20) << text;
+        EXPECT_EQ (pixelsInkedDifferently (drawn, paintLabel (text, lekton)), 0) << text;
+        EXPECT_GT (pixelsInkedDifferently (drawn, paintLabel (text, dejaVu)), 20) << text;
+    }
+
+    // Neither subset has the circumflex accent or the backtick as characters, so the font
+    // cannot draw them.
+    for (const juce::juce_wchar c : { (juce::juce_wchar) '^', (juce::juce_wchar) '`' })
+        EXPECT_FALSE (lektonHasOutline (c)) << juce::String::charToString (c);
+}
+
+// Windows loads fonts from memory only as TrueType or OpenType, and a second "Lekton Bold" file
+// would replace the first in the typeface cache: one TrueType font is embedded.
+TEST (LookAndFeel, TheOneEmbeddedFontIsTrueType)
+{
+    juce::StringArray fonts;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const auto extension = juce::File (BinaryData::originalFilenames[i]).getFileExtension().toLowerCase();
+        if (juce::StringArray { ".ttf", ".otf", ".ttc", ".woff", ".woff2" }.contains (extension))
+            fonts.add (BinaryData::namedResourceList[i]);
+    }
+    ASSERT_EQ (fonts.size(), 1) << fonts.joinIntoString (", ");
+
+    int size = 0;
+    const auto* data = reinterpret_cast<const unsigned char*> (BinaryData::getNamedResource (fonts[0].toRawUTF8(), size));
+    ASSERT_GE (size, 4);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (data), 0x00010000u); // the TrueType outline version
 }
 
 TEST (LookAndFeel, TheFontIsRegisteredOnceAndNewInstancesLeaveTheTypefaceCacheAlone)
