@@ -63,6 +63,35 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     run ({ "xdotool", "windowfocus", "--sync", id });
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 3000));
 
+    // The knobs and steppers where a user grabs them, on their value text: a drag from the
+    // tempo's number, a wheel turn on the master gain's, a click on the denominator's number
+    // (which opens it for typing and steps nothing).
+    auto playhead = main.getRoot().getChildWithName (ModelIds::PLAYHEAD);
+    auto trackList = main.getRoot().getChildWithName (ModelIds::TRACK_LIST);
+    const auto centreOf = [] (juce::Component& c) { return c.localPointToGlobal (c.getLocalBounds().getCentre()); };
+    const int bpmBefore = playhead[ModelIds::bpm];
+    const auto tempo = centreOf (editor->getToolbar().getTempoSlider().getKnob());
+    run ({ "xdotool", "mousemove", juce::String (tempo.x), juce::String (tempo.y), "mousedown", "1",
+           "mousemove", juce::String (tempo.x), juce::String (tempo.y - 20),
+           "mousemove", juce::String (tempo.x), juce::String (tempo.y - 40), "mouseup", "1" });
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (int) playhead[ModelIds::bpm] > bpmBefore; }, 3000))
+        << "bpm " << playhead[ModelIds::bpm].toString();
+    const double gainBefore = trackList[ModelIds::gain];
+    const auto gain = centreOf (editor->getToolbar().getMasterGainSlider().getKnob());
+    run ({ "xdotool", "mousemove", juce::String (gain.x), juce::String (gain.y), "click", "--repeat", "3", "--delay", "50", "4" });
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (double) trackList[ModelIds::gain] > gainBefore; }, 3000))
+        << "gain " << trackList[ModelIds::gain].toString();
+    auto& denominator = editor->getToolbar().getTimeSigEditor().getDenominatorStepper();
+    const int denominatorBefore = playhead.getChildWithName (ModelIds::TIME_SIG)[ModelIds::denominator];
+    const auto number = centreOf (denominator);
+    run ({ "xdotool", "mousemove", juce::String (number.x), juce::String (number.y), "click", "1" });
+    auto* numberText = dynamic_cast<juce::Label*> (denominator.getChildComponent (0));
+    ASSERT_NE (numberText, nullptr);
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return numberText->isBeingEdited(); }, 3000));
+    EXPECT_EQ ((int) playhead.getChildWithName (ModelIds::TIME_SIG)[ModelIds::denominator], denominatorBefore);
+    run ({ "xdotool", "key", "Escape" });
+    TestSupport::pumpUntil ([&] { return ! numberText->isBeingEdited(); }, 3000);
+
     // A click on the time signature's numerator up arrow, above the value.
     auto root = main.getRoot();
     auto timeSig = root.getChildWithName (ModelIds::PLAYHEAD).getChildWithName (ModelIds::TIME_SIG);
@@ -75,17 +104,27 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
         << " window " << window.getScreenBounds().toString() << " pointer " << run ({ "xdotool", "getmouselocation" });
     EXPECT_TRUE (main.getUndoManager().canUndo());
 
+    // Each page's screenshot shows the page: the grid's top-left hexagon where the page
+    // centres its matrix, the background beside it. A page number outside the pages shows none.
     const auto folder = screenshotFolder();
     folder.createDirectory();
-    for (int page = 0; page < Page::count; ++page)
+    const auto inShot = [&] (juce::Point<int> editorPoint) { return editor->localPointToGlobal (editorPoint) - window.getScreenPosition(); };
+    const auto gridCell = inShot ({ 90 + 270 + 34, 100 + 40 });
+    const auto besideGrid = inShot ({ 200, 450 });
+    for (int page = 0; page <= Page::count; ++page)
     {
         root.setProperty (ModelIds::menuFromRemote, page, nullptr);
         root.setProperty (ModelIds::menu, page, nullptr);
         TestSupport::pump (300);
-        const auto file = folder.getChildFile ("menu-" + juce::String (page) + ".png");
+        const auto file = folder.getChildFile (page < Page::count ? "menu-" + juce::String (page) + ".png" : "no-page.png");
         file.deleteFile();
         run ({ "import", "-window", id, file.getFullPathName() });
-        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        const auto shot = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_TRUE (shot.isValid()) << file.getFullPathName();
+        EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255),
+                   page < Page::count ? colourPalette::darkGrey : colourPalette::background) << "page " << page;
+        EXPECT_EQ (shot.getPixelAt (besideGrid.x, besideGrid.y).withAlpha ((juce::uint8) 255), colourPalette::background) << "page " << page;
     }
     root.setProperty (ModelIds::menuFromRemote, 0, nullptr);
+    root.setProperty (ModelIds::menu, 0, nullptr);
 }

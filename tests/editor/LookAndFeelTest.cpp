@@ -309,8 +309,8 @@ TEST (ButtonLookAndFeels, BackgroundsFillTheirShapeWithTheButtonColourRule)
     }
 }
 
-// Every icon in off-white, blue and its ink, written to <build>/editor-screenshots/icons.png for
-// reviewing by eye.
+// Every icon in off-white, blue and green, written to <build>/editor-screenshots/icons.png for
+// reviewing by eye; each drawing shows in its colour.
 TEST (Icons, SheetForReview)
 {
     constexpr int cell = 90;
@@ -324,6 +324,45 @@ TEST (Icons, SheetForReview)
         for (int k = 0; k < 3; ++k)
             Icons::create ((Icon) i, inks[k])->drawWithin (g, juce::Rectangle<int> (col * cell, (row + k) * cell, cell, cell).reduced (15).toFloat(),
                                                            juce::RectanglePlacement::centred, 1.0f);
+    }
+    for (int i = 0; i < (int) Icon::count; ++i)
+    {
+        const int col = i % 10, row = (i / 10) * 3;
+        for (int k = 0; k < 3; ++k)
+        {
+            // Thin outlines drawn small are all anti-aliased: count what is drawn at all, and
+            // check that the most strongly drawn pixel is a blend of the background towards
+            // this ink rather than towards one of the others.
+            const auto fromBackground = [] (juce::Colour c)
+            {
+                const auto bg = colourPalette::background;
+                return std::array<float, 3> { (float) (c.getRed() - bg.getRed()), (float) (c.getGreen() - bg.getGreen()),
+                                              (float) (c.getBlue() - bg.getBlue()) };
+            };
+            const auto direction = [&] (juce::Colour pixel, juce::Colour ink)
+            {
+                const auto a = fromBackground (pixel), b = fromBackground (ink);
+                const auto dot = [] (const auto& u, const auto& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+                return dot (a, b) / std::sqrt (dot (a, a) * dot (b, b));
+            };
+            int drawn = 0;
+            float strongest = 0.0f;
+            juce::Colour strongestPixel;
+            for (int y = (row + k) * cell; y < (row + k + 1) * cell; ++y)
+                for (int x = col * cell; x < (col + 1) * cell; ++x)
+                {
+                    const auto c = sheet.getPixelAt (x, y);
+                    const auto v = fromBackground (c);
+                    const float d = std::sqrt (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                    drawn += d > 16.0f ? 1 : 0;
+                    if (d > strongest)
+                        std::tie (strongest, strongestPixel) = std::make_tuple (d, c);
+                }
+            EXPECT_GT (drawn, 10) << "icon " << i << " in colour " << k;
+            for (int other = 0; other < 3; ++other)
+                if (other != k)
+                    EXPECT_GT (direction (strongestPixel, inks[k]), direction (strongestPixel, inks[other])) << "icon " << i << " in colour " << k;
+        }
     }
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory()
                             .getParentDirectory().getChildFile ("editor-screenshots");
