@@ -55,6 +55,13 @@ void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuff
     noteOffs.clear();
 }
 
+void HangingNotes::takeOver (HangingNotes& other)
+{
+    for (const auto& noteOff : other.noteOffs)
+        noteOffs.push_back (noteOff);
+    other.noteOffs.clear();
+}
+
 void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks)
 {
     flush (buffer, midi, ticks, playhead.getWindowStart());

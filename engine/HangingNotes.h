@@ -26,6 +26,8 @@ public:
     void flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks, double blockStartTicks);
     // The same, with the playhead's window start as the block's first tick.
     void flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks);
+    // Remembers every note-off that `other` remembers, then empties `other`.
+    void takeOver (HangingNotes& other);
 
     int size() const noexcept { return (int) noteOffs.size(); }
 
