@@ -33,8 +33,10 @@ public:
     RootProcessor (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager, SoundList& soundList);
     ~RootProcessor() override;
 
-    // Message thread (the player, when the device starts).
+    // Message thread (the player, when the device starts and when it stops): they bracket
+    // every run of the device, and the engine hears of it.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
     // Audio thread: metronome, scene list, track list, playhead, then the MIDI goes out.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
