@@ -120,6 +120,17 @@ void MenuButtonBar::buttonChanged (int button)
 {
     const bool pressed = isHeld (button);
 
+    // Every page but the keyboard page lasts only while a menu button is held: the last
+    // release returns to it whatever order the buttons went in, and also while recording
+    // (a recording started from the window must not keep the page for ever).
+    if (! pressed && ! anyHeld ({ settingsButton, soundButton, recordButton, loopButton, sceneButton, playButton }))
+    {
+        menuFromRemote.forceUpdateOfCachedValue();
+        menuFromRemote = Page::keyboard;
+        updateColours();
+        return;
+    }
+
     record.forceUpdateOfCachedValue();
     if (record.get() && button != recordButton)
         return;

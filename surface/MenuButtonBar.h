@@ -11,7 +11,7 @@
 #include <memory>
 
 // The controller's global buttons 0 to 5 on every page: holding 0, 1, 3 or 4 shows the
-// settings, sound, loop or scene page until the release returns to the keyboard page;
+// settings, sound, loop or scene page; once no menu button is held the keyboard page is shown;
 // 2 switches recording and 5 play. It keeps the colours of buttons 0, 1, 3, 4 and 5 and
 // makes the record button (2) blink with the beat. Every write is made without undo.
 // Message thread only.

@@ -80,9 +80,10 @@ struct ControllerEvent
 };
 
 // The event that a message of the controller carries, or nothing: a message that is not one
-// whole system-exclusive frame, carries another manufacturer ID or command, has another
-// number of data bytes than its command takes (the closing F7 is not a data byte), holds a
-// byte of 128 or more between F0 and F7, or names a pad, button or knob outside its list.
+// whole system-exclusive frame, carries another manufacturer ID or command, has fewer data
+// bytes than its command takes (the closing F7 is not a data byte; bytes beyond those are
+// not read), holds a byte of 128 or more between F0 and F7, or names a pad, button or knob
+// outside its list.
 std::optional<ControllerEvent> parse (const std::uint8_t* data, int size);
 std::optional<ControllerEvent> parse (const juce::MidiMessage& message);
 } // namespace RemoteDialogue
