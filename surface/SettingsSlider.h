@@ -27,7 +27,7 @@ private:
     RemoteSlider slider;
     juce::CachedValue<int> arpMode;
     juce::UndoManager& undoManager;
-    // Whether a finger is on the slider; kept while the page is not shown.
+    // Whether a finger is on the slider: taken from the tree on entry, then followed.
     bool touching = false;
     ScopedListener sliderListener { *this };
 
