@@ -141,6 +141,7 @@ SceneLoopButtonList::SceneLoopButtonList (juce::ValueTree sceneList, juce::Value
 //==============================================================================
 SceneLoopMenu::SceneLoopMenu (const RemotePageContext& context)
     : ValueTreeObjectList (context.root.getChildWithName (ModelIds::SCENE_LIST)),
+      root (context.root),
       undoManager (context.undoManager),
       padListNode (RemoteNodes::padList (context.root)),
       buttonList (context.root.getChildWithName (ModelIds::SCENE_LIST), RemoteNodes::buttonList (context.root))
@@ -155,6 +156,17 @@ bool SceneLoopMenu::isSuitableType (const juce::ValueTree& node) const { return 
 std::unique_ptr<SceneLoopPadList> SceneLoopMenu::createObject (const juce::ValueTree& node)
 {
     return std::make_unique<SceneLoopPadList> (node, undoManager, padListNode);
+}
+
+void SceneLoopMenu::objectRemoved (std::unique_ptr<SceneLoopPadList>& list, int)
+{
+    // The scene shown has gone (an undo, the window): its snapshot has nothing left to edit,
+    // and the scene page, whose button is still held, shows what remains. Not at destruction,
+    // when the scene is still in its list.
+    if (! list->isActive() || list->getScene().getParent().isValid())
+        return;
+    list->deactivate();
+    root.setProperty (ModelIds::menuFromRemote, Page::scene, nullptr);
 }
 
 void SceneLoopMenu::enter()

@@ -59,6 +59,8 @@ void ScenePadList::activate()
     }
     if (n < ScenePage::maxScenes)
         newScenePad.attachToPad (padAt (n));
+    else
+        newScenePad.detach();
 
     active = true;
 }
@@ -73,10 +75,11 @@ void ScenePadList::deactivate()
 
 void ScenePadList::relayout()
 {
-    if (! active)
-        return;
-    deactivate();
-    activate();
+    // Without letting go of the pads first: a scene that keeps its pad keeps a hold or a tap
+    // in progress on it (a scene added or removed from the window while a pad is held). A
+    // scene moved to another pad is no longer under the finger, and its press ends.
+    if (active)
+        activate();
 }
 
 //==============================================================================
@@ -119,6 +122,19 @@ void SceneButtonList::deactivate()
 {
     buttonListener.reset();
     active = false;
+}
+
+// A requested scene may come or go (an undo, the window): button 3 follows.
+void SceneButtonList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (active && parent == sceneList && child.hasType (ModelIds::SCENE))
+        updateSceneLoopButton();
+}
+
+void SceneButtonList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (active && parent == sceneList && child.hasType (ModelIds::SCENE))
+        updateSceneLoopButton();
 }
 
 void SceneButtonList::launchRequestedScenes()

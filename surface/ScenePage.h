@@ -65,6 +65,8 @@ public:
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     bool anySceneRequested() const;
     void updateSceneLoopButton();
     void launchRequestedScenes();

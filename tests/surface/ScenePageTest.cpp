@@ -369,3 +369,102 @@ TEST_F (ScenePageTest, AfterADeletionTheSceneLoopPageEditsTheMovedScenesOwnEntri
     EXPECT_TRUE ((bool) trackSnap (0, 0)[ModelIds::arm]);
     EXPECT_FALSE ((bool) trackSnap (0, 1)[ModelIds::arm]);
 }
+
+TEST_F (ScenePageTest, ButtonThreeFollowsTheRequestsAlsoWhenTheRequestedSceneGoesOrComesBack)
+{
+    build();
+    pressButton (RemoteButtonIndex::scene);
+    tapPad (0); // a new scene, one undo step
+    tapPad (0); // requested
+    ASSERT_EQ (buttonColour (RemoteButtonIndex::loop), colourPalette::green);
+
+    ASSERT_TRUE (undoManager.undo());
+    ASSERT_EQ (sceneList.getNumChildren(), 0);
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::loop), black);
+    pressButton (RemoteButtonIndex::loop);
+    EXPECT_EQ (shownPage(), Page::scene);
+    releaseButton (RemoteButtonIndex::loop);
+
+    // The redo brings the scene back as it went, requested.
+    ASSERT_TRUE (undoManager.redo());
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::loop), colourPalette::green);
+    pressButton (RemoteButtonIndex::loop);
+    EXPECT_EQ (shownPage(), Page::sceneLoop);
+}
+
+TEST_F (ScenePageTest, TheSceneLoopPageGoesBackToTheScenePageWhenItsSceneGoes)
+{
+    addScene();
+    addTrack (1);
+    build();
+    pressButton (RemoteButtonIndex::scene);
+    tapPad (6); // a second scene, one undo step
+    tapPad (6);
+    pressButton (RemoteButtonIndex::loop);
+    ASSERT_EQ (shownPage(), Page::sceneLoop);
+
+    // Another scene removed from the window: the page stays on its own scene, at its new index.
+    sceneList.addChild (ModelDefaults::createScene(), 0, nullptr);
+    ASSERT_EQ (shownPage(), Page::sceneLoop);
+    sceneList.removeChild (0, nullptr);
+    EXPECT_EQ (shownPage(), Page::sceneLoop);
+    tapPad (1);
+    EXPECT_TRUE ((bool) clipSnap (0, 0, 1)[ModelIds::launch]);
+
+    // Its own scene undone away: the scene page with its present scenes and buttons.
+    undoManager.beginNewTransaction();
+    ASSERT_TRUE (undoManager.undo()); // the clip's snapshot toggle
+    ASSERT_TRUE (undoManager.undo()); // the scene's addition
+    ASSERT_EQ (sceneList.getNumChildren(), 1);
+    EXPECT_EQ (shownPage(), Page::scene);
+    EXPECT_EQ (padPicture(), picture ({ { 0, colourPalette::orange }, { 6, colourPalette::yellow } }));
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::loop), black);
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::scene), colourPalette::yellow);
+
+    // The pads work again at once; the held buttons' releases end as on the scene page.
+    tapPad (0);
+    EXPECT_TRUE ((bool) scene (0)[ModelIds::launchFromRemote]);
+    releaseButton (RemoteButtonIndex::loop);
+    EXPECT_EQ (shownPage(), Page::scene);
+    releaseButton (RemoteButtonIndex::scene);
+    EXPECT_EQ (shownPage(), Page::keyboard);
+}
+
+TEST_F (ScenePageTest, AHoldOutlivesARelayoutThatLeavesItsSceneOnThePadHeld)
+{
+    addScene();
+    auto second = addScene();
+    build();
+    pressButton (RemoteButtonIndex::scene);
+
+    // A scene added from the window below: scene 0 keeps pad 0, and the hold goes on.
+    pressPad (0);
+    auto first = scene (0);
+    sceneList.appendChild (ModelDefaults::createScene(), nullptr);
+    ASSERT_EQ (padColour (17), colourPalette::yellow);
+    auto& held = scenePads().getScenePad (0);
+    ASSERT_TRUE (held.isPressPending());
+    ASSERT_TRUE (held.isTimerRunning());
+    held.timerCallback();
+    ASSERT_EQ (sceneList.getNumChildren(), 2);
+    EXPECT_FALSE (sceneList.getChildWithName (ModelIds::SCENE) == first);
+    releasePad (0);
+
+    // So does a tap.
+    pressPad (0);
+    sceneList.appendChild (ModelDefaults::createScene(), nullptr);
+    releasePad (0);
+    EXPECT_TRUE ((bool) second[ModelIds::launchFromRemote]);
+
+    // A scene removed above the held one moves it to another pad, away from the finger: the
+    // hold ends there, and the release reaches the pad's new scene, which saw no press.
+    pressPad (6);
+    auto& moved = scenePads().getScenePad (1);
+    const auto movedScene = scene (1);
+    sceneList.removeChild (0, nullptr);
+    EXPECT_FALSE (moved.isPressPending());
+    moved.timerCallback();
+    EXPECT_EQ (sceneList.indexOf (movedScene), 0);
+    releasePad (6);
+    EXPECT_FALSE ((bool) scene (1)[ModelIds::launchFromRemote]);
+}
