@@ -102,31 +102,26 @@ void RemoteOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce::
     }
 }
 
-bool RemoteOutput::defaultOutputIsController()
+juce::String RemoteOutput::controllerOutput()
 {
     const auto identifier = ports->getDefaultOutputIdentifier();
     if (identifier.isEmpty())
-        return false;
+        return {};
 
     for (const auto& output : ports->getAvailableOutputs())
         if (output.identifier == identifier)
-            return output.name == RemoteDialogue::portName;
+            return output.name == RemoteDialogue::portName ? identifier : juce::String();
 
-    return false;
+    return {};
 }
 
 void RemoteOutput::timerCallback()
 {
-    if (defaultOutputIsController())
-    {
-        if (! connected)
-            sendDump();
-        connected = true;
-    }
-    else
-    {
-        connected = false;
-    }
+    const auto identifier = controllerOutput();
+    const bool newlyConnected = identifier.isNotEmpty() && identifier != connectedIdentifier;
+    connectedIdentifier = identifier;
+    if (newlyConnected)
+        sendDump();
 }
 
 void RemoteOutput::sendDump()
