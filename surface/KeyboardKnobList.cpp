@@ -49,7 +49,7 @@ void TrackMacroKnob::valueTreePropertyChanged (juce::ValueTree& node, const juce
         turn.turned (knob, KnobTurn::transactionName (macro, ModelIds::value), [this] (int steps)
                      {
                          value.forceUpdateOfCachedValue();
-                         value = juce::jlimit (minValue, maxValue, value.get() + steps);
+                         value = KnobTurn::bounded (value.get(), steps, minValue, maxValue);
                      });
     }
 }

@@ -31,10 +31,7 @@ SettingsKnobList::SettingsKnobList (juce::ValueTree rootNode, juce::UndoManager&
 
 SettingsKnobList::~SettingsKnobList() { stopTimer(); }
 
-int SettingsKnobList::bounded (int value, int steps, int low, int high)
-{
-    return (int) juce::jlimit<juce::int64> (low, high, (juce::int64) value + steps);
-}
+int SettingsKnobList::bounded (int value, int steps, int low, int high) { return KnobTurn::bounded (value, steps, low, high); }
 
 int SettingsKnobList::wrapped (int value, int steps, int count)
 {
