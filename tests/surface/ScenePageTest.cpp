@@ -468,3 +468,51 @@ TEST_F (ScenePageTest, AHoldOutlivesARelayoutThatLeavesItsSceneOnThePadHeld)
     releasePad (6);
     EXPECT_FALSE ((bool) scene (1)[ModelIds::launchFromRemote]);
 }
+
+TEST_F (ScenePageTest, ATapStopsOnlyAScenePlayingWithNoLaunchPending)
+{
+    struct Case
+    {
+        bool play, launch, requested;
+        bool playAfter, requestedAfter;
+    };
+    const Case cases[] {
+        { true, false, false, false, false },
+        { true, false, true, false, true },
+        { true, true, false, true, true },
+        { true, true, true, true, false },
+        { false, true, false, false, true },
+        { false, false, true, false, false },
+    };
+
+    auto target = addScene();
+    build();
+    pressButton (RemoteButtonIndex::scene);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "play " << c.play << ", launch " << c.launch << ", requested " << c.requested);
+        target.setProperty (ModelIds::play, c.play, nullptr);
+        target.setProperty (ModelIds::launch, c.launch, nullptr);
+        target.setProperty (ModelIds::launchFromRemote, c.requested, nullptr);
+        tapPad (0);
+        EXPECT_EQ ((bool) target[ModelIds::play], c.playAfter);
+        EXPECT_EQ ((bool) target[ModelIds::launchFromRemote], c.requestedAfter);
+        EXPECT_EQ ((bool) target[ModelIds::launch], c.launch);
+    }
+}
+
+TEST_F (ScenePageTest, ReleasingButtonFourStopsALaunchedSceneThatIsNotRequested)
+{
+    auto launched = addScene();
+    auto requested = addScene();
+    launched.setProperty (ModelIds::launch, true, nullptr);
+    launched.setProperty (ModelIds::play, true, nullptr);
+    build();
+
+    pressButton (RemoteButtonIndex::scene);
+    tapPad (6);
+    ASSERT_FALSE ((bool) launched[ModelIds::launchFromRemote]);
+    releaseButton (RemoteButtonIndex::scene);
+    EXPECT_FALSE ((bool) launched[ModelIds::launch]);
+    EXPECT_TRUE ((bool) requested[ModelIds::launch]);
+}
