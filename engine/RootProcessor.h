@@ -49,6 +49,7 @@ public:
     TrackList& getTrackList() noexcept { return trackList; }
     SceneList& getSceneList() noexcept { return sceneList; }
     juce::AudioProcessorPlayer& getPlayer() noexcept { return player; }
+    ChoreTimer& getChores() noexcept { return chores; }
 
 private:
     static bool contains (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& identifier);

@@ -72,7 +72,7 @@ LoopMenu::LoopMenu (const RemotePageContext& context)
                   context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       knobList (context.root.getChildWithName (ModelIds::TRACK_LIST), context.undoManager,
                 context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::KNOB_LIST), context.clock),
-      padList (context.root.getChildWithName (ModelIds::TRACK_LIST), context.undoManager,
+      padList (context.root.getChildWithName (ModelIds::TRACK_LIST), context.undoManager, context.chores,
                context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::PAD_LIST))
 {
 }

@@ -18,12 +18,13 @@ using MusicalTime::beatGrid;
 using MusicalTime::fullStrength;
 } // namespace
 
-MenuButtonBar::MenuButtonBar (juce::ValueTree root)
+MenuButtonBar::MenuButtonBar (juce::ValueTree root, ChoreTimer& chores)
     : tree (root),
       playhead (tree.getChildWithName (ModelIds::PLAYHEAD)),
       buttons (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       timeSig (playhead.getChildWithName (ModelIds::TIME_SIG)),
-      trackList (tree.getChildWithName (ModelIds::TRACK_LIST))
+      trackList (tree.getChildWithName (ModelIds::TRACK_LIST)),
+      recordBlink (chores, [this] { updateRecordButton(); })
 {
     menuFromRemote.referTo (tree, ModelIds::menuFromRemote, nullptr);
     play.referTo (playhead, ModelIds::play, nullptr);
@@ -35,13 +36,20 @@ MenuButtonBar::MenuButtonBar (juce::ValueTree root)
     tree.addListener (this);
     updateColours();
     nextBeat = MusicalTime::quantiseUp (beatGrid, ticks.get(), timeSig, fullStrength);
-    startTimer (timerIntervalMs);
+    followRecordState();
 }
 
-MenuButtonBar::~MenuButtonBar()
+MenuButtonBar::~MenuButtonBar() { tree.removeListener (this); }
+
+void MenuButtonBar::followRecordState()
 {
-    stopTimer();
-    tree.removeListener (this);
+    waitForFirstNoteOn.forceUpdateOfCachedValue();
+    record.forceUpdateOfCachedValue();
+    if (waitForFirstNoteOn.get() || record.get())
+        recordBlink.start();
+    else
+        recordBlink.stop();
+    updateRecordButton();
 }
 
 bool MenuButtonBar::canAddTrack() const
@@ -80,11 +88,17 @@ void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
         menuFromRemote.forceUpdateOfCachedValue();
         if (menuFromRemote.get() == Page::keyboard)
             updateColours();
+        updateRecordButton();
     }
     else if (node == playhead && property == ModelIds::record)
     {
         record.forceUpdateOfCachedValue();
         updateColours();
+        followRecordState();
+    }
+    else if (node == playhead && (property == ModelIds::waitForFirstNoteOn || property == ModelIds::recordEnable))
+    {
+        followRecordState();
     }
     else if (node == playhead && property == ModelIds::play)
     {
@@ -215,7 +229,7 @@ void MenuButtonBar::updateColours()
 
 double MenuButtonBar::beatLengthTicks() const { return ::beatLengthTicks (timeSig); }
 
-void MenuButtonBar::timerCallback()
+void MenuButtonBar::updateRecordButton()
 {
     ticks.forceUpdateOfCachedValue();
     waitForFirstNoteOn.forceUpdateOfCachedValue();

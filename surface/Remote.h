@@ -19,7 +19,8 @@
 class Remote
 {
 public:
-    Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager);
+    // The chores are the project's tick, which the root processor owns.
+    Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager, ChoreTimer& chores);
     ~Remote();
 
     RemoteInput& getInput() noexcept { return input; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ChoreTimer.h"
 #include "surface/KnobTurn.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -25,6 +26,8 @@ struct RemotePageContext
     juce::ValueTree root;
     juce::UndoManager& undoManager;
     const MillisecondClock& clock;
+    // The project's tick: the pages' blinks, displays and long presses run on it.
+    ChoreTimer& chores;
 };
 
 // The pages, one per page number, each defined in its own page's file; a page without an

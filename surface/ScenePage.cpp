@@ -18,9 +18,10 @@ int padRowStart (int row)
 }
 } // namespace ScenePage
 
-ScenePadList::ScenePadList (juce::ValueTree sceneList, juce::UndoManager& um, juce::ValueTree padList)
+ScenePadList::ScenePadList (juce::ValueTree sceneList, juce::UndoManager& um, ChoreTimer& c, juce::ValueTree padList)
     : ValueTreeObjectList (sceneList),
       undoManager (um),
+      chores (c),
       newScenePad (sceneList, um),
       padListNode (std::move (padList)),
       pads (padListNode)
@@ -38,7 +39,7 @@ bool ScenePadList::isSuitableType (const juce::ValueTree& node) const { return n
 
 std::unique_ptr<ScenePad> ScenePadList::createObject (const juce::ValueTree& node)
 {
-    return std::make_unique<ScenePad> (node, undoManager);
+    return std::make_unique<ScenePad> (node, undoManager, chores);
 }
 
 void ScenePadList::activate()
@@ -191,7 +192,7 @@ void SceneButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juc
 //==============================================================================
 SceneMenu::SceneMenu (const RemotePageContext& context)
     : buttonList (context.root.getChildWithName (ModelIds::SCENE_LIST), RemoteNodes::buttonList (context.root)),
-      padList (context.root.getChildWithName (ModelIds::SCENE_LIST), context.undoManager, RemoteNodes::padList (context.root))
+      padList (context.root.getChildWithName (ModelIds::SCENE_LIST), context.undoManager, context.chores, RemoteNodes::padList (context.root))
 {
 }
 

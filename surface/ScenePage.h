@@ -23,7 +23,7 @@ int padRowStart (int row);
 class ScenePadList : private ValueTreeObjectList<ScenePad>
 {
 public:
-    ScenePadList (juce::ValueTree sceneList, juce::UndoManager& undoManager, juce::ValueTree padList);
+    ScenePadList (juce::ValueTree sceneList, juce::UndoManager& undoManager, ChoreTimer& chores, juce::ValueTree padList);
     ~ScenePadList() override;
 
     void activate();
@@ -43,6 +43,7 @@ private:
     void relayout();
 
     juce::UndoManager& undoManager;
+    ChoreTimer& chores;
     SceneNewPad newScenePad;
     juce::ValueTree padListNode;
     RemotePadList pads;

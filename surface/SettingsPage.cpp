@@ -8,10 +8,10 @@
 SettingsMenu::SettingsMenu (const RemotePageContext& context)
     : buttons (context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       buttonList (context.root, context.undoManager),
-      knobList (context.root, context.undoManager, context.clock),
+      knobList (context.root, context.undoManager, context.clock, context.chores),
       slider (context.root, context.undoManager),
       padList (context.root),
-      blink (context.root)
+      blink (context.root, context.chores)
 {
 }
 

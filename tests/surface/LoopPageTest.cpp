@@ -242,7 +242,7 @@ TEST_F (LoopPageTest, APadHeldWhenThePageWasEnteredDoesNothingOnRelease)
     showPage (3);
     setDown (ModelIds::PAD_LIST, 1, false);
     EXPECT_FALSE ((bool) clip (0, 0)[ModelIds::launchFromRemote]);
-    EXPECT_FALSE (pads().getClipPad (0, 0).isTimerRunning());
+    EXPECT_FALSE (pads().getClipPad (0, 0).isHoldRunning());
 }
 
 TEST_F (LoopPageTest, ButtonColoursAndTheTrackSoundButton)
@@ -421,9 +421,10 @@ TEST_F (LoopPageTest, AClipPadHeldOneSecondStopsAndDeletesTheClipAsOneUndoStep)
 
     setDown (ModelIds::PAD_LIST, 2, true);
     auto& held = pads().getClipPad (0, 1);
-    ASSERT_TRUE (held.isTimerRunning());
-    EXPECT_EQ (held.getTimerInterval(), 1000);
-    held.timerCallback(); // the hold time has passed
+    ASSERT_TRUE (held.isHoldRunning());
+    tick (LongPressPad::holdTicks - 1);
+    ASSERT_EQ (numClips (0), 3) << "not yet";
+    tick(); // the hold time has passed
 
     EXPECT_EQ (numClips (0), 2);
     EXPECT_FALSE ((bool) doomed[ModelIds::launch]);
@@ -458,7 +459,7 @@ TEST_F (LoopPageTest, ATrackPadHeldOneSecondDeletesTheTrackAndTheTracksBelowMove
     const auto doomed = track (0);
 
     setDown (ModelIds::PAD_LIST, 0, true);
-    pads().getTrackPad (0).timerCallback();
+    holdTimePasses();
 
     ASSERT_EQ (trackList.getNumChildren(), 2);
     EXPECT_FALSE ((bool) doomed.getChildWithName (ModelIds::CLIP_LIST).getChild (0)[ModelIds::launch]);
@@ -492,7 +493,7 @@ TEST_F (LoopPageTest, APressWhoseClipIsDeletedMeanwhileDoesNothing)
     undoManager.beginNewTransaction();
     clip (0, 0).getParent().removeChild (0, &undoManager);
     ASSERT_EQ (pads().getNumClipPads (0), 1);
-    EXPECT_FALSE (pads().getClipPad (0, 0).isTimerRunning());
+    EXPECT_FALSE (pads().getClipPad (0, 0).isHoldRunning());
     setDown (ModelIds::PAD_LIST, 1, false);
     EXPECT_FALSE ((bool) clip (0, 0)[ModelIds::launchFromRemote]);
     EXPECT_EQ (numClips (0), 1);
@@ -504,11 +505,11 @@ TEST_F (LoopPageTest, LeavingThePageCancelsAPendingPressAndChangesNoColour)
     build();
     showPage (3);
     setDown (ModelIds::PAD_LIST, 1, true);
-    ASSERT_TRUE (pads().getClipPad (0, 0).isTimerRunning());
+    ASSERT_TRUE (pads().getClipPad (0, 0).isHoldRunning());
 
     const auto knob0 = knobColour (0);
     showPage (0);
-    EXPECT_FALSE (pads().getClipPad (0, 0).isTimerRunning());
+    EXPECT_FALSE (pads().getClipPad (0, 0).isHoldRunning());
     EXPECT_FALSE (pads().getClipPad (0, 0).isPressPending());
     EXPECT_EQ (padColour (1), colourPalette::orange);
     EXPECT_EQ (knobColour (0), knob0);

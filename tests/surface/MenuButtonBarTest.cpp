@@ -19,15 +19,14 @@ struct MenuButtonBarTest : public ::testing::Test
     juce::ValueTree playhead { root.getChildWithName (ModelIds::PLAYHEAD) };
     juce::ValueTree buttonList { root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST) };
     juce::ValueTree trackList { root.getChildWithName (ModelIds::TRACK_LIST) };
+    ChoreTimer chores;
     std::unique_ptr<MenuButtonBar> bar;
 
     MenuButtonBarTest() { makeBar(); }
 
     void makeBar()
     {
-        bar = std::make_unique<MenuButtonBar> (root);
-        // The tests run the 10 ms timer by hand.
-        bar->stopTimer();
+        bar = std::make_unique<MenuButtonBar> (root, chores);
     }
 
     // As the link writes them.
@@ -58,7 +57,7 @@ struct MenuButtonBarTest : public ::testing::Test
     void blink (double ticks)
     {
         playhead.setProperty (ModelIds::ticks, ticks, nullptr);
-        bar->timerCallback();
+        chores.tick();
     }
 };
 
@@ -73,10 +72,26 @@ struct Step
 TEST_F (MenuButtonBarTest, StartsWithThePageZeroColours)
 {
     expectPageZeroColours();
-    EXPECT_EQ (colour (2), juce::Colour()); // the record button's colour is the timer's
-    EXPECT_EQ (bar->getTimerInterval(), 0);
-    MenuButtonBar running (root);
-    EXPECT_EQ (running.getTimerInterval(), 10);
+    EXPECT_EQ (colour (2), black) << "recording is not enabled";
+    EXPECT_FALSE (chores.isTicking()) << "nothing blinks";
+}
+
+TEST_F (MenuButtonBarTest, TheRecordButtonTicksOnlyWhileWaitingOrRecording)
+{
+    setFlag (ModelIds::waitForFirstNoteOn, true);
+    EXPECT_TRUE (bar->isRecordBlinkRunning());
+    setFlag (ModelIds::waitForFirstNoteOn, false);
+    setFlag (ModelIds::record, true);
+    EXPECT_TRUE (bar->isRecordBlinkRunning());
+    setFlag (ModelIds::record, false);
+    EXPECT_FALSE (bar->isRecordBlinkRunning());
+    EXPECT_FALSE (chores.isTicking());
+
+    // Built while recording, it ticks at once.
+    bar.reset();
+    setFlag (ModelIds::record, true);
+    makeBar();
+    EXPECT_TRUE (bar->isRecordBlinkRunning());
 }
 
 TEST_F (MenuButtonBarTest, HeldButtonsShowTheirPagesUntilReleased)
@@ -316,16 +331,21 @@ TEST_F (MenuButtonBarTest, RecordingRecordButtonFadesThroughEveryBeat)
 
 TEST_F (MenuButtonBarTest, IdleRecordButtonShowsWhetherRecordingIsPossible)
 {
-    bar->timerCallback();
     EXPECT_EQ (colour (2), black);
 
     setFlag (ModelIds::recordEnable, true);
-    bar->timerCallback();
     EXPECT_EQ (colour (2), colourPalette::red);
 
     root.setProperty (ModelIds::menuFromRemote, 3, nullptr);
-    bar->timerCallback();
     EXPECT_EQ (colour (2), black);
+    root.setProperty (ModelIds::menuFromRemote, 0, nullptr);
+    EXPECT_EQ (colour (2), colourPalette::red);
+
+    // A recording that ends leaves it as it was before.
+    setFlag (ModelIds::record, true);
+    blink (480.0);
+    setFlag (ModelIds::record, false);
+    EXPECT_EQ (colour (2), colourPalette::red);
 }
 
 TEST_F (MenuButtonBarTest, BeatLengthFollowsTheDenominator)
@@ -349,11 +369,12 @@ TEST_F (MenuButtonBarTest, BeatLengthFollowsTheDenominator)
 TEST_F (MenuButtonBarTest, TheNextBeatStartsAfterThePlayheadPosition)
 {
     playhead.setProperty (ModelIds::ticks, 1000.0, nullptr);
+    setFlag (ModelIds::recordEnable, true);
     makeBar();
     setFlag (ModelIds::waitForFirstNoteOn, true);
 
     blink (1000); // next beat 1920: not passed, not within half a beat
-    EXPECT_EQ (colour (2), juce::Colour());
+    EXPECT_EQ (colour (2), colourPalette::red);
     blink (1500);
     EXPECT_EQ (colour (2), black);
     blink (1930);

@@ -27,9 +27,9 @@ struct WholeSurface : public PageTestBase
         scene.setProperty (ModelIds::launchFromRemote, true, nullptr);
         root.getChildWithName (ModelIds::SCENE_LIST).appendChild (scene, nullptr);
 
-        menuButtons = std::make_unique<MenuButtonBar> (root);
+        menuButtons = std::make_unique<MenuButtonBar> (root, chores);
         pages = std::make_unique<PageDispatcher> (root);
-        pages->buildEveryPage ({ root, undoManager, clock });
+        pages->buildEveryPage ({ root, undoManager, clock, chores });
         pages->start();
     }
 

@@ -5,6 +5,8 @@
 // of BUTTON and PAD down, KNOB value and SLIDER position, without the engine.
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/ChoreTimer.h"
+#include "surface/LongPressPad.h"
 #include "surface/PageDispatcher.h"
 
 #include <memory>
@@ -19,6 +21,8 @@ struct PageTestBase
     juce::UndoManager undoManager;
     juce::uint32 now = 100000;
     MillisecondClock clock;
+    // The project's tick, pumped by the tests (tick()); before everything with a chore.
+    ChoreTimer chores;
     std::unique_ptr<PageDispatcher> pages;
 
     PageTestBase() { clock.setSource ([this] { return now; }); }
@@ -28,10 +32,19 @@ struct PageTestBase
     Menu& build (int page, std::unique_ptr<RemotePage> (*make) (const RemotePageContext&))
     {
         pages = std::make_unique<PageDispatcher> (root);
-        pages->setPage (page, make ({ root, undoManager, clock }));
+        pages->setPage (page, make ({ root, undoManager, clock, chores }));
         pages->start();
         return *dynamic_cast<Menu*> (pages->getPage (page));
     }
+
+    // The given number of ticks of the chores.
+    void tick (int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+            chores.tick();
+    }
+    // A pad held this long reaches its long press; one tick less does not.
+    void holdTimePasses() { tick (LongPressPad::holdTicks); }
 
     juce::ValueTree control (const juce::Identifier& list, int i) const { return remote.getChildWithName (list).getChild (i); }
     void showPage (int page) { root.setProperty (ModelIds::menuFromRemote, page, nullptr); }

@@ -28,9 +28,9 @@ struct PageTestFixture : public ::testing::Test,
 
     void build()
     {
-        menuButtons = std::make_unique<MenuButtonBar> (root);
+        menuButtons = std::make_unique<MenuButtonBar> (root, chores);
         pages = std::make_unique<PageDispatcher> (root);
-        pages->buildEveryPage ({ root, undoManager, clock });
+        pages->buildEveryPage ({ root, undoManager, clock, chores });
         pages->start();
     }
 

@@ -131,8 +131,8 @@ TEST_F (ScenePageTest, HoldingAScenePadDeletesItAndUndoBringsItBackAtItsIndex)
 
     pressPad (6);
     auto& held = scenePads().getScenePad (1);
-    ASSERT_TRUE (held.isTimerRunning());
-    held.timerCallback();
+    ASSERT_TRUE (held.isHoldRunning());
+    holdTimePasses();
     ASSERT_EQ (sceneList.getNumChildren(), 2);
     EXPECT_EQ (scene (1), below);
     EXPECT_EQ (padColour (6), colourPalette::orange) << "the scene below moved up";
@@ -229,31 +229,31 @@ TEST_F (ScenePageTest, APlayingScenesPadBlinksWithTheBeat)
         for (const auto& step : steps)
         {
             playhead.setProperty (ModelIds::ticksFreerun, step.ticks, nullptr);
-            pad.blink();
+            tick();
             EXPECT_EQ (padColour (0), step.colour) << c.what << " at " << step.ticks;
         }
 
         // The transport starts again: the free-running count restarts and so does the blink.
         playhead.setProperty (ModelIds::play, true, nullptr);
         playhead.setProperty (ModelIds::ticksFreerun, b * 0.6, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::green) << c.what << " after the restart";
         playhead.setProperty (ModelIds::play, false, nullptr);
         // Even when the restart is seen only through the count falling back.
         playhead.setProperty (ModelIds::ticksFreerun, b * 5.0 + 1.0, nullptr);
-        pad.blink();
+        tick();
         playhead.setProperty (ModelIds::ticksFreerun, b * 0.6, nullptr);
-        pad.blink();
+        tick();
         playhead.setProperty (ModelIds::ticksFreerun, b + 1.0, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::green) << c.what << " after the count fell back";
         playhead.setProperty (ModelIds::ticksFreerun, b * 1.6, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::orange) << c.what << " after the count fell back";
 
         // A launch pending, or the scene stopped: the request colour.
         scene0.setProperty (ModelIds::launch, true, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::orange) << c.what;
         releaseButton (RemoteButtonIndex::scene);
         EXPECT_FALSE (pad.isBlinkRunning()) << c.what;
@@ -358,7 +358,7 @@ TEST_F (ScenePageTest, AfterADeletionTheSceneLoopPageEditsTheMovedScenesOwnEntri
 
     pressButton (RemoteButtonIndex::scene);
     pressPad (0);
-    scenePads().getScenePad (0).timerCallback();
+    holdTimePasses();
     releasePad (0);
     ASSERT_EQ (sceneList.getChild (0), moved);
 
@@ -444,8 +444,8 @@ TEST_F (ScenePageTest, AHoldOutlivesARelayoutThatLeavesItsSceneOnThePadHeld)
     ASSERT_EQ (padColour (17), colourPalette::yellow);
     auto& held = scenePads().getScenePad (0);
     ASSERT_TRUE (held.isPressPending());
-    ASSERT_TRUE (held.isTimerRunning());
-    held.timerCallback();
+    ASSERT_TRUE (held.isHoldRunning());
+    holdTimePasses();
     ASSERT_EQ (sceneList.getNumChildren(), 2);
     EXPECT_FALSE (sceneList.getChildWithName (ModelIds::SCENE) == first);
     releasePad (0);
@@ -463,7 +463,7 @@ TEST_F (ScenePageTest, AHoldOutlivesARelayoutThatLeavesItsSceneOnThePadHeld)
     const auto movedScene = scene (1);
     sceneList.removeChild (0, nullptr);
     EXPECT_FALSE (moved.isPressPending());
-    moved.timerCallback();
+    holdTimePasses();
     EXPECT_EQ (sceneList.indexOf (movedScene), 0);
     releasePad (6);
     EXPECT_FALSE ((bool) scene (1)[ModelIds::launchFromRemote]);

@@ -20,11 +20,10 @@ struct SettingsPage : public PageTestBase
         showPage (Page::settings);
     }
 
-    void tick() { menu->getKnobList().timerCallback(); }
     void blinkAt (double ticks)
     {
         playhead.setProperty (ModelIds::ticksFreerun, ticks, nullptr);
-        menu->getBlink().timerCallback();
+        tick();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/ControllerEmulator.h"
 #include "support/JackCapture.h"
 #include "support/TestSupport.h"
+#include "surface/LongPressPad.h"
 #include "surface/Remote.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,14 @@ protected:
             }
         }
         return {};
+    }
+
+    // A pad held this long reaches its long press: the project's ticks, pumped by the test (the
+    // real timer may add some of its own meanwhile, with the same result).
+    void holdTimePasses()
+    {
+        for (int i = 0; i < LongPressPad::holdTicks; ++i)
+            engine().getChores().tick();
     }
 
     juce::ValueTree root() { return main->getRoot(); }

@@ -88,7 +88,7 @@ TEST_F (UnplugRoad, ACablePulledMidGestureLeavesNothingHeldOnAnyPage)
           {
               auto& held = loopPads().getClipPad (0, 0);
               EXPECT_FALSE (held.isPressPending());
-              held.timerCallback(); // the hold time passes
+              holdTimePasses();
               EXPECT_EQ (clipList (0).getNumChildren(), 1) << "the clip is not deleted";
               EXPECT_FALSE ((bool) clip[ModelIds::launchFromRemote]);
               EXPECT_FALSE ((bool) clip[ModelIds::launch]);
@@ -112,7 +112,7 @@ TEST_F (UnplugRoad, ACablePulledMidGestureLeavesNothingHeldOnAnyPage)
           {
               auto& held = scenePads().getScenePad (0);
               EXPECT_FALSE (held.isPressPending());
-              held.timerCallback();
+              holdTimePasses();
               EXPECT_EQ (sceneList().getNumChildren(), 1) << "the scene is not deleted";
               EXPECT_FALSE ((bool) scene[ModelIds::launch]);
           },
