@@ -58,7 +58,7 @@ std::unique_ptr<LoopPadRow> LoopPadList::createObject (const juce::ValueTree& no
     return std::make_unique<LoopPadRow> (node, undoManager, chores, [this] { relayout(); });
 }
 
-void LoopPadList::activate()
+void LoopPadList::enter()
 {
     LoopPage::PadWalk walk (pads, padListNode);
     for (auto& row : getObjects())
@@ -72,7 +72,7 @@ void LoopPadList::activate()
     active = true;
 }
 
-void LoopPadList::deactivate()
+void LoopPadList::exit()
 {
     for (auto& row : getObjects())
     {
@@ -87,6 +87,6 @@ void LoopPadList::relayout()
 {
     if (! active)
         return;
-    deactivate();
-    activate();
+    exit();
+    enter();
 }

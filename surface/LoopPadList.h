@@ -48,8 +48,8 @@ public:
     LoopPadList (juce::ValueTree trackList, juce::UndoManager& undoManager, ChoreTimer& chores, juce::ValueTree padList);
     ~LoopPadList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
 
     int getNumTrackPads() const noexcept { return size(); }

@@ -79,16 +79,16 @@ LoopMenu::LoopMenu (const RemotePageContext& context)
 
 void LoopMenu::enter()
 {
-    padList.activate();
-    buttonList.updateColours();
-    knobList.activate();
+    padList.enter();
+    buttonList.enter();
+    knobList.enter();
 }
 
 void LoopMenu::exit()
 {
-    padList.deactivate();
-    buttonList.deactivate();
-    knobList.deactivate();
+    padList.exit();
+    buttonList.exit();
+    knobList.exit();
 }
 
 std::unique_ptr<RemotePage> makeLoopPage (const RemotePageContext& context)

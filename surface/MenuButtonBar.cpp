@@ -159,10 +159,9 @@ void MenuButtonBar::buttonChanged (int button)
                 return;
             if (pressed)
             {
-                if (button == settingsButton)
-                    menuFromRemote = Page::settings;
-                else if (canAddTrack())
-                    menuFromRemote = Page::sound;
+                // With eleven tracks the sound page could add none.
+                if (button == settingsButton || canAddTrack())
+                    showPageHeldBy (button);
             }
             else
             {
@@ -187,7 +186,7 @@ void MenuButtonBar::buttonChanged (int button)
                 return;
             if (pressed)
             {
-                menuFromRemote = button == loopButton ? Page::loop : Page::scene;
+                showPageHeldBy (button);
             }
             else
             {
@@ -206,6 +205,12 @@ void MenuButtonBar::buttonChanged (int button)
         default:
             break;
     }
+}
+
+void MenuButtonBar::showPageHeldBy (int button)
+{
+    if (const auto* held = findPageHeldBy (button))
+        menuFromRemote = held->page;
 }
 
 void MenuButtonBar::updateColours()

@@ -3,6 +3,7 @@
 
 #include "model/ChoreTimer.h"
 #include "model/ElementModels.h"
+#include "model/Pages.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -41,6 +42,7 @@ public:
 
 private:
     void buttonChanged (int button);
+    void showPageHeldBy (int button);
     // Starts or stops the record button's chore as recording and waiting come and go.
     void followRecordState();
     void trackCountChanged();
@@ -49,7 +51,7 @@ private:
     bool canAddTrack() const;
 
     juce::ValueTree tree;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menuFromRemote;
     juce::ValueTree playhead;
     juce::CachedValue<bool> play, record, waitForFirstNoteOn, recordEnable;
     juce::CachedValue<double> ticks;

@@ -27,7 +27,7 @@ public:
     RemoteOutput& getOutput() noexcept { return output; }
     // The object of a page number as its own type, or nullptr.
     template <typename PageType>
-    PageType* getPage (int page) const
+    PageType* getPage (Page page) const
     {
         return dynamic_cast<PageType*> (pages.getPage (page));
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RemoteInput.h"
 
-#include "model/Constants.h"
+#include "model/Pages.h"
 #include "model/ModelIds.h"
 #include "surface/RemoteDialogue.h"
 
@@ -60,8 +60,9 @@ void RemoteInput::releaseHeldControls()
     // leaving it lets go of its pads (their pending long presses with them), so that the
     // releases below are no gesture: they launch, add and delete nothing.
     auto root = tree.getParent();
-    if (root.isValid() && (int) root[ModelIds::menuFromRemote] != Page::keyboard)
-        root.setProperty (ModelIds::menuFromRemote, Page::keyboard, nullptr);
+    using Pages = juce::VariantConverter<Page>;
+    if (root.isValid() && Pages::fromVar (root[ModelIds::menuFromRemote]) != Page::keyboard)
+        root.setProperty (ModelIds::menuFromRemote, Pages::toVar (Page::keyboard), nullptr);
 
     // Each held control once, without undo; the connection dump repaints the controller.
     for (int i = 0; i < buttons.size(); ++i)

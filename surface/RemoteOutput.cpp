@@ -3,6 +3,7 @@
 
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "surface/RemoteDialogue.h"
 
 namespace
@@ -142,7 +143,7 @@ void RemoteOutput::sendDump()
         send (RemoteDialogue::setSliderZoneColour (i, refreshed (slider.zones[i].colour)));
 
     // The keyboard page shows the notes on the pads; every other page its pad colours.
-    if (page != Page::keyboard)
+    if (juce::VariantConverter<Page>::fromVar (page) != Page::keyboard)
         for (int i = 0; i < pads.size(); ++i)
             send (RemoteDialogue::setPadColour (i, refreshed (pads[i].colour)));
 

@@ -8,7 +8,9 @@
 
 #include <memory>
 
-// One controller page's object, entered and left by the page dispatcher. Message thread only.
+// One controller page's object, entered and left by the page dispatcher. Its parts (the
+// page's button, knob and pad lists) are entered and left the same way, through enter() and
+// exit() of their own, which only the page calls. Message thread only.
 class RemotePage
 {
 public:

@@ -57,8 +57,8 @@ public:
     SceneLoopPadList (juce::ValueTree scene, juce::UndoManager& undoManager, juce::ValueTree padList);
     ~SceneLoopPadList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
     void rebuildPads();
 

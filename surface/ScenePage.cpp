@@ -42,7 +42,7 @@ std::unique_ptr<ScenePad> ScenePadList::createObject (const juce::ValueTree& nod
     return std::make_unique<ScenePad> (node, undoManager, chores);
 }
 
-void ScenePadList::activate()
+void ScenePadList::enter()
 {
     for (int i = 0; i < pads.size(); ++i)
         ControlColour::set (pads[i].colour, colourPalette::black);
@@ -66,7 +66,7 @@ void ScenePadList::activate()
     active = true;
 }
 
-void ScenePadList::deactivate()
+void ScenePadList::exit()
 {
     for (auto& pad : getObjects())
         pad->detach();
@@ -80,7 +80,7 @@ void ScenePadList::relayout()
     // in progress on it (a scene added or removed from the window while a pad is held). A
     // scene moved to another pad is no longer under the finger, and its press ends.
     if (active)
-        activate();
+        enter();
 }
 
 //==============================================================================
@@ -109,7 +109,7 @@ void SceneButtonList::updateSceneLoopButton()
     ControlColour::set (buttons[RemoteButtonIndex::loop].colour, anySceneRequested() ? colourPalette::green : colourPalette::black);
 }
 
-void SceneButtonList::updateColours()
+void SceneButtonList::enter()
 {
     for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
         if (i != RemoteButtonIndex::loop)
@@ -119,7 +119,7 @@ void SceneButtonList::updateColours()
     active = true;
 }
 
-void SceneButtonList::deactivate()
+void SceneButtonList::exit()
 {
     buttonListener.reset();
     active = false;
@@ -198,14 +198,14 @@ SceneMenu::SceneMenu (const RemotePageContext& context)
 
 void SceneMenu::enter()
 {
-    padList.activate();
-    buttonList.updateColours();
+    padList.enter();
+    buttonList.enter();
 }
 
 void SceneMenu::exit()
 {
-    padList.deactivate();
-    buttonList.deactivate();
+    padList.exit();
+    buttonList.exit();
 }
 
 std::unique_ptr<RemotePage> makeScenePage (const RemotePageContext& context)

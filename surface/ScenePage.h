@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Pages.h"
 #include "model/ModelDefaults.h"
 #include "model/ScopedListener.h"
 #include "model/ValueTreeObjectList.h"
@@ -26,8 +27,8 @@ public:
     ScenePadList (juce::ValueTree sceneList, juce::UndoManager& undoManager, ChoreTimer& chores, juce::ValueTree padList);
     ~ScenePadList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
 
     int getNumScenePads() const noexcept { return size(); }
@@ -60,8 +61,8 @@ public:
     SceneButtonList (juce::ValueTree sceneList, juce::ValueTree buttonList);
     ~SceneButtonList() override;
 
-    void updateColours();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
 
 private:
@@ -74,7 +75,7 @@ private:
 
     juce::ValueTree sceneList;
     juce::ValueTree root;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menuFromRemote;
     juce::ValueTree buttonListNode;
     RemoteButtonList buttons;
     bool active = false;

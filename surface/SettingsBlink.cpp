@@ -74,11 +74,14 @@ void SettingsBlink::setActive (bool shouldBeActive)
         blinkChore.stop();
 }
 
-void SettingsBlink::restart()
+void SettingsBlink::enter()
 {
     arpMode.forceUpdateOfCachedValue();
     blinkStep = startStep (arpMode.get());
+    setActive (true);
 }
+
+void SettingsBlink::exit() { setActive (false); }
 
 void SettingsBlink::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {

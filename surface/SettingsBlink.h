@@ -18,11 +18,11 @@ public:
     SettingsBlink (juce::ValueTree root, ChoreTimer& chores);
     ~SettingsBlink() override;
 
-    // Both ways, the zones turn black; the blink runs on the chores only while active.
-    void setActive (bool shouldBeActive);
+    // Both ways the zones turn black. Entering starts the zones at the mode's first; the blink
+    // runs on the chores only between the two.
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
-    // The zone lit on the next beat becomes the mode's first.
-    void restart();
 
     // One step of the blink, as its chore runs it on every tick while active.
     void blink();
@@ -34,6 +34,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void setZones (juce::Colour colour);
+    void setActive (bool shouldBeActive);
 
     juce::ValueTree playhead;
     RemoteSlider slider;

@@ -44,13 +44,13 @@ int SettingsKnobList::wrapped (int value, int steps, int count)
     return (int) turned;
 }
 
-void SettingsKnobList::activate()
+void SettingsKnobList::enter()
 {
     knobListener.listenTo (knobListNode);
     display.start();
 }
 
-void SettingsKnobList::deactivate()
+void SettingsKnobList::exit()
 {
     knobListener.reset();
     showScale = false;

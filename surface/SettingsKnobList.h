@@ -21,8 +21,8 @@ public:
     SettingsKnobList (juce::ValueTree root, juce::UndoManager& undoManager, const MillisecondClock& clock, ChoreTimer& chores);
     ~SettingsKnobList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return knobListener.isListening(); }
     bool isShowingScale() const noexcept { return showScale; }
 

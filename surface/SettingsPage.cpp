@@ -20,22 +20,20 @@ void SettingsMenu::enter()
     ControlColour::set (buttons[RemoteButtonIndex::settings].colour, colourPalette::offWhite);
     for (int i = RemoteButtonIndex::sound; i <= RemoteButtonIndex::play; ++i)
         ControlColour::set (buttons[i].colour, colourPalette::black);
-    buttonList.updateColours();
-    buttonList.activate();
-    knobList.activate();
-    slider.activate();
-    padList.updateColours();
-    blink.restart();
-    blink.setActive (true);
+    buttonList.enter();
+    knobList.enter();
+    slider.enter();
+    padList.enter();
+    blink.enter();
 }
 
 void SettingsMenu::exit()
 {
-    buttonList.deactivate();
-    knobList.deactivate();
-    slider.deactivate();
-    padList.deactivate();
-    blink.setActive (false);
+    buttonList.exit();
+    knobList.exit();
+    slider.exit();
+    padList.exit();
+    blink.exit();
 }
 
 std::unique_ptr<RemotePage> makeSettingsPage (const RemotePageContext& context)

@@ -13,7 +13,7 @@ SettingsSlider::SettingsSlider (juce::ValueTree root, juce::UndoManager& um)
 
 SettingsSlider::~SettingsSlider() = default;
 
-void SettingsSlider::activate()
+void SettingsSlider::enter()
 {
     // The finger may have come or gone while another page was shown.
     slider.position.forceUpdateOfCachedValue();
@@ -21,7 +21,7 @@ void SettingsSlider::activate()
     sliderListener.listenTo (slider.tree);
 }
 
-void SettingsSlider::deactivate() { sliderListener.reset(); }
+void SettingsSlider::exit() { sliderListener.reset(); }
 
 void SettingsSlider::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {

@@ -16,8 +16,8 @@ public:
     SettingsSlider (juce::ValueTree root, juce::UndoManager& undoManager);
     ~SettingsSlider() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return sliderListener.isListening(); }
     bool isTouching() const noexcept { return touching; }
 

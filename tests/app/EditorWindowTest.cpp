@@ -7,6 +7,7 @@
 #include "editor/RootEditor.h"
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
 
     const auto folder = screenshotFolder();
     folder.createDirectory();
-    for (int page = 0; page < Page::count; ++page)
+    for (int page = 0; page < numPages; ++page)
     {
         root.setProperty (ModelIds::menuFromRemote, page, nullptr);
         root.setProperty (ModelIds::menu, page, nullptr);

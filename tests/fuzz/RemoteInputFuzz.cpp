@@ -179,7 +179,7 @@ struct Surface
     {
         if (settings != nullptr && settings->getSlider().isTouching())
         {
-            root.setProperty (ModelIds::menuFromRemote, Page::settings, nullptr);
+            root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (Page::settings), nullptr);
             remote.getChildWithName (ModelIds::SLIDER).setProperty (ModelIds::position, 0, nullptr);
         }
         if (std::exchange (ticked, false))

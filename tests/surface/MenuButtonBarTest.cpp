@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "PagePrinter.h"
 #include "model/ColourConverter.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
@@ -31,7 +32,7 @@ struct MenuButtonBarTest : public ::testing::Test
 
     // As the link writes them.
     void setDown (int button, bool down) { buttonList.getChild (button).setProperty (ModelIds::down, down, nullptr); }
-    int page() const { return root[ModelIds::menuFromRemote]; }
+    Page page() const { return juce::VariantConverter<Page>::fromVar (root[ModelIds::menuFromRemote]); }
     juce::Colour colour (int button) const
     {
         return juce::VariantConverter<juce::Colour>::fromVar (buttonList.getChild (button)[ModelIds::colour]);
@@ -136,7 +137,7 @@ TEST_F (MenuButtonBarTest, HeldButtonsShowTheirPagesUntilReleased)
                 root.setProperty (ModelIds::menuFromRemote, s.page, nullptr); // a page's own button list
             else
                 setDown (s.button, s.down);
-            EXPECT_EQ (page(), s.page) << c.what << ", step " << i;
+            EXPECT_EQ (page(), static_cast<Page> (s.page)) << c.what << ", step " << i;
         }
     }
 }
@@ -210,7 +211,7 @@ TEST_F (MenuButtonBarTest, WhileRecordingOnlyTheRecordButtonActs)
     for (int b : { 0, 1, 3, 4, 5 })
     {
         setDown (b, true);
-        EXPECT_EQ (page(), 0) << b;
+        EXPECT_EQ (page(), Page::keyboard) << b;
         setDown (b, false);
     }
     EXPECT_FALSE (flag (ModelIds::play));
@@ -228,19 +229,19 @@ TEST_F (MenuButtonBarTest, WithElevenTracksTheSoundButtonIsDarkAndDoesNothing)
     EXPECT_EQ (colour (1), black);
 
     setDown (1, true);
-    EXPECT_EQ (page(), 0);
+    EXPECT_EQ (page(), Page::keyboard);
     setDown (1, false);
 
     trackList.removeChild (0, nullptr);
     EXPECT_EQ (colour (1), colourPalette::blue);
     setDown (1, true);
-    EXPECT_EQ (page(), 2);
+    EXPECT_EQ (page(), Page::sound);
 }
 
 TEST_F (MenuButtonBarTest, ATrackAddedOnAnotherPageLeavesThatPagesButtonColours)
 {
     setDown (3, true);
-    ASSERT_EQ (page(), 3);
+    ASSERT_EQ (page(), Page::loop);
     // The loop page's entry colours the buttons its own way.
     for (int b : { 0, 1, 4 })
         buttonList.getChild (b).setProperty (ModelIds::colour, juce::VariantConverter<juce::Colour>::toVar (black), nullptr);
@@ -251,7 +252,7 @@ TEST_F (MenuButtonBarTest, ATrackAddedOnAnotherPageLeavesThatPagesButtonColours)
 
     // On page 0 the count matters: with eleven tracks no track can be added.
     setDown (3, false);
-    ASSERT_EQ (page(), 0);
+    ASSERT_EQ (page(), Page::keyboard);
     addTracks (10);
     EXPECT_EQ (juce::VariantConverter<juce::Colour>::fromVar (buttonList.getChild (1)[ModelIds::colour]), black);
     trackList.removeChild (0, nullptr);

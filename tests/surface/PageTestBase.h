@@ -5,6 +5,7 @@
 // of BUTTON and PAD down, KNOB value and SLIDER position, without the engine.
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "PagePrinter.h"
 #include "model/ChoreTimer.h"
 #include "surface/LongPressPad.h"
 #include "surface/PageDispatcher.h"
@@ -29,7 +30,7 @@ struct PageTestBase
     ~PageTestBase() { pages.reset(); }
 
     template <typename Menu>
-    Menu& build (int page, std::unique_ptr<RemotePage> (*make) (const RemotePageContext&))
+    Menu& build (Page page, std::unique_ptr<RemotePage> (*make) (const RemotePageContext&))
     {
         pages = std::make_unique<PageDispatcher> (root);
         pages->setPage (page, make ({ root, undoManager, clock, chores }));
@@ -47,8 +48,8 @@ struct PageTestBase
     void holdTimePasses() { tick (LongPressPad::holdTicks); }
 
     juce::ValueTree control (const juce::Identifier& list, int i) const { return remote.getChildWithName (list).getChild (i); }
-    void showPage (int page) { root.setProperty (ModelIds::menuFromRemote, page, nullptr); }
-    int page() const { return root[ModelIds::menuFromRemote]; }
+    void showPage (Page page) { root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (page), nullptr); }
+    Page page() const { return juce::VariantConverter<Page>::fromVar (root[ModelIds::menuFromRemote]); }
 
     void setDown (const juce::Identifier& list, int i, bool down) { control (list, i).setProperty (ModelIds::down, down, nullptr); }
     void setButton (int i, bool down) { setDown (ModelIds::BUTTON_LIST, i, down); }

@@ -35,14 +35,14 @@ struct PageTestFixture : public ::testing::Test,
     }
 
     template <typename Menu>
-    Menu& page (int number) const
+    Menu& page (Page number) const
     {
         auto* menu = dynamic_cast<Menu*> (pages->getPage (number));
         jassert (menu != nullptr);
         return *menu;
     }
 
-    int shownPage() const { return PageTestBase::page(); }
+    Page shownPage() const { return PageTestBase::page(); }
 
     // Every pad's colour, as one comparable picture.
     std::vector<juce::uint32> padPicture() const

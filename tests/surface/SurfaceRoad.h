@@ -3,6 +3,7 @@
 
 // The whole application with an emulated controller, on the JACK device: what a road on one
 // page of the controller stands on.
+#include "PagePrinter.h"
 #include "app/MainComponent.h"
 #include "engine/RootProcessor.h"
 #include "model/Constants.h"
@@ -99,6 +100,10 @@ protected:
     }
 
     juce::ValueTree root() { return main->getRoot(); }
+    // The page the controller is on, in the tree.
+    Page shownPage() { return juce::VariantConverter<Page>::fromVar (root()[ModelIds::menuFromRemote]); }
+    // A page as the controller's dialogue numbers it.
+    static int number (Page page) { return static_cast<int> (page); }
     juce::ValueTree node (const juce::Identifier& type) { return root().getChildWithName (type); }
     juce::ValueTree trackList() { return node (ModelIds::TRACK_LIST); }
     juce::ValueTree playhead() { return node (ModelIds::PLAYHEAD); }

@@ -27,7 +27,7 @@ protected:
     // The page-0 colours of the menu buttons, as the dump paints them on the controller.
     bool showsPageZero()
     {
-        return controller.page() == Page::keyboard && controller.buttonColour (0) == Rgb::of (colourPalette::offWhite)
+        return controller.page() == number (Page::keyboard) && controller.buttonColour (0) == Rgb::of (colourPalette::offWhite)
                && controller.buttonColour (1) == Rgb::of (colourPalette::blue) && controller.buttonColour (3) == Rgb::of (colourPalette::green)
                && controller.buttonColour (4) == Rgb::of (colourPalette::yellow) && controller.buttonColour (5) == Rgb::of (colourPalette::orange)
                && controller.noteNumber (0) >= 0;
@@ -55,12 +55,12 @@ TEST_F (UnplugRoad, ACablePulledMidGestureLeavesNothingHeldOnAnyPage)
     struct Gesture
     {
         const char* what;
-        int page; // shown mid-gesture
+        Page page; // shown mid-gesture
         std::function<void()> start;
         // Whatever the gesture would still have done (its hold's time passing included) is not done.
         std::function<void()> nothingFollows;
         int button; // held: after reconnecting, its first press shows `shows`
-        int shows;
+        Page shows;
     };
 
     int arpModeBefore = 0;
@@ -137,21 +137,21 @@ TEST_F (UnplugRoad, ACablePulledMidGestureLeavesNothingHeldOnAnyPage)
     {
         SCOPED_TRACE (gesture.what);
         gesture.start();
-        ASSERT_EQ ((int) root()[ModelIds::menuFromRemote], gesture.page);
+        ASSERT_EQ (shownPage(), gesture.page);
         ASSERT_TRUE (anythingHeld());
 
         controller.unplug();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! remote->getInput().isAttached(); }));
         EXPECT_FALSE (anythingHeld());
-        EXPECT_EQ ((int) root()[ModelIds::menuFromRemote], Page::keyboard);
+        EXPECT_EQ (shownPage(), Page::keyboard);
         gesture.nothingFollows();
 
         controller.plugIn();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return remote->getInput().isAttached() && showsPageZero(); }));
 
         controller.pressButton (gesture.button);
-        EXPECT_EQ ((int) root()[ModelIds::menuFromRemote], gesture.shows);
-        EXPECT_EQ (controller.page(), gesture.shows);
+        EXPECT_EQ (shownPage(), gesture.shows);
+        EXPECT_EQ (controller.page(), number (gesture.shows));
         if (gesture.page == Page::settings)
         {
             // The touch that was cut off counts no more: the next one steps the mode.
@@ -160,7 +160,7 @@ TEST_F (UnplugRoad, ACablePulledMidGestureLeavesNothingHeldOnAnyPage)
             controller.moveSlider (0);
         }
         controller.releaseButton (gesture.button);
-        EXPECT_EQ ((int) root()[ModelIds::menuFromRemote], Page::keyboard);
+        EXPECT_EQ (shownPage(), Page::keyboard);
         EXPECT_FALSE (anythingHeld());
     }
 }
