@@ -120,7 +120,7 @@ void RootProcessor::valueTreePropertyChanged (juce::ValueTree& changedTree, cons
     if (property == ModelIds::menu)
     {
         menu.forceUpdateOfCachedValue();
-        if (menu.get() == Page::trackSound)
+        if (const auto* shown = findPage (menu.get()); shown != nullptr && shown->selectsArmedTrackSound)
             if (auto* armed = trackList.getArmedTrack())
                 armed->selectSound();
     }

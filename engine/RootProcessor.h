@@ -9,6 +9,7 @@
 #include "engine/TrackList.h"
 #include "model/AudioPropertyWrapper.h"
 #include "model/ChoreTimer.h"
+#include "model/Pages.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -57,8 +58,8 @@ private:
     static bool contains (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& identifier);
 
     juce::ValueTree tree;
-    juce::CachedValue<int> menu;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menu;
+    juce::CachedValue<Page> menuFromRemote;
     // First, so that it outlives every object with a chore; the property wrappers' flush is
     // its first chore, so the tree holds the audio thread's values before the others run.
     ChoreTimer chores;

@@ -7,6 +7,7 @@
 #include "editor/RootEditor.h"
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -111,18 +112,18 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     const auto inShot = [&] (juce::Point<int> editorPoint) { return editor->localPointToGlobal (editorPoint) - window.getScreenPosition(); };
     const auto gridCell = inShot ({ 90 + 270 + 34, 100 + 40 });
     const auto besideGrid = inShot ({ 200, 450 });
-    for (int page = 0; page <= Page::count; ++page)
+    for (int page = 0; page <= numPages; ++page)
     {
         root.setProperty (ModelIds::menuFromRemote, page, nullptr);
         root.setProperty (ModelIds::menu, page, nullptr);
         TestSupport::pump (300);
-        const auto file = folder.getChildFile (page < Page::count ? "menu-" + juce::String (page) + ".png" : "no-page.png");
+        const auto file = folder.getChildFile (page < numPages ? "menu-" + juce::String (page) + ".png" : "no-page.png");
         file.deleteFile();
         run ({ "import", "-window", id, file.getFullPathName() });
         const auto shot = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (shot.isValid()) << file.getFullPathName();
         EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255),
-                   page < Page::count ? colourPalette::darkGrey : colourPalette::background) << "page " << page;
+                   page < numPages ? colourPalette::darkGrey : colourPalette::background) << "page " << page;
         EXPECT_EQ (shot.getPixelAt (besideGrid.x, besideGrid.y).withAlpha ((juce::uint8) 255), colourPalette::background) << "page " << page;
     }
     root.setProperty (ModelIds::menuFromRemote, 0, nullptr);
