@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RingTicker.h"
+
+#include "model/Constants.h"
+
+#include <algorithm>
+#include <cmath>
+
+RingTicker::RingTicker (ChoreTimer& chores) : chore (chores, [this] { tick(); }) {}
+
+void RingTicker::join (Ring& r)
+{
+    if (std::find (rings.begin(), rings.end(), &r) != rings.end())
+        return;
+    rings.push_back (&r);
+    if (! chore.isRunning())
+        chore.start (everyTicks);
+}
+
+void RingTicker::leave (Ring& r)
+{
+    rings.erase (std::remove (rings.begin(), rings.end(), &r), rings.end());
+    if (rings.empty())
+        chore.stop();
+}
+
+void RingTicker::tick()
+{
+    // A ring only asks for a repaint, so none joins or leaves during the walk.
+    for (auto* r : rings)
+        r->advanceRing();
+}
+
+namespace ProgressRing
+{
+namespace
+{
+constexpr float fullTurn = 6.28319f;
+constexpr float discStroke = 2.0f;
+constexpr float ringStroke = 3.0f;
+constexpr float overBrightness = 0.4f;
+} // namespace
+
+std::optional<double> clipFraction (double ticks, double syncTicks, double endTicks)
+{
+    if (! (endTicks > 0.0) || ! std::isfinite (ticks - syncTicks))
+        return std::nullopt;
+    return std::fmod (ticks - syncTicks, endTicks) / endTicks;
+}
+
+std::optional<double> sceneFraction (double ticks, double startTicks, double followTicks)
+{
+    const double span = followTicks - startTicks;
+    if (! (followTicks > ticks) || ! (span > 0.0) || ! std::isfinite (ticks - startTicks))
+        return std::nullopt;
+    return std::fmod (ticks - startTicks, span) / span;
+}
+
+juce::Rectangle<int> area (int width, int height)
+{
+    // The ring's radius plus half its stroke, and a pixel of anti-aliasing.
+    const int reach = (int) std::ceil ((float) height * 0.2f + ringStroke * 0.5f) + 1;
+    return juce::Rectangle<int> (2 * reach, 2 * reach).withCentre ({ width / 2, height / 2 });
+}
+
+void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)
+{
+    const float cx = (float) (width / 2), cy = (float) (height / 2);
+    const float r = (float) height * 0.2f;
+
+    juce::Path disc;
+    disc.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, fullTurn, true);
+    if (launched)
+        g.setColour (mouseOver ? colourPalette::greenLight : colourPalette::green);
+    else
+        g.setColour (mouseOver ? colourPalette::orangeLight : colourPalette::orange);
+    g.fillPath (disc);
+    g.setColour (mouseOver ? colourPalette::background.brighter (overBrightness) : colourPalette::background);
+    g.strokePath (disc, juce::PathStrokeType (discStroke));
+
+    if (! fraction.has_value())
+        return;
+    juce::Path ring;
+    ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, (float) *fraction * fullTurn, true);
+    g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
+    g.strokePath (ring, juce::PathStrokeType (ringStroke));
+}
+} // namespace ProgressRing

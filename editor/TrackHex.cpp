@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TrackHex.h"
+
+#include "engine/GraphNodes.h"
+#include "model/Constants.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+#include "model/SpecialFolders.h"
+
+namespace
+{
+constexpr int presetStreamBuffer = 16384;
+const juce::String presetExtension (".tlnpreset");
+} // namespace
+
+TrackHex::TrackHex (juce::ValueTree t, juce::UndoManager& um) : track (std::move (t)), undoManager (um), menu (*this)
+{
+    arm.referTo (track, ModelIds::arm, &undoManager);
+    presetName.referTo (track, ModelIds::presetName, nullptr);
+    pluginName.referTo (track, ModelIds::pluginName, nullptr);
+    pluginNode.referTo (track, ModelIds::pluginNode, nullptr);
+    track.addListener (this);
+
+    setColours (colourPalette::navy, colourPalette::navyLight, colourPalette::navyLight);
+    setOnColours (colourPalette::blue, colourPalette::blueLight, colourPalette::blueLight);
+    shouldUseOnColours (true);
+    setToggleState (arm.get(), juce::dontSendNotification);
+    followPluginNode();
+    updateCaption();
+    addAndMakeVisible (caption);
+}
+
+TrackHex::~TrackHex()
+{
+    track.removeListener (this);
+    fileChooser.reset();
+    pluginWindow.reset();
+}
+
+juce::File TrackHex::presetFolder()
+{
+    return SpecialFolders::companyFolder (SpecialFolders::userDocuments()).getChildFile ("Presets");
+}
+
+void TrackHex::resized()
+{
+    HexButton::resized();
+    caption.setSize (getWidth(), getHeight() / 2);
+    caption.setCentrePosition (getWidth() / 2, getHeight() / 2);
+}
+
+void TrackHex::updateCaption() { caption.setText (presetName.get().isNotEmpty() ? presetName.get() : pluginName.get()); }
+
+void TrackHex::followPluginNode()
+{
+    // A window is made for every new plugin, the old one (and the editor it held) going with
+    // it; a track whose plugin could not be made keeps none, so no window holds an editor of a
+    // plugin the track has let go.
+    pluginWindow.reset();
+    if (auto node = GraphNodes::nodeOf (pluginNode.get()))
+        pluginWindow = std::make_unique<PluginWindow> (node);
+}
+
+void TrackHex::clicked (const juce::ModifierKeys& mods)
+{
+    if (mods.isLeftButtonDown())
+    {
+        undoManager.beginNewTransaction();
+        arm = ! arm.get();
+        return;
+    }
+    if (! mods.isRightButtonDown())
+        return;
+
+    juce::PopupMenu m;
+    m.addItem (showPluginEditorItem, "Show Plugin Editor", true, pluginWindow != nullptr && pluginWindow->isVisible());
+    m.addItem (savePluginPresetItem, "Save Plugin Preset");
+    m.addItem (deleteItem, "Delete");
+    menu.show (std::move (m), [this] (int result) { menuItemChosen (result); });
+}
+
+void TrackHex::menuItemChosen (int result)
+{
+    undoManager.beginNewTransaction();
+    switch (result)
+    {
+        case showPluginEditorItem:
+            togglePluginWindow();
+            break;
+        case savePluginPresetItem:
+            choosePresetFile();
+            break;
+        case deleteItem:
+        {
+            // Removing the TRACK deletes this cell: work on copies, touch nothing afterwards.
+            auto node = track;
+            auto& um = undoManager;
+            for (auto clip : node.getChildWithName (ModelIds::CLIP_LIST))
+                for (const auto* flag : { &ModelIds::launch, &ModelIds::launchFromRemote, &ModelIds::play })
+                    clip.setProperty (*flag, false, nullptr);
+            node.getParent().removeChild (node, &um);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TrackHex::togglePluginWindow()
+{
+    if (pluginWindow == nullptr)
+        return; // no plugin: nothing to show
+    if (pluginWindow->isVisible())
+        pluginWindow->setVisible (false);
+    else
+        pluginWindow->show();
+}
+
+void TrackHex::choosePresetFile()
+{
+    const auto folder = presetFolder();
+    folder.createDirectory();
+    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", folder, "*" + presetExtension, true);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode,
+                              [safe = juce::Component::SafePointer<TrackHex> (this)] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe != nullptr)
+                                      safe->writePluginPreset (chooser.getResult());
+                              });
+}
+
+bool TrackHex::writePluginPreset (juce::File file)
+{
+    if (file == juce::File())
+        return false; // cancelled
+    auto node = GraphNodes::nodeOf (pluginNode.get());
+    auto* instance = node != nullptr ? dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor()) : nullptr;
+    if (instance == nullptr)
+        return false;
+    // The preset scan reads only files of the preset type.
+    if (! file.hasFileExtension (presetExtension))
+        file = file.withFileExtension (presetExtension);
+
+    const auto description = instance->getPluginDescription();
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    const auto preset = ModelDefaults::createPresetFromPlugin (description.name, description.pluginFormatName, state);
+
+    // A file that already holds a preset keeps it until the new one is whole.
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile(), presetStreamBuffer);
+        if (! out.openedOk())
+            return false;
+        preset.writeToStream (out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+void TrackHex::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree != track)
+        return;
+    if (property == ModelIds::arm)
+    {
+        arm.forceUpdateOfCachedValue();
+        setToggleState (arm.get(), juce::dontSendNotification);
+    }
+    else if (property == ModelIds::presetName || property == ModelIds::pluginName)
+    {
+        presetName.forceUpdateOfCachedValue();
+        pluginName.forceUpdateOfCachedValue();
+        updateCaption();
+    }
+    else if (property == ModelIds::pluginNode)
+    {
+        pluginNode.forceUpdateOfCachedValue();
+        followPluginNode();
+        resized();
+    }
+}

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "CellMenu.h"
+#include "HexButton.h"
+#include "MultiLineLabel.h"
+#include "PluginWindow.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+// The first cell of a track's row on the loop page: the track's sound as its caption and its
+// arm state as its colour. A left click arms or disarms the track; a right click opens the menu
+// that shows the plugin's editor, saves the plugin's state as a preset, or deletes the track.
+class TrackHex : public HexButton, private juce::ValueTree::Listener
+{
+public:
+    TrackHex (juce::ValueTree track, juce::UndoManager& undoManager);
+    ~TrackHex() override;
+
+    juce::ValueTree getNode() const { return track; }
+
+    void resized() override;
+
+    enum MenuItem
+    {
+        showPluginEditorItem = 1,
+        savePluginPresetItem = 2,
+        deleteItem = 3
+    };
+
+    // What a menu choice does; public for the menu's callback.
+    void menuItemChosen (int result);
+
+    // Writes the track's plugin state as a preset file, replacing the file only once the whole
+    // preset is written. Returns whether it wrote.
+    bool writePluginPreset (juce::File file);
+
+    // "Brenwick/Trelin/Presets" below the user's documents.
+    static juce::File presetFolder();
+
+    PluginWindow* getPluginWindow() const noexcept { return pluginWindow.get(); }
+    juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
+    const MultiLineLabel& getCaption() const noexcept { return caption; }
+    bool isMenuOpen() const noexcept { return menu.isOpen(); }
+
+private:
+    void clicked (const juce::ModifierKeys&) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void updateCaption();
+    void followPluginNode();
+    void togglePluginWindow();
+    void choosePresetFile();
+
+    juce::ValueTree track;
+    juce::CachedValue<bool> arm;
+    juce::CachedValue<juce::String> presetName, pluginName;
+    juce::CachedValue<juce::var> pluginNode;
+    juce::UndoManager& undoManager;
+    CellMenu menu;
+    std::unique_ptr<PluginWindow> pluginWindow;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    MultiLineLabel caption;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackHex)
+};

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The track cell's plugin window and preset files, with the engine hosting real plugins: the
+// fixture VST3 synth and Debian's amsynth through the VST host.
+#include "EditorTestSupport.h"
+#include "app/MainComponent.h"
+#include "editor/TrackHex.h"
+#include "engine/RootProcessor.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
+#include "model/SoundList.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PluginCase
+{
+    const char* label;
+    const char* formatName;
+    const char* pluginName;
+    const char* fixture; // nullptr for amsynth
+    // The plugin the track swaps to.
+    const char* otherPluginName;
+    const char* otherFixture;
+};
+
+std::ostream& operator<< (std::ostream& os, const PluginCase& c) { return os << c.label; }
+
+const PluginCase cases[] = {
+    { "PlainSynth", "VST3", "Trelin Test Synth", "PlainSynth", "Surge XT", "MacroSynth" },
+    { "Amsynth", "VST", "amsynth_vst", nullptr, "Trelin Test Synth", "PlainSynth" },
+};
+
+class PluginWindowTest : public testing::TestWithParam<PluginCase>
+{
+protected:
+    void SetUp() override
+    {
+        // amsynth keeps its files below this folder of a user's home.
+        TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
+        main = std::make_unique<MainComponent>();
+        const auto& c = GetParam();
+        known (c.formatName, c.fixture);
+        known ("VST3", c.otherFixture);
+        track = ModelDefaults::createTrack (c.pluginName, c.formatName);
+        main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
+        ASSERT_NE (pluginOf (track), nullptr);
+    }
+
+    void TearDown() override
+    {
+        cell.reset();
+        main.reset();
+    }
+
+    void known (const juce::String& formatName, const char* fixture)
+    {
+        const auto file = fixture != nullptr ? TestSupport::fixturePlugin (fixture) : juce::File ("/usr/lib/vst/amsynth_vst.so");
+        auto& soundList = main->getSoundList();
+        for (auto* format : soundList.getFormatManager().getFormats())
+        {
+            if (format->getName() != formatName)
+                continue;
+            juce::OwnedArray<juce::PluginDescription> found;
+            soundList.getKnownPluginList().scanAndAddFile (file.getFullPathName(), true, found, *format);
+        }
+        soundList.getKnownPluginList().dispatchPendingMessages();
+        soundList.timerCallback();
+    }
+
+    static juce::AudioProcessor* pluginOf (const juce::ValueTree& t)
+    {
+        auto* node = dynamic_cast<juce::AudioProcessorGraph::Node*> (t[ModelIds::pluginNode].getObject());
+        return node != nullptr ? node->getProcessor() : nullptr;
+    }
+
+    std::unique_ptr<MainComponent> main;
+    juce::ValueTree track;
+    std::unique_ptr<TrackHex> cell;
+};
+} // namespace
+
+TEST_P (PluginWindowTest, ShowsTheRealEditorHidesOnCloseAndFollowsSwaps)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+    auto* window = cell->getPluginWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (window->isVisible());
+
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    EXPECT_TRUE (window->isVisible());
+    auto* editor = window->getEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor, pluginOf (track)->getActiveEditor());
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_EQ (window->getContentComponent()->getWidth(), editor->getWidth());
+
+    // The close button only hides; the menu item shows it again with the same editor.
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->isVisible());
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getEditor(), editor);
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    EXPECT_FALSE (window->isVisible());
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+
+    // The engine drops the plugin's editor (as it does before letting a plugin go): the window
+    // holds nothing, and showing it again asks the plugin for a new one.
+    delete pluginOf (track)->getActiveEditor();
+    EXPECT_EQ (window->getEditor(), nullptr);
+    window->setVisible (false);
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    ASSERT_NE (window->getEditor(), nullptr);
+    EXPECT_EQ (window->getEditor(), pluginOf (track)->getActiveEditor());
+
+    // Another sound for the track: a new, hidden window on the new plugin; the open one closed.
+    track.setProperty (ModelIds::pluginFormat, "VST3", nullptr);
+    track.setProperty (ModelIds::pluginName, GetParam().otherPluginName, nullptr);
+    ASSERT_NE (pluginOf (track), nullptr);
+    auto* swapped = cell->getPluginWindow();
+    ASSERT_NE (swapped, nullptr);
+    EXPECT_EQ (swapped->getPlugin(), pluginOf (track));
+    EXPECT_FALSE (swapped->isVisible());
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    ASSERT_NE (swapped->getEditor(), nullptr);
+    EXPECT_EQ (swapped->getEditor(), pluginOf (track)->getActiveEditor());
+
+    // A swap to a plugin that cannot be made leaves the track without a plugin, and the cell
+    // without a window; the menu's items then do nothing.
+    track.setProperty (ModelIds::pluginName, "No Such Synth", nullptr);
+    EXPECT_EQ (pluginOf (track), nullptr);
+    EXPECT_EQ (cell->getPluginWindow(), nullptr);
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    EXPECT_FALSE (cell->writePluginPreset (TrackHex::presetFolder().getChildFile ("none.tlnpreset")));
+}
+
+TEST_P (PluginWindowTest, PresetsReplaceWholeFilesAndAreFoundByTheNextScan)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+    const auto folder = TrackHex::presetFolder();
+    folder.deleteRecursively();
+
+    // The menu item makes the folder the chooser starts in.
+    cell->menuItemChosen (TrackHex::savePluginPresetItem);
+    EXPECT_TRUE (folder.isDirectory());
+    ASSERT_NE (cell->getFileChooser(), nullptr);
+    EXPECT_EQ (cell->getFileChooser()->getResult(), juce::File());
+
+    // A name typed without the file type gets it, so the scan finds it.
+    const auto categoryFolder = folder.getChildFile ("Mine").getChildFile ("Keys");
+    ASSERT_TRUE (categoryFolder.createDirectory());
+    ASSERT_TRUE (cell->writePluginPreset (categoryFolder.getChildFile ("Warm")));
+    const auto file = categoryFolder.getChildFile ("Warm.tlnpreset");
+    ASSERT_TRUE (file.existsAsFile());
+    juce::FileInputStream in (file);
+    const auto preset = juce::ValueTree::readFromStream (in);
+    EXPECT_TRUE (preset.hasType (ModelIds::PRESET));
+    EXPECT_EQ (preset[ModelIds::pluginName].toString(), GetParam().pluginName);
+    EXPECT_EQ (preset[ModelIds::pluginFormat].toString(), GetParam().formatName);
+    EXPECT_EQ (preset[ModelIds::name].toString(), "");
+    ASSERT_NE (preset[ModelIds::pluginState].getBinaryData(), nullptr);
+
+    // Saved again under the name: the file is replaced, and no temporary file stays behind.
+    ASSERT_TRUE (cell->writePluginPreset (file));
+    EXPECT_EQ (categoryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    auto& soundList = main->getSoundList();
+    soundList.scanPresets();
+    auto bank = main->getRoot().getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST).getChildWithProperty (ModelIds::name, "Mine");
+    ASSERT_TRUE (bank.isValid());
+    auto category = bank.getChildWithName (ModelIds::CATEGORY_LIST).getChildWithProperty (ModelIds::name, "Keys");
+    ASSERT_TRUE (category.isValid());
+    auto found = category.getChildWithName (ModelIds::PRESET_LIST).getChildWithProperty (ModelIds::name, "Warm");
+    ASSERT_TRUE (found.isValid());
+    EXPECT_EQ (found[ModelIds::pluginName].toString(), GetParam().pluginName);
+
+    // A save that cannot take the plugin's state leaves the file as it was.
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+    track.setProperty (ModelIds::pluginName, "No Such Synth", nullptr);
+    EXPECT_FALSE (cell->writePluginPreset (file));
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_EQ (before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P (Plugins, PluginWindowTest, testing::ValuesIn (cases),
+                          [] (const testing::TestParamInfo<PluginCase>& info) { return std::string (info.param.label); });
