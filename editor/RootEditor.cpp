@@ -19,7 +19,7 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
-    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager)
+    : root (std::move (r)), meterTicker (chores), rings (chores), toolbar (root, undoManager), sceneTab (root, undoManager, rings)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
@@ -29,7 +29,7 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, Chore
 
     addAndMakeVisible (toolbar);
     addAndMakeVisible (tabBar);
-    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : std::initializer_list<juce::Component*> { &settingsTab, &soundTab, &loopTab, &sceneTab })
         addChildComponent (*page);
     addAndMakeVisible (macroBarBackground);
     for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
@@ -129,7 +129,7 @@ void RootEditor::resized()
     toolbar.setBounds (0, 0, w, T);
     tabBar.setBounds (0, T - tabOverlap, HexTab::tabBarWidth, R + tabOverlap);
     const int left = juce::jmin (w, HexTab::tabBarWidth);
-    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : std::initializer_list<juce::Component*> { &settingsTab, &soundTab, &loopTab, &sceneTab })
         page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
 }
 

@@ -4,6 +4,8 @@
 #include "HexMatrix.h"
 #include "HexTab.h"
 #include "MeterRepaintTicker.h"
+#include "RingTicker.h"
+#include "SceneTab.h"
 #include "Toolbar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,7 +42,7 @@ public:
     PageFrame& getSettingsTab() noexcept { return settingsTab; }
     PageFrame& getSoundTab() noexcept { return soundTab; }
     PageFrame& getLoopTab() noexcept { return loopTab; }
-    PageFrame& getSceneTab() noexcept { return sceneTab; }
+    SceneTab& getSceneTab() noexcept { return sceneTab; }
     juce::Component& getMacroBarBackground() noexcept { return macroBarBackground; }
     juce::Component& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
     juce::Component& getSettingsMacroBar() noexcept { return settingsMacroBar; }
@@ -48,6 +50,7 @@ public:
     juce::Component& getSliderBar() noexcept { return sliderBar; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     MeterRepaintTicker& getMeterTicker() noexcept { return meterTicker; }
+    RingTicker& getRingTicker() noexcept { return rings; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
@@ -60,8 +63,11 @@ private:
     juce::CachedValue<bool> record;
     // Shared by every level meter the editor shows.
     MeterRepaintTicker meterTicker;
+    // Shared by every progress ring of the clip and scene cells.
+    RingTicker rings;
     Toolbar toolbar;
-    PageFrame settingsTab, soundTab, loopTab, sceneTab;
+    PageFrame settingsTab, soundTab, loopTab;
+    SceneTab sceneTab;
     juce::Component tabBar;
     juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar, loopMacroBar;
     juce::Component sliderBar;

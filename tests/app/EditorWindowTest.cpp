@@ -122,8 +122,13 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
         run ({ "import", "-window", id, file.getFullPathName() });
         const auto shot = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (shot.isValid()) << file.getFullPathName();
-        EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255),
-                   page < numPages ? colourPalette::darkGrey : colourPalette::background) << "page " << page;
+        // The scene list starts with the cell that adds a scene; a snapshot shows only for a
+        // scene the controller requests, and there is none.
+        const auto expectedCell = page == static_cast<int> (Page::scene)       ? colourPalette::yellow
+                                  : page == static_cast<int> (Page::sceneLoop) ? colourPalette::background
+                                  : page < numPages                            ? colourPalette::darkGrey
+                                                                               : colourPalette::background;
+        EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255), expectedCell) << "page " << page;
         EXPECT_EQ (shot.getPixelAt (besideGrid.x, besideGrid.y).withAlpha ((juce::uint8) 255), colourPalette::background) << "page " << page;
     }
     root.setProperty (ModelIds::menuFromRemote, 0, nullptr);

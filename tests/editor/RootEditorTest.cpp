@@ -30,11 +30,13 @@ TEST (RootEditor, LayoutAtTheLogicalSize)
     EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1135, 830));
     EXPECT_EQ (e.getToolbar().getBounds(), juce::Rectangle<int> (0, 0, 1135, 110));
     EXPECT_EQ (e.getTabBar().getBounds(), juce::Rectangle<int> (0, 100, 90, 680));
-    for (auto* page : { &e.getSettingsTab(), &e.getSoundTab(), &e.getLoopTab(), &e.getSceneTab() })
+    for (auto* page : { &e.getSettingsTab(), &e.getSoundTab(), &e.getLoopTab() })
     {
         EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
         EXPECT_EQ (page->matrix.getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
     }
+    EXPECT_EQ (e.getSceneTab().getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
+    EXPECT_EQ (e.getSceneTab().getSceneMatrix().getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
     for (auto* bar : { &e.getMacroBarBackground(), &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
         EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (360, 0, 415, 110));
     EXPECT_EQ (e.getSliderBar().getBounds(), juce::Rectangle<int> (360, 780, 415, 50));
@@ -79,7 +81,7 @@ TEST (RootEditor, MenuChoosesThePageAndMenuFromRemoteTheMacroBar)
         // The controller surface brings the editor to page 0 when the controller returns to it.
         root.setProperty (ModelIds::menuFromRemote, c.remote, nullptr);
         root.setProperty (ModelIds::menu, c.menu, nullptr);
-        for (auto* page : { &e.getSettingsTab(), &e.getSoundTab(), &e.getLoopTab(), &e.getSceneTab() })
+        for (auto* page : std::initializer_list<juce::Component*> { &e.getSettingsTab(), &e.getSoundTab(), &e.getLoopTab(), &e.getSceneTab() })
             EXPECT_EQ (page->isVisible(), page == c.page) << c.menu << "," << c.remote;
         for (auto* bar : { &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
         {

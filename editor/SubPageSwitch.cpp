@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SubPageSwitch.h"
+
+#include "ButtonLookAndFeels.h"
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+
+namespace
+{
+constexpr int switchSize = 50;
+constexpr int switchCaptionHeight = 25;
+constexpr int switchCaptionGap = 10;
+} // namespace
+
+SubPageSwitch::SubPageSwitch (juce::Component& page, juce::ValueTree r, Page main, Page sub, Icon onIcon, Icon offIcon,
+                              juce::Colour c, juce::String text)
+    : root (std::move (r)), mainPage (main), subPage (sub), colour (c), caption (std::move (text)),
+      button (std::make_unique<RoundButtonLookAndFeel>(), Icons::create (onIcon), colour, Icons::create (offIcon), colour)
+{
+    page.addAndMakeVisible (button);
+    button.onClick = [this]
+    {
+        if (juce::VariantConverter<Page>::fromVar (root[ModelIds::menuFromRemote]) != Page::keyboard)
+            return;
+        const auto shown = juce::VariantConverter<Page>::fromVar (root[ModelIds::menu]);
+        if (shown == mainPage)
+            root.setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (subPage), nullptr);
+        else if (shown == subPage)
+            root.setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (mainPage), nullptr);
+    };
+    label.setJustificationType (juce::Justification::centredTop);
+    label.setColour (juce::Label::textColourId, colour);
+    label.setInterceptsMouseClicks (false, false);
+    page.addAndMakeVisible (label);
+}
+
+void SubPageSwitch::update (bool available, bool controllerLeads, int menu)
+{
+    const auto shown = available ? colour : colourPalette::darkGrey;
+    button.setColours (shown, shown);
+    label.setText (available ? caption : juce::String(), juce::dontSendNotification);
+    const bool takesClicks = ! controllerLeads && available;
+    button.setInterceptsMouseClicks (takesClicks, takesClicks);
+    const auto page = juce::VariantConverter<Page>::fromVar (menu);
+    if (page == mainPage)
+        button.setToggleState (false, juce::dontSendNotification);
+    else if (page == subPage)
+        button.setToggleState (true, juce::dontSendNotification);
+}
+
+void SubPageSwitch::place (int x, int y, int columnWidth)
+{
+    button.setSize (switchSize, switchSize);
+    button.setCentrePosition (x, y);
+    label.setSize (columnWidth + 20, switchCaptionHeight);
+    label.setCentrePosition (x, button.getBottom() + switchCaptionGap);
+}
