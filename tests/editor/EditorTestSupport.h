@@ -2,6 +2,10 @@
 #pragma once
 
 #include "editor/LookAndFeel.h"
+#include "editor/MeterRepaintTicker.h"
+#include "model/ChoreTimer.h"
+#include "model/ModelDefaults.h"
+#include "model/ModelIds.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,6 +13,25 @@
 
 namespace EditorTest
 {
+// A project's tree, history and timer, for views built without a main component.
+struct Project
+{
+    juce::ValueTree root = ModelDefaults::createRoot();
+    juce::UndoManager undo;
+    ChoreTimer chores;
+    MeterRepaintTicker meters { chores };
+    juce::ValueTree playhead = root.getChildWithName (ModelIds::PLAYHEAD);
+    juce::ValueTree trackList = root.getChildWithName (ModelIds::TRACK_LIST);
+    juce::ValueTree timeSig = playhead.getChildWithName (ModelIds::TIME_SIG);
+
+    juce::ValueTree addTrack()
+    {
+        auto t = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
+        trackList.appendChild (t, nullptr);
+        return t;
+    }
+};
+
 // The application's look-and-feel as the framework's default for one test, as the main component
 // installs it.
 struct ScopedAppLookAndFeel

@@ -16,19 +16,9 @@
 
 namespace
 {
-struct BindingProject
+struct BindingProject : EditorTest::Project
 {
-    juce::ValueTree root = ModelDefaults::createRoot();
-    juce::UndoManager undo;
-    ChoreTimer chores;
-    MeterRepaintTicker meters { chores };
-    juce::ValueTree playhead = root.getChildWithName (ModelIds::PLAYHEAD);
-    juce::ValueTree trackList = root.getChildWithName (ModelIds::TRACK_LIST);
-    juce::ValueTree track = [this] {
-        auto t = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
-        trackList.appendChild (t, nullptr);
-        return t;
-    }();
+    juce::ValueTree track = addTrack();
 };
 
 // One value control of the editor, on its node and property, as a user meets it.
@@ -55,6 +45,28 @@ const Control controls[] = {
     { "track pan", [] (BindingProject& p) { return std::make_unique<TrackPanSlider> (p.track, p.undo); },
       [] (BindingProject& p) { return p.track; }, ModelIds::pan,
       [] (juce::Component& c) -> EditorSlider& { return dynamic_cast<TrackPanSlider&> (c).getKnob(); }, { 50, 50 } },
+};
+
+// A control on its own project, its property set to a start value, shown in a window.
+struct ShownControl
+{
+    ShownControl (const Control& c, double start) : control (c), node (c.node (p))
+    {
+        node.setProperty (control.property, start, nullptr);
+        component = control.make (p);
+        component->setSize (control.size.getWidth(), control.size.getHeight());
+        shown = std::make_unique<EditorTest::OnDesktop> (*component);
+    }
+
+    EditorSlider& knob() { return control.knob (*component); }
+    juce::Point<float> knobCentre() { return shown->at (knob(), knob().getLocalBounds().getCentre()); }
+    double value() const { return node[control.property]; }
+
+    const Control& control;
+    BindingProject p;
+    juce::ValueTree node;
+    std::unique_ptr<juce::Component> component;
+    std::unique_ptr<EditorTest::OnDesktop> shown;
 };
 
 int undoSteps (juce::UndoManager& undo)
@@ -95,15 +107,13 @@ TEST (SliderBinding, ADragOrAWheelTurnOnTheValueTextTurnsEveryKnob)
     TRELIN_REQUIRE_DISPLAY();
     for (const auto& control : controls)
     {
-        BindingProject p;
-        auto node = control.node (p);
         const double start = control.property == ModelIds::bpm ? 120.0 : control.property == ModelIds::pan ? 0.0 : -15.0;
-        node.setProperty (control.property, start, nullptr);
-        auto component = control.make (p);
-        component->setSize (control.size.getWidth(), control.size.getHeight());
-        auto& knob = control.knob (*component);
-        EditorTest::OnDesktop shown (*component);
-        const auto centre = shown.at (knob, knob.getLocalBounds().getCentre());
+        ShownControl c (control, start);
+        auto& p = c.p;
+        auto& node = c.node;
+        auto& knob = c.knob();
+        auto& shown = *c.shown;
+        const auto centre = c.knobCentre();
         ASSERT_TRUE (knob.getChildComponent (0)->getBounds().contains (knob.getLocalBounds().getCentre()))
             << control.name << ": the value text lies on the knob's centre";
 
@@ -128,7 +138,7 @@ TEST (SliderBinding, ADragOrAWheelTurnOnTheValueTextTurnsEveryKnob)
 TEST (SliderBinding, AWheelTurnEndsWithAPauseOrAnotherEdit)
 {
     TRELIN_REQUIRE_DISPLAY();
-    BindingProject p;
+    EditorTest::Project p;
     p.playhead.setProperty (ModelIds::bpm, 120, nullptr);
     TempoSlider tempo (p.playhead, p.undo);
     tempo.setSize (90, 110);
@@ -169,15 +179,13 @@ TEST (SliderBinding, TypedValuesReadAsDisplayedClampAndLeaveUnreadableTextAlone)
     for (const auto& c : cases)
     {
         const auto& control = controls[c.control];
-        BindingProject p;
-        auto node = control.node (p);
         const double start = control.property == ModelIds::bpm ? 120.0 : control.property == ModelIds::pan ? 0.5 : -15.0;
-        node.setProperty (control.property, start, nullptr);
-        auto component = control.make (p);
-        component->setSize (control.size.getWidth(), control.size.getHeight());
-        auto& knob = control.knob (*component);
-        EditorTest::OnDesktop shown (*component);
-        shown.input().doubleClick (shown.at (knob, knob.getLocalBounds().getCentre()));
+        ShownControl shownControl (control, start);
+        auto& p = shownControl.p;
+        auto& node = shownControl.node;
+        auto& knob = shownControl.knob();
+        auto& shown = *shownControl.shown;
+        shown.input().doubleClick (shownControl.knobCentre());
         auto* text = dynamic_cast<juce::Label*> (knob.getChildComponent (0));
         ASSERT_NE (text, nullptr);
         ASSERT_NE (text->getCurrentTextEditor(), nullptr) << control.name << ": a double-click opens the value for typing";
@@ -194,8 +202,8 @@ TEST (SliderBinding, TypedValuesReadAsDisplayedClampAndLeaveUnreadableTextAlone)
 TEST (SliderBinding, TheTimeSignatureTakesTypedValuesAndItsArrowsStepItOneUndoStepEach)
 {
     TRELIN_REQUIRE_DISPLAY();
-    BindingProject p;
-    auto timeSig = p.playhead.getChildWithName (ModelIds::TIME_SIG);
+    EditorTest::Project p;
+    auto& timeSig = p.timeSig;
     timeSig.setProperty (ModelIds::numerator, 4, nullptr);
     timeSig.setProperty (ModelIds::denominator, 4, nullptr);
     TimeSigEditor editor (timeSig, p.undo);

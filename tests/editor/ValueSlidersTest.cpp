@@ -15,23 +15,7 @@ using EditorTest::near;
 
 namespace
 {
-struct Project
-{
-    juce::ValueTree root = ModelDefaults::createRoot();
-    juce::UndoManager undo;
-    ChoreTimer chores;
-    MeterRepaintTicker meters { chores };
-    juce::ValueTree playhead = root.getChildWithName (ModelIds::PLAYHEAD);
-    juce::ValueTree trackList = root.getChildWithName (ModelIds::TRACK_LIST);
-    juce::ValueTree timeSig = playhead.getChildWithName (ModelIds::TIME_SIG);
-
-    juce::ValueTree addTrack()
-    {
-        auto t = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
-        trackList.appendChild (t, nullptr);
-        return t;
-    }
-};
+using EditorTest::Project;
 
 // A drag through the window from the knob's centre, where its value text lies.
 void dragKnob (juce::Component& owner, juce::Slider& knob, float dy)
