@@ -82,10 +82,10 @@ private:
     juce::ValueTree trackList;
     juce::UndoManager& undoManager;
     RingTicker& rings;
+    // Set once every member exists: the lists report their first objects before that.
+    bool built = false;
     TrackCells tracks;
     ClipRows clipRows;
-    // The lists lay the grid out only once both exist.
-    bool built = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopHexMatrix)
 };

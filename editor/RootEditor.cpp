@@ -19,7 +19,8 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
-    : root (std::move (r)), meterTicker (chores), rings (chores), toolbar (root, undoManager), sceneTab (root, undoManager, rings)
+    : root (std::move (r)), meterTicker (chores), rings (chores), toolbar (root, undoManager),
+      loopTab (root, undoManager, meterTicker, rings), sceneTab (root, undoManager, rings)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);

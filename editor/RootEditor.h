@@ -3,6 +3,7 @@
 
 #include "HexMatrix.h"
 #include "HexTab.h"
+#include "LoopTab.h"
 #include "MeterRepaintTicker.h"
 #include "RingTicker.h"
 #include "SceneTab.h"
@@ -41,7 +42,7 @@ public:
     juce::Component& getTabBar() noexcept { return tabBar; }
     PageFrame& getSettingsTab() noexcept { return settingsTab; }
     PageFrame& getSoundTab() noexcept { return soundTab; }
-    PageFrame& getLoopTab() noexcept { return loopTab; }
+    LoopTab& getLoopTab() noexcept { return loopTab; }
     SceneTab& getSceneTab() noexcept { return sceneTab; }
     juce::Component& getMacroBarBackground() noexcept { return macroBarBackground; }
     juce::Component& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
@@ -66,7 +67,8 @@ private:
     // Shared by every progress ring of the clip and scene cells.
     RingTicker rings;
     Toolbar toolbar;
-    PageFrame settingsTab, soundTab, loopTab;
+    PageFrame settingsTab, soundTab;
+    LoopTab loopTab;
     SceneTab sceneTab;
     juce::Component tabBar;
     juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar, loopMacroBar;

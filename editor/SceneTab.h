@@ -60,10 +60,11 @@ private:
     juce::CachedValue<int> menu, menuFromRemote;
     juce::ValueTree sceneList;
     juce::UndoManager& undoManager;
+    // Set once every member exists: the lists report their first objects before that.
+    bool built = false;
     SceneHexMatrix sceneMatrix;
     SubPageSwitch editSnap;
     SceneRows rows;
-    bool built = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneTab)
 };

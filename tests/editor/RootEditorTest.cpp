@@ -30,11 +30,13 @@ TEST (RootEditor, LayoutAtTheLogicalSize)
     EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1135, 830));
     EXPECT_EQ (e.getToolbar().getBounds(), juce::Rectangle<int> (0, 0, 1135, 110));
     EXPECT_EQ (e.getTabBar().getBounds(), juce::Rectangle<int> (0, 100, 90, 680));
-    for (auto* page : { &e.getSettingsTab(), &e.getSoundTab(), &e.getLoopTab() })
+    for (auto* page : { &e.getSettingsTab(), &e.getSoundTab() })
     {
         EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
         EXPECT_EQ (page->matrix.getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
     }
+    EXPECT_EQ (e.getLoopTab().getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
+    EXPECT_EQ (e.getLoopTab().getLoopMatrix().getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
     EXPECT_EQ (e.getSceneTab().getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
     EXPECT_EQ (e.getSceneTab().getSceneMatrix().getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
     for (auto* bar : { &e.getMacroBarBackground(), &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LoopTab.h"
+
+#include "ColourRules.h"
+#include "PageWires.h"
+#include "model/Constants.h"
+#include "model/ModelIds.h"
+
+namespace
+{
+constexpr int changeSoundY = 400; // the middle of grid row 6
+constexpr int macroRowWidth = 4 * PageWires::columnWidth;
+// Under the grid the macro wire runs this far inside its edges.
+constexpr int underGridInset = 45;
+} // namespace
+
+LoopTab::TrackControls::TrackControls (juce::ValueTree t, juce::UndoManager& um, MeterRepaintTicker& meterTicker)
+    : track (std::move (t)), gain (track, um, meterTicker), pan (track, um), macros (track, um)
+{
+}
+
+LoopTab::TrackControlList::TrackControlList (LoopTab& t, juce::ValueTree list)
+    : ValueTreeObjectList<TrackControls> (std::move (list)), tab (t)
+{
+    rebuildObjects();
+}
+
+bool LoopTab::TrackControlList::isSuitableType (const juce::ValueTree& node) const { return node.hasType (ModelIds::TRACK); }
+
+std::unique_ptr<LoopTab::TrackControls> LoopTab::TrackControlList::createObject (const juce::ValueTree& node)
+{
+    auto c = std::make_unique<TrackControls> (node, tab.undoManager, tab.meters);
+    for (auto* control : std::initializer_list<juce::Component*> { &c->gain, &c->pan, &c->macros })
+        tab.addAndMakeVisible (*control);
+    return c;
+}
+
+void LoopTab::TrackControlList::objectRemoved (std::unique_ptr<TrackControls>& c, int)
+{
+    for (auto* control : std::initializer_list<juce::Component*> { &c->gain, &c->pan, &c->macros })
+        tab.removeChildComponent (control);
+    c.reset();
+    tab.changed();
+}
+
+LoopTab::LoopTab (juce::ValueTree r, juce::UndoManager& um, MeterRepaintTicker& meterTicker, RingTicker& rings)
+    : root (std::move (r)),
+      trackList (root.getChildWithName (ModelIds::TRACK_LIST)),
+      undoManager (um),
+      meters (meterTicker),
+      loopMatrix (trackList, undoManager, rings),
+      changeSound (*this, root, Page::loop, Page::trackSound, Icon::soundIconFilled, Icon::soundIconRing, colourPalette::blue, "Change Sound"),
+      controls (*this, trackList)
+{
+    menu.referTo (root, ModelIds::menu, nullptr);
+    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
+    root.addListener (this);
+    addAndMakeVisible (loopMatrix);
+    addChildComponent (trackSoundMatrix);
+    changeSound.getButton().toFront (false);
+    built = true;
+    update();
+}
+
+LoopTab::~LoopTab() { root.removeListener (this); }
+
+void LoopTab::changed()
+{
+    if (! built)
+        return;
+    resized();
+    update();
+    repaint();
+}
+
+void LoopTab::update()
+{
+    const bool sound = juce::VariantConverter<Page>::fromVar (menu.get()) == Page::trackSound;
+    const bool controllerLeads = juce::VariantConverter<Page>::fromVar (menuFromRemote.get()) != Page::keyboard;
+    loopMatrix.setVisible (! sound);
+    trackSoundMatrix.setVisible (sound);
+
+    bool anyArmed = false;
+    for (auto& c : controls.getObjects())
+    {
+        anyArmed = anyArmed || (bool) c->track[ModelIds::arm];
+        c->gain.setVisible (! sound);
+        c->pan.setVisible (! sound);
+        c->macros.setVisible (! sound && TrackMacroSliders::offersMacros (c->track));
+        for (auto* control : std::initializer_list<juce::Component*> { &c->gain, &c->pan, &c->macros })
+            control->setEnabled (! controllerLeads);
+    }
+    changeSound.update (anyArmed, controllerLeads, menu.get());
+}
+
+void LoopTab::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == root)
+    {
+        if (property == ModelIds::menu)
+            menu.forceUpdateOfCachedValue();
+        else if (property == ModelIds::menuFromRemote)
+            menuFromRemote.forceUpdateOfCachedValue();
+        else
+            return;
+    }
+    else if (! (tree.hasType (ModelIds::TRACK)
+                && (property == ModelIds::arm || property == ModelIds::pluginName || property == ModelIds::presetName)))
+    {
+        return;
+    }
+    update();
+    repaint();
+}
+
+void LoopTab::resized()
+{
+    centreMatrix (loopMatrix);
+    centreMatrix (trackSoundMatrix);
+    const int L = getLeftArea().getWidth();
+    const auto right = getRightArea();
+    const int C = juce::jmin (L, PageWires::columnWidth);
+    changeSound.place (C / 2, changeSoundY, C);
+
+    const int P = juce::jmin (L - C, PageWires::columnWidth);
+    const int G = juce::jmin (L - C - P, PageWires::columnWidth);
+    int j = 0;
+    for (auto& c : controls.getObjects())
+    {
+        const int y = HexGeometry::rowStep * j++;
+        c->pan.setBounds (L - P, y, P, HexGeometry::cellBoxHeight);
+        c->gain.setBounds (L - P - G, y, G, HexGeometry::cellBoxHeight);
+        c->macros.setBounds (right.getX(), y, juce::jmin (right.getWidth(), macroRowWidth), HexGeometry::cellBoxHeight);
+    }
+}
+
+void LoopTab::paint (juce::Graphics& g)
+{
+    if (juce::VariantConverter<Page>::fromVar (menu.get()) == Page::trackSound)
+        return;
+    const int L = getLeftArea().getWidth();
+    const int R = getRightArea().getX();
+    int j = 0;
+    for (auto& c : controls.getObjects())
+    {
+        const auto armColour = trackAccent ((bool) c->track[ModelIds::arm]);
+        const float y = PageWires::rowMiddle (j);
+
+        g.setColour (c->gain.isEnabled() ? armColour : ColourRules::disabled (armColour));
+        PageWires::draw (g, PageWires::fromLeftEdge (L, j), c->pan.getRight() - PageWires::inset, y);
+        PageWires::draw (g, c->pan.getX() + PageWires::inset, c->gain.getRight() - PageWires::inset, y);
+
+        if (c->macros.isVisible())
+        {
+            g.setColour (c->macros.isEnabled() ? armColour : ColourRules::disabled (armColour));
+            PageWires::draw (g, L + underGridInset, R - underGridInset, y);
+            int from = PageWires::fromRightEdge (R, j);
+            for (int k = 0; k < TrackMacroSliders::numKnobs; ++k)
+            {
+                const auto knob = c->macros.getKnob (k).getBounds().translated (R, 0);
+                PageWires::draw (g, from, knob.getX(), y);
+                from = knob.getRight();
+            }
+        }
+        ++j;
+    }
+}
