@@ -110,7 +110,7 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     const auto folder = screenshotFolder();
     folder.createDirectory();
     const auto inShot = [&] (juce::Point<int> editorPoint) { return editor->localPointToGlobal (editorPoint) - window.getScreenPosition(); };
-    const auto gridCell = inShot ({ 90 + 270 + 34, 100 + 40 });
+    const auto gridCellLow = inShot ({ 90 + 270 + 34, 100 + 60 });
     const auto besideGrid = inShot ({ 200, 450 });
     for (int page = 0; page <= numPages; ++page)
     {
@@ -128,7 +128,8 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
                                   : page == static_cast<int> (Page::sceneLoop) ? colourPalette::background
                                   : page < numPages                            ? colourPalette::darkGrey
                                                                                : colourPalette::background;
-        EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255), expectedCell) << "page " << page;
+        // (below the centre, clear of the new-scene cell's plus sign)
+        EXPECT_EQ (shot.getPixelAt (gridCellLow.x, gridCellLow.y).withAlpha ((juce::uint8) 255), expectedCell) << "page " << page;
         EXPECT_EQ (shot.getPixelAt (besideGrid.x, besideGrid.y).withAlpha ((juce::uint8) 255), colourPalette::background) << "page " << page;
     }
     root.setProperty (ModelIds::menuFromRemote, 0, nullptr);
