@@ -3,19 +3,19 @@
 //
 // 1. Painting the whole editor once into an image, at its logical size and at the window's
 //    scale on a 1080-pixel display (median of 40 paints).
-// 2. With a display and the JACK dummy server: the main component on the desktop with a project of
-//    eleven tracks of the fixture synth and the transport running, and eleven track gain knobs
-//    with their meters over the loop page's area (the loop page that will carry them is still to
-//    come). Reported is the message thread's CPU time over 10 s as a share of one core, once with
-//    silent tracks and once with every track's meter set to a new level every 10 ms, as when all
-//    eleven sound, and for each the property changes a listener on ROOT hears per second.
+// 2. With a display and the JACK dummy server: the main component on the desktop showing the loop
+//    page, with a project of eleven tracks of the fixture synth, each with four clips of which one
+//    is launched (its ring turning), and the transport running. Reported is the message thread's
+//    CPU time over 10 s as a share of one core, once with silent tracks and once with every
+//    track's meter set to a new level every 10 ms, as when all eleven sound, and for each the
+//    property changes a listener on ROOT hears per second; and the paint of the whole editor with
+//    that page shown.
 //
 // Usage: trelin_editor_benchmark [--fixtures DIR]
 #include "app/MainComponent.h"
 #include "editor/RootEditor.h"
 #include "engine/RootProcessor.h"
 #include "engine/Track.h"
-#include "editor/TrackSliders.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 
@@ -123,8 +123,20 @@ int main (int argc, char** argv)
     main->getSoundList().getKnownPluginList().scanAndAddFile (fixtures.getChildFile ("PlainSynth.vst3").getFullPathName(), true, found, vst3);
     auto project = ModelDefaults::createRoot();
     auto trackList = project.getChildWithName (ModelIds::TRACK_LIST);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
     for (int i = 0; i < 11; ++i)
-        trackList.appendChild (ModelDefaults::createTrack ("Trelin Test Synth", "VST3"), nullptr);
+    {
+        auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
+        track.setProperty (ModelIds::arm, i == 0, nullptr);
+        for (int c = 0; c < 4; ++c)
+            track.getChildWithName (ModelIds::CLIP_LIST)
+                .appendChild (ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, 3840.0 * (c + 1), 0.0),
+                                                         ModelDefaults::createTimeSig(), 0),
+                              nullptr);
+        trackList.appendChild (track, nullptr);
+    }
     main->loadProject (project);
     auto root = main->getRoot();
     trackList = root.getChildWithName (ModelIds::TRACK_LIST);
@@ -137,15 +149,13 @@ int main (int argc, char** argv)
     main->setBounds (0, 0, 1422, 1040);
     main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     main->setVisible (true);
-    juce::OwnedArray<TrackGainSlider> meters;
-    for (int i = 0; i < 11; ++i)
-    {
-        auto* m = meters.add (new TrackGainSlider (trackList.getChild (i), main->getUndoManager(), main->getRootEditor()->getMeterTicker()));
-        main->getRootEditor()->addAndMakeVisible (m);
-        m->setBounds (110 + (i % 2) * 70, 120 + i * 60, 70, 70);
-    }
+    root.setProperty (ModelIds::menu, 3, nullptr);
     root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
+    for (int i = 0; i < 11; ++i)
+        trackList.getChild (i).getChildWithName (ModelIds::CLIP_LIST).getChild (0).setProperty (ModelIds::launch, true, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+    std::printf ("paint, whole editor with the loop page, 11 tracks of 4 clips, one launched each: %.2f ms at 1135x830, %.2f ms at 1.253\n",
+                 paintMs (*main->getRootEditor(), 1.0f), paintMs (*main->getRootEditor(), 1.2530f));
 
     measureMessageThread ("11 silent tracks", root, 10.0);
     LevelWriter writer (main->getRootProcessor()->getTrackList());
@@ -153,7 +163,6 @@ int main (int argc, char** argv)
     measureMessageThread ("11 tracks with moving meters", root, 10.0);
     writer.stopTimer();
 
-    meters.clear();
     main->removeFromDesktop();
     main.reset();
     return 0;

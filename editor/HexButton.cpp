@@ -4,11 +4,45 @@
 #include "HexGeometry.h"
 #include "model/Constants.h"
 
+#include <map>
+
 namespace
 {
 // The framework's shape button keeps 2 pixels free for its drop shadow and fits the shape,
 // proportions kept, into the rest of its bounds: the hexagon it paints is larger than the path.
-constexpr float shadowMargin = 2.0f;
+constexpr int shadowMarginPixels = 2;
+constexpr float shadowMargin = (float) shadowMarginPixels;
+
+// The framework's shape-button shadow: black at half alpha, blurred 3 pixels, not offset.
+const juce::DropShadow cellShadow { juce::Colours::black.withAlpha (0.5f), 3, {} };
+
+// The shadow image of a cell of each size, made once.
+class ShadowCache : private juce::DeletedAtShutdown
+{
+public:
+    ~ShadowCache() override { clearSingletonInstance(); }
+
+    const juce::Image& forHexagon (const juce::Path& painted, int width, int height)
+    {
+        const auto key = std::make_pair (width, height);
+        auto it = images.find (key);
+        if (it == images.end())
+        {
+            juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+            juce::Graphics g (image);
+            cellShadow.drawForPath (g, painted);
+            it = images.emplace (key, image).first;
+        }
+        return it->second;
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ShadowCache)
+
+private:
+    std::map<std::pair<int, int>, juce::Image> images;
+};
+
+JUCE_IMPLEMENT_SINGLETON (ShadowCache)
 
 juce::Path asPainted (const juce::Path& shape, int width, int height)
 {
@@ -23,13 +57,21 @@ HexButton::HexButton()
     : juce::ShapeButton ({}, colourPalette::transparent, colourPalette::transparent, colourPalette::transparent)
 {
     setInterceptsMouseClicks (true, true);
+    // The room the framework's shadow would take.
+    setBorderSize (juce::BorderSize<int> (shadowMarginPixels));
 }
 
 void HexButton::resized()
 {
     hexagonPath = HexGeometry::hexagonIn (getLocalBounds());
-    setShape (hexagonPath, false, true, true);
+    setShape (hexagonPath, false, true, false);
     drawnHexagon = asPainted (hexagonPath, getWidth(), getHeight());
+}
+
+void HexButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    g.drawImageAt (ShadowCache::getInstance()->forHexagon (drawnHexagon, getWidth(), getHeight()), 0, 0);
+    juce::ShapeButton::paintButton (g, highlighted, down);
 }
 
 bool HexButton::hitTest (int x, int y)
