@@ -20,7 +20,8 @@ void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
     : root (std::move (r)), meterTicker (chores), rings (chores), toolbar (root, undoManager),
-      loopTab (root, undoManager, meterTicker, rings), sceneTab (root, undoManager, rings)
+      loopTab (root, undoManager, meterTicker, rings), sceneTab (root, undoManager, rings),
+      loopMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, meterTicker)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
@@ -33,7 +34,7 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, Chore
     for (auto* page : std::initializer_list<juce::Component*> { &settingsTab, &soundTab, &loopTab, &sceneTab })
         addChildComponent (*page);
     addAndMakeVisible (macroBarBackground);
-    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : std::initializer_list<juce::Component*> { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
         addChildComponent (*bar);
     addAndMakeVisible (sliderBar);
 
@@ -79,7 +80,7 @@ void RootEditor::updatePageVisibility()
     loopMacroBar.setVisible (showsBar (MacroBar::loop));
 
     tabBar.setEnabled (! record.get());
-    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar, &sliderBar })
+    for (auto* bar : std::initializer_list<juce::Component*> { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar, &sliderBar })
         bar->setEnabled (m == r);
 }
 
@@ -116,7 +117,7 @@ void RootEditor::resized()
     versionLabel.setCentrePosition (w - t / 2 - 10, h - 10);
 
     const int barWidth = (int) hexWidth;
-    for (auto* bar : { &macroBarBackground, &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : std::initializer_list<juce::Component*> { &macroBarBackground, &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
     {
         bar->setSize (barWidth, macroBarHeight);
         bar->setCentrePosition (w / 2, macroBarHeight / 2);

@@ -3,6 +3,7 @@
 
 #include "HexMatrix.h"
 #include "HexTab.h"
+#include "LoopMacroBar.h"
 #include "LoopTab.h"
 #include "MeterRepaintTicker.h"
 #include "RingTicker.h"
@@ -47,7 +48,7 @@ public:
     juce::Component& getMacroBarBackground() noexcept { return macroBarBackground; }
     juce::Component& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
     juce::Component& getSettingsMacroBar() noexcept { return settingsMacroBar; }
-    juce::Component& getLoopMacroBar() noexcept { return loopMacroBar; }
+    LoopMacroBar& getLoopMacroBar() noexcept { return loopMacroBar; }
     juce::Component& getSliderBar() noexcept { return sliderBar; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     MeterRepaintTicker& getMeterTicker() noexcept { return meterTicker; }
@@ -71,7 +72,8 @@ private:
     LoopTab loopTab;
     SceneTab sceneTab;
     juce::Component tabBar;
-    juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar, loopMacroBar;
+    juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar;
+    LoopMacroBar loopMacroBar;
     juce::Component sliderBar;
     juce::ApplicationCommandManager commandManager;
     juce::Label versionLabel;

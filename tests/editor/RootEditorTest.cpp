@@ -39,7 +39,7 @@ TEST (RootEditor, LayoutAtTheLogicalSize)
     EXPECT_EQ (e.getLoopTab().getLoopMatrix().getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
     EXPECT_EQ (e.getSceneTab().getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
     EXPECT_EQ (e.getSceneTab().getSceneMatrix().getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
-    for (auto* bar : { &e.getMacroBarBackground(), &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
+    for (auto* bar : std::initializer_list<juce::Component*> { &e.getMacroBarBackground(), &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
         EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (360, 0, 415, 110));
     EXPECT_EQ (e.getSliderBar().getBounds(), juce::Rectangle<int> (360, 780, 415, 50));
 
@@ -85,7 +85,7 @@ TEST (RootEditor, MenuChoosesThePageAndMenuFromRemoteTheMacroBar)
         root.setProperty (ModelIds::menu, c.menu, nullptr);
         for (auto* page : std::initializer_list<juce::Component*> { &e.getSettingsTab(), &e.getSoundTab(), &e.getLoopTab(), &e.getSceneTab() })
             EXPECT_EQ (page->isVisible(), page == c.page) << c.menu << "," << c.remote;
-        for (auto* bar : { &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
+        for (auto* bar : std::initializer_list<juce::Component*> { &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
         {
             EXPECT_EQ (bar->isVisible(), bar == c.bar) << c.remote;
             EXPECT_EQ (bar->isEnabled(), c.menu == c.remote);
