@@ -3,7 +3,8 @@
 // input (xdotool), with the engine on the JACK dummy device playing the fixture synth: a clip
 // launched and stopped from its cell (its ring turning, its notes sounding), deleted from its
 // menu and brought back by undo, the plugin's editor opened from the track cell's menu, a
-// scene added and launched. Screenshots of both pages go to <build>/editor-screenshots.
+// scene added and launched, its snapshot edited. Screenshots of the pages go to
+// <build>/editor-screenshots.
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "editor/RootEditor.h"
@@ -169,6 +170,32 @@ TEST (LoopWindow, ClipsScenesAndThePluginEditorWithRealInput)
     sceneShot.deleteFile();
     runTool ({ "import", "-window", id, sceneShot.getFullPathName() });
     EXPECT_TRUE (sceneShot.existsAsFile());
+
+    // The scene playing is the requested one: "Edit Snap" opens its snapshot, where a click
+    // makes the scene launch the clip; a second click on "Edit Snap" returns to the list.
+    auto& sceneTab = editor->getSceneTab();
+    const auto click = [&] (juce::Component& c)
+    {
+        auto args = at (centreOf (c));
+        args.insert (0, "xdotool");
+        args.addArray (juce::StringArray { "click", "1" });
+        runTool (args);
+    };
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (bool) scene[ModelIds::launchFromRemote]; }, 3000));
+    click (sceneTab.getEditSnap().getButton());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (int) root[ModelIds::menu] == static_cast<int> (Page::sceneLoop); }, 3000));
+    TestSupport::pump (300);
+    auto* snapClip = sceneTab.getSceneLoopMatrix (0).getClipCell (0, 0);
+    ASSERT_NE (snapClip, nullptr);
+    EXPECT_TRUE (snapClip->isShowing());
+    click (*snapClip);
+    auto clipSnap = track.getChildWithName (ModelIds::CLIP_LIST).getChild (0).getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (0);
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (bool) clipSnap[ModelIds::launch]; }, 3000));
+    const auto snapShot = folder.getChildFile ("scene-loop-page.png");
+    snapShot.deleteFile();
+    runTool ({ "import", "-window", id, snapShot.getFullPathName() });
+    click (sceneTab.getEditSnap().getButton());
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (int) root[ModelIds::menu] == static_cast<int> (Page::scene); }, 3000));
 
     playhead.setProperty (ModelIds::play, false, nullptr);
     root.setProperty (ModelIds::menu, 0, nullptr);
