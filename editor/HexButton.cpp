@@ -70,7 +70,13 @@ void HexButton::resized()
 
 void HexButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    g.drawImageAt (ShadowCache::getInstance()->forHexagon (drawnHexagon, getWidth(), getHeight()), 0, 0);
+    // The shadow lies outside the hexagon, whose fill covers the rest of it: a repaint inside
+    // the hexagon (a ring's turn) needs none.
+    const auto clip = g.getClipBounds().toFloat();
+    const bool insideHexagon = drawnHexagon.contains (clip.getTopLeft()) && drawnHexagon.contains (clip.getTopRight())
+                               && drawnHexagon.contains (clip.getBottomLeft()) && drawnHexagon.contains (clip.getBottomRight());
+    if (! insideHexagon)
+        g.drawImageAt (ShadowCache::getInstance()->forHexagon (drawnHexagon, getWidth(), getHeight()), 0, 0);
     juce::ShapeButton::paintButton (g, highlighted, down);
 }
 
