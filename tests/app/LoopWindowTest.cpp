@@ -197,6 +197,30 @@ TEST (LoopWindow, ClipsScenesAndThePluginEditorWithRealInput)
     click (sceneTab.getEditSnap().getButton());
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (int) root[ModelIds::menu] == static_cast<int> (Page::scene); }, 3000));
 
+    // A second scene as the follow target: scene 1 plays its clip once ("Repeat" 1), then hands
+    // over to scene 2 ("Target" 2). Launched again with the snapshot, its ring turns towards
+    // the follow action, which starts the other scene and stops it.
+    auto addAgain = at (centreOf (scenes.getNewSceneCell()));
+    addAgain.insert (0, "xdotool");
+    addAgain.addArray (juce::StringArray { "click", "--repeat", "2", "--delay", "80", "1" });
+    runTool (addAgain);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return sceneList.getNumChildren() == 2; }, 3000));
+    // The follow values as the steppers write them (their steps through a window's peer are
+    // the editor tests').
+    scene.setProperty (ModelIds::followRepeat, 1, &undo);
+    scene.setProperty (ModelIds::followTarget, 1, &undo);
+    // Playing and launched: a click unlaunches, the next stops, the next launches anew.
+    click (*scenes.getSceneCell (0));
+    click (*scenes.getSceneCell (0));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! (bool) scene[ModelIds::play]; }, 3000));
+    click (*scenes.getSceneCell (0));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (bool) scene[ModelIds::play] && (double) scene[ModelIds::followTicks] > 0.0; }, 5000))
+        << "follow " << scene[ModelIds::followTicks].toString();
+    EXPECT_TRUE ((bool) clip[ModelIds::play]); // the snapshot launched the clip
+    auto next = sceneList.getChild (1);
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (bool) next[ModelIds::play] && ! (bool) scene[ModelIds::play]; }, 8000))
+        << "scene 1 play " << scene[ModelIds::play].toString() << ", scene 2 play " << next[ModelIds::play].toString();
+
     playhead.setProperty (ModelIds::play, false, nullptr);
     root.setProperty (ModelIds::menu, 0, nullptr);
 }
