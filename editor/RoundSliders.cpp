@@ -81,8 +81,9 @@ void ArrowVerticalSlider::resized()
 {
     juce::Slider::resized();
 
-    // The framework splits the whole area between the two arrows, under the value; each arrow
-    // takes only its side of the value, so a click on the value never steps it.
+    // The framework splits the whole area between the two arrows, under the value, one above the
+    // other, or side by side in a stepper wider than high; each arrow takes only its side of the
+    // value, so a click on the value never steps it.
     const auto text = getLookAndFeel().getSliderLayout (*this).textBoxBounds;
     juce::Button* up = nullptr;
     juce::Button* down = nullptr;
@@ -92,8 +93,9 @@ void ArrowVerticalSlider::resized()
     if (up == nullptr || down == nullptr)
         return;
     // The framework adds the increment button first.
-    up->setBounds (up->getBounds().withBottom (text.getY()));
-    down->setBounds (down->getBounds().withTop (text.getBottom()));
+    const auto across = up->getBounds().getUnion (down->getBounds());
+    up->setBounds (up->getBounds().withX (across.getX()).withWidth (across.getWidth()).withBottom (text.getY()));
+    down->setBounds (down->getBounds().withX (across.getX()).withWidth (across.getWidth()).withTop (text.getBottom()));
 }
 
 void ArrowVerticalSlider::setAccentColour (juce::Colour c) { setTextColours (*this, c); }

@@ -205,10 +205,18 @@ TEST (LoopWindow, ClipsScenesAndThePluginEditorWithRealInput)
     addAgain.addArray (juce::StringArray { "click", "--repeat", "2", "--delay", "80", "1" });
     runTool (addAgain);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return sceneList.getNumChildren() == 2; }, 3000));
-    // The follow values as the steppers write them (their steps through a window's peer are
-    // the editor tests').
-    scene.setProperty (ModelIds::followRepeat, 1, &undo);
-    scene.setProperty (ModelIds::followTarget, 1, &undo);
+    // A click above each stepper's value steps it up.
+    const auto clickUpArrow = [&] (juce::Slider& stepper)
+    {
+        auto args = at (stepper.localPointToGlobal (juce::Point<int> (stepper.getWidth() / 2, 9)));
+        args.insert (0, "xdotool");
+        args.addArray (juce::StringArray { "click", "1" });
+        runTool (args);
+    };
+    clickUpArrow (sceneTab.getRepeatSlider (0).getSlider());
+    clickUpArrow (sceneTab.getTargetSlider (0).getSlider());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (int) scene[ModelIds::followRepeat] == 1 && (int) scene[ModelIds::followTarget] == 1; }, 3000))
+        << scene[ModelIds::followRepeat].toString() << " " << scene[ModelIds::followTarget].toString();
     // Playing and launched: a click unlaunches, the next stops, the next launches anew.
     click (*scenes.getSceneCell (0));
     click (*scenes.getSceneCell (0));
@@ -216,7 +224,7 @@ TEST (LoopWindow, ClipsScenesAndThePluginEditorWithRealInput)
     click (*scenes.getSceneCell (0));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (bool) scene[ModelIds::play] && (double) scene[ModelIds::followTicks] > 0.0; }, 5000))
         << "follow " << scene[ModelIds::followTicks].toString();
-    EXPECT_TRUE ((bool) clip[ModelIds::play]); // the snapshot launched the clip
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (bool) clip[ModelIds::play]; }, 3000)); // the snapshot launched the clip
     auto next = sceneList.getChild (1);
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (bool) next[ModelIds::play] && ! (bool) scene[ModelIds::play]; }, 8000))
         << "scene 1 play " << scene[ModelIds::play].toString() << ", scene 2 play " << next[ModelIds::play].toString();

@@ -309,7 +309,9 @@ TEST (FollowSliders, StepsThroughTheWindowAreEachAnUndoStep)
     auto scene = snaps.scene (0);
     auto& repeat = snaps.tab->getRepeatSlider (0).getSlider();
     auto& target = snaps.tab->getTargetSlider (0).getSlider();
-    const auto up = [] (juce::Component& s) { return juce::Point<int> (s.getWidth() / 2, 9); };
+    // Anywhere above the value: the stepper is wider than high, where the framework puts its
+    // arrows side by side.
+    const auto up = [] (juce::Component& s) { return juce::Point<int> (s.getWidth() / 4, 9); };
 
     shown.input().click (snaps.at (repeat, up (repeat)));
     shown.input().click (snaps.at (repeat, up (repeat)));
