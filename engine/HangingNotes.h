@@ -29,6 +29,14 @@ public:
 
     int size() const noexcept { return (int) noteOffs.size(); }
 
+    // Owes what the other owed, which then owes nothing; what this one owed is dropped.
+    // Allocates nothing: the two lists trade their storage.
+    void takeOver (HangingNotes& other) noexcept
+    {
+        noteOffs.swap (other.noteOffs);
+        other.noteOffs.clear();
+    }
+
 private:
     std::vector<juce::MidiMessage> noteOffs;
     const Playhead& playhead;
