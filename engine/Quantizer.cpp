@@ -207,6 +207,9 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
             // "END" had moved the loop on again, and the note would ring across the wrap: it
             // ends at the loop end, before the next pass begins.
             note.end = place (newEnd);
+            // A grid longer than the loop may move an end by more than a loop.
+            if (roundTheLoop && note.end < startMarker)
+                note.end += std::ceil ((startMarker - note.end) / loopLength) * loopLength;
             if (roundTheLoop && note.end > endMarker && note.start <= note.end)
                 note.end = endMarker;
         }
@@ -217,12 +220,12 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
             note.end = newEnd + syncMarker + shift;
             if (note.end > endMarker)
             {
-                note.end -= loopLength;
+                note.end -= std::ceil ((note.end - endMarker) / loopLength) * loopLength;
                 note.endWraps = true;
             }
             else if (note.end < startMarker)
             {
-                note.end += loopLength;
+                note.end += std::ceil ((startMarker - note.end) / loopLength) * loopLength;
             }
         }
 
@@ -296,8 +299,9 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
             const auto nextStart = notes[next].start + (wraps ? loopLength : 0.0);
             if (soundsUntil (note) >= nextStart)
             {
-                if (soundsUntil (note) > nextStart)
-                    note.end = notes[next].start;
+                // Also when the two only meet: round the loop, rounding may leave an end a
+                // hair after the start it meets, where it would sort after that note-on.
+                note.end = notes[next].start;
                 note.endsBefore = (int) next;
             }
         }
