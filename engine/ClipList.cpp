@@ -363,7 +363,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
             clip->setNotPlaying();
         }
         // Its clip joins the playing set when it comes, to resume with the transport.
-        takePlayback.stop (buffer, midi, s, s, TakePlayback::State::none);
+        takePlayback.stop (buffer, midi, s, s, TakePlayback::State::resync);
     }
 
     // The block renders the ticks whose nearest sample lies in it: everything half a sample
@@ -385,11 +385,11 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     {
         takeJustEnded = false;
         // A take that ends with the transport stopped starts with its clip, as clips resume.
-        if (isPlaying)
-        {
-            stopTakePlayback (buffer, midi, s, s);
+        stopTakePlayback (buffer, midi, s, s);
+        if (! isPlaying)
+            takePlayback.expectInSync (endedTake.serial);
+        else
             takePlayback.begin (endedTake);
-        }
     }
 
     // Stable insertion sort by tick: short queue, and no allocation.
@@ -434,7 +434,18 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         // The clip of the take that plays here takes over its place and its sounding notes;
         // one stopped meanwhile as a playing clip would have been comes stopped.
         const bool ownTake = takePlayback.getState() != TakePlayback::State::none && takePlayback.getSerial() == event.take;
-        if (ownTake && event.target != nullptr && ! event.target->isRemoved())
+        // The transport stopped since the take ended: its phase went with it. While stopped,
+        // its clip joins the playing clips to resume with them; once the transport runs
+        // again, it starts on the loop grid as they did.
+        const bool resync = ownTake && takePlayback.getState() == TakePlayback::State::resync;
+        if (resync && isPlaying && event.target != nullptr && ! event.target->isRemoved())
+        {
+            takePlayback.clear();
+            if (addToPlaying (event.target))
+                event.target->start (blockStart, true);
+            return;
+        }
+        if (ownTake && ! resync && event.target != nullptr && ! event.target->isRemoved())
         {
             auto* clip = event.target;
             if (takePlayback.getState() == TakePlayback::State::playing && addToPlaying (clip))
@@ -452,25 +463,22 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
             return;
         }
 
+        if (ownTake)
+        {
+            takePlayback.stop (buffer, midi, from, blockStart, TakePlayback::State::none);
+            takePlayback.clear();
+        }
         // Undone before it could start: it stays out, and so does what it played.
         if (event.target == nullptr || event.target->isRemoved())
-        {
-            if (ownTake)
-            {
-                takePlayback.stop (buffer, midi, from, blockStart, TakePlayback::State::none);
-                takePlayback.clear();
-            }
             return;
-        }
         // Ended with the transport stopped: placed as if at the stopped list's tick 0.
         if (! isPlaying)
             event.tick = 0.0;
         dispatch (event, buffer, midi, blockStart);
 
-        // The take came through the message thread, one or more blocks after it ended: its
-        // loop goes on in phase from its end, or from its loop end when it ended later, and
-        // what fell due since is played late rather than lost (a fixed-length take's first
-        // note lies exactly on its loop end).
+        // A take that found no room to play on its own comes only now, one or more blocks
+        // after it ended: its loop goes on in phase from its end, or from its loop end when
+        // it ended later, and what fell due since is played late rather than lost.
         if (isPlaying && std::find (playing.begin(), playing.end(), event.target) != playing.end())
             event.target->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
     });

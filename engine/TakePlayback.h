@@ -46,7 +46,8 @@ public:
     {
         none,      // no take waits for its clip
         playing,   // the take sounds; its clip takes over
-        cancelled  // stopped as the clip would have been (another launch, a new take): its clip comes stopped
+        cancelled, // stopped as the clip would have been (another launch, a new take): its clip comes stopped
+        resync     // the transport stopped since it ended: its clip joins the playing clips, in sync
     };
 
     explicit TakePlayback (const Playhead& playhead);
@@ -62,6 +63,13 @@ public:
     bool begin (const TakeEnd& take);
     // Renders [from, to), but nothing before the take's end.
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart);
+    // Audio thread: a take that ended while the transport was stopped, which plays nothing
+    // until its clip comes.
+    void expectInSync (int takeSerial) noexcept
+    {
+        serial = takeSerial;
+        state = State::resync;
+    }
     // Ends the sounding notes at the tick; `next` says what the clip does when it comes.
     void stop (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart, State next);
     // As a playing clip on a transport restart: back onto the loop grid in sync at the tick,
