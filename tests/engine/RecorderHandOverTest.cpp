@@ -131,3 +131,27 @@ TEST (Recorder, TwoTakesEndingWithinOneTimerPeriodBothBecomeClips)
     }
 }
 
+
+// A take whose clip comes only after the transport has stopped and started again lost its
+// phase with the transport: its clip starts on the loop grid, as the clips that resumed did,
+// not where the take's loop end lay before the stop.
+TEST (Recorder, TakeHandedOverAfterTheTransportStoppedAndStartedAgainJoinsTheLoopGrid)
+{
+    RecorderRig rig;
+    auto& clipList = rig.project.track (0).getClipList();
+    recordShortTake (rig, 60);
+
+    rig.playheadTree().setProperty (ModelIds::play, false, nullptr);
+    rig.block();
+    rig.block();
+    rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
+    rig.runUntilWindowStart (5 * blockTicks);
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! rig.recorder().hasRecordedClip(); }));
+    rig.block();
+    ASSERT_EQ (clipList.getNumPlaying(), 1);
+    auto* clip = clipList.getPlaying (0);
+    EXPECT_TRUE (clip->isPlaying());
+    EXPECT_TRUE (clip->getPlayer().keepsPhaseOnSyncedStart (rig.project.playhead.getWindowStart()))
+        << "placed at tick " << clip->getPlayer().getStartTicks();
+}

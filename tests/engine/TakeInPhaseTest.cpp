@@ -51,6 +51,8 @@ struct TakeCase
     int lengthGrid;        // fixed length: 4 one bar, 3 two bars, 2 four bars
     double stopAfterBars;  // by hand: where record turns off, in bars from the take's start
     int quantization;      // the track list's grid for new clips
+    double rate = sampleRate;
+    bool reference = false; // a clip longer than a bar plays when the take starts
 };
 
 // A project of one probe track, run block by block from the transport's start.
@@ -59,7 +61,7 @@ struct Engine
     Engine (const TakeCase& c, int blockSamples)
         : blockSize (blockSamples)
     {
-        project.prepare (sampleRate, blockSize);
+        project.prepare (c.rate, blockSize);
         project.trackTree (0).setProperty (ModelIds::arm, true, nullptr);
         auto timeSig = playheadTree().getChildWithName (ModelIds::TIME_SIG);
         timeSig.setProperty (ModelIds::numerator, c.numerator, nullptr);
@@ -128,6 +130,7 @@ struct Take
     juce::ValueTree clip;
     double endTick = 0.0, loopEnd = 0.0, loopLength = 0.0;
     double lateUntil = -1.0; // the first tick of the block where a take cut back began to play
+    bool tookReference = false;
     std::vector<Received> received;
 };
 
@@ -193,6 +196,20 @@ Take record (const TakeCase& c, int blockSamples, int delay)
         engine.liveEvents.push_back ({ engine.sampleOf (start + at), message });
     std::stable_sort (engine.liveEvents.begin(), engine.liveEvents.end(), [] (const auto& x, const auto& y) { return x.first < y.first; });
 
+    if (c.reference)
+    {
+        // Two bars on a channel of its own, launched: it plays from the transport's start,
+        // and the take's first note takes its phase.
+        juce::MidiMessageSequence sequence;
+        sequence.addEvent (juce::MidiMessage::noteOn (15, 40, (juce::uint8) 100), 0.0);
+        sequence.addEvent (juce::MidiMessage::noteOff (15, 40), 100.0);
+        auto reference = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (sequence, 2 * bar, 700.0),
+                                                    engine.playheadTree().getChildWithName (ModelIds::TIME_SIG), 0);
+        engine.clipListTree().appendChild (reference, nullptr);
+        reference.setProperty (ModelIds::launch, true, nullptr);
+        engine.block();
+    }
+
     engine.set (ModelIds::record, true);
     engine.block();
     engine.runUntil (start + 10.0);
@@ -221,9 +238,12 @@ Take record (const TakeCase& c, int blockSamples, int delay)
     if (! TestSupport::pumpUntil ([&] { return ! engine.recorder().hasRecordedClip(); }))
         ADD_FAILURE() << "the take was not handed over";
 
-    take.clip = engine.clipListTree().getChild (0);
+    take.clip = engine.clipListTree().getChild (engine.clipListTree().getNumChildren() - 1);
     take.loopLength = take.clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP)[ModelIds::endTicks];
     take.loopEnd = takeStart + take.loopLength;
+    // Without a reference the bar line before the start (in its first half) is the sync point.
+    take.tookReference = (double) take.clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP)[ModelIds::syncTicks]
+                         != take.loopLength - std::fmod (takeStart, bar);
     // Only a take that ends after its loop end plays anything late.
     if (take.endTick <= take.loopEnd)
         take.lateUntil = -1.0;
@@ -249,7 +269,7 @@ std::vector<Received> launchInPhase (const TakeCase& c, int blockSamples, const 
     ClipEvent launch;
     launch.type = ClipEvent::Type::recordEnd;
     launch.tick = std::min (take.endTick, take.loopEnd);
-    launch.target = engine.clipList().getClip (0);
+    launch.target = engine.clipList().getClip (engine.clipList().getNumClips() - 1);
     launch.loopEnd = take.loopEnd;
     EXPECT_TRUE (engine.clipList().addEvent (launch));
 
@@ -294,6 +314,8 @@ TEST (TakeInPhase, PlaysOnFromItsLoopEndAsItsClipLaunchedInPhaseWhateverTheHandO
         { "by hand, rounded up to two bars, 4/4, sixteenths", 4, 4, 1, 4, 1.7, 10 },
         { "by hand, cut back to one bar, 4/4, sixteenths", 4, 4, 1, 4, 1.2, 10 },
         { "by hand, cut back to one bar, 7/8, unquantised", 7, 8, 1, 4, 1.3, 0 },
+        { "one bar, 4/4, sixteenths, at 44.1 kHz", 4, 4, 0, 4, 0.0, 10, 44100.0 },
+        { "two bars, 4/4, sixteenths, in the phase of a reference clip", 4, 4, 0, 3, 0.0, 10, sampleRate, true },
     };
 
     for (const auto& c : cases)
@@ -311,6 +333,7 @@ TEST (TakeInPhase, PlaysOnFromItsLoopEndAsItsClipLaunchedInPhaseWhateverTheHandO
                 const auto take = record (c, blockSamples, blocks);
                 if (! take.clip.isValid())
                     continue;
+                EXPECT_EQ (take.tookReference, c.reference);
                 Engine timing (c, blockSamples);
                 if (reference.empty())
                 {
