@@ -204,8 +204,9 @@ private:
     // Audio thread only (the constructor fills the playing set before any block).
     FixedList<ClipEvent, (size_t) maxQueued> events;
     FixedList<Clip*, (size_t) maxPlaying> playing;
-    // A take that ended in this block's recorder stage, played from this list's block on;
-    // the take itself is the recorder's until its next take ends.
+    // Audio thread only: a take that ended in this block's recorder stage, played from this
+    // list's block on (its events stay the recorder's, untouched until its next take ends),
+    // and the playing of the take until its clip comes.
     TakeEnd endedTake;
     bool takeJustEnded = false;
     TakePlayback takePlayback;

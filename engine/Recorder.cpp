@@ -87,7 +87,12 @@ void Recorder::arm()
     deliverTake();
 
     timeSig = playhead.getTimeSig();
-    clipQuantizer = Quantizer (ModelDefaults::createQuantizer (0)).getSettings();
+    // What a new clip's QUANTIZER holds besides its grid, read from the same defaults.
+    const auto defaults = ModelDefaults::createQuantizer (0);
+    clipQuantizer.adjustNoteStart = defaults[ModelIds::adjustNoteStart];
+    clipQuantizer.adjustNoteEnd = defaults[ModelIds::adjustNoteEnd];
+    clipQuantizer.adjustNoteExpression = defaults[ModelIds::adjustNoteExpression];
+    clipQuantizer.amount = defaults[ModelIds::amount];
     clipList.prepareForTakes();
 
     endTick.store (unset);

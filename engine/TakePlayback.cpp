@@ -95,7 +95,7 @@ void TakePlayback::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     {
         lateChecked = true;
         if (since < from)
-            playLate (buffer, midi, since, from);
+            playLate (midi, since, from);
     }
 
     // What lies before the take's end was played by hand, and recorded.
@@ -107,7 +107,7 @@ void TakePlayback::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
                                to, blockStart, playhead.getTempo());
 }
 
-void TakePlayback::playLate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double lateFrom, double until)
+void TakePlayback::playLate (juce::MidiBuffer& midi, double lateFrom, double until)
 {
     // Only within the pass in progress: a take ends at most a block or so after its loop end.
     if (until - lateFrom >= length)
@@ -152,11 +152,13 @@ void TakePlayback::playLate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         }
         midi.addEvent (step.bytes, (int) step.size, 0);
     }
-    juce::ignoreUnused (buffer);
 }
 
 void TakePlayback::stop (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart, State next)
 {
+    // A take waiting to resync is stopped too, as its clip in the playing set would be.
+    if (state == State::resync && next == State::cancelled)
+        state = next;
     if (state != State::playing)
         return;
 

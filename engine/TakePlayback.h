@@ -90,7 +90,7 @@ public:
 
 private:
     // Plays at the block's first sample what fell due between `since` and the block.
-    void playLate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double since, double until);
+    void playLate (juce::MidiBuffer& midi, double since, double until);
 
     struct Room
     {
