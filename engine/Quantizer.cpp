@@ -27,12 +27,15 @@ Quantizer::Settings Quantizer::getSettings() const noexcept
 
 void Quantizer::Workspace::reserve (size_t events)
 {
-    notes.reserve (events);
-    byKey.reserve (events);
-    kept.reserve (events);
-    firstOrder.reserve (events);
+    // A loop's note-ons are at most half its events when each has its note-off, as every
+    // take's has.
+    const auto maxNotes = events / 2 + 1;
+    notes.reserve (maxNotes);
+    byKey.reserve (maxNotes);
+    kept.reserve (maxNotes);
+    firstOrder.reserve (maxNotes);
+    links.reserve (2 * maxNotes);
     nextOfKey.reserve (events);
-    links.reserve (2 * events);
     out.reserve (2 * events);
 }
 
@@ -85,7 +88,7 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
     w.links.clear();
 
     const auto n = in.size();
-    if (fixedRoom && (w.nextOfKey.capacity() < n || w.notes.capacity() < n))
+    if (fixedRoom && w.nextOfKey.capacity() < n)
         return false;
 
     const auto nearest = [&] (double t) { return MusicalTime::quantiseNearest (settings.quantization, t, timeSig, settings.amount); };

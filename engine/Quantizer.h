@@ -52,8 +52,9 @@ public:
     Settings getSettings() const noexcept;
 
     // What a rewrite works in. Reserved for a number of input events, it lets a rewrite of that
-    // many events run without allocating, as long as the output fits its room (expression
-    // inside several notes of its channel is copied once per note).
+    // many events, at most half of them note-ons, run without allocating, as long as the
+    // output fits its room of twice the events (expression inside several notes of its
+    // channel is copied once per note).
     class Workspace
     {
     public:
@@ -72,8 +73,7 @@ public:
             bool endWraps = false;             // its note-off lies in the next pass, before its note-on
             bool dropped = false;
             int endsBefore = -1;               // the note at whose start this one was cut
-            int noteOn = -1, noteOff = -1;     // input steps; noteOff -1 when none, -2 when made up
-            double noteOffTick = 0.0;
+            int noteOn = -1, noteOff = -1;     // input steps; noteOff -2 when made up
             juce::uint8 noteOffBytes[3] {};
         };
         struct Out

@@ -33,7 +33,7 @@ public:
     // An unset tick.
     static constexpr double unset = DBL_MAX;
     // Events kept per take; later events of a longer take are dropped.
-    static constexpr int maxEvents = 16384;
+    static constexpr int maxEvents = TakeEvent::maxPerTake;
 
     Recorder (juce::ValueTree recorderTree, juce::UndoManager* undoManager, Playhead& playhead, ClipList& clipList, ChoreTimer& chores);
     ~Recorder() override;

@@ -14,6 +14,9 @@ class Playhead;
 // One captured event of a take, in ticks from the take's start.
 struct TakeEvent
 {
+    // Events a take keeps; later events of a longer take are dropped.
+    static constexpr int maxPerTake = 16384;
+
     double tick = 0.0;
     juce::uint8 bytes[3] {};
     juce::uint8 size = 0;
@@ -85,8 +88,9 @@ public:
     // The take is over: what it owed went to its clip or was sent.
     void clear() noexcept { state = State::none; }
 
-    // Events of the largest take the room holds: the recorder's own limit.
-    static constexpr int maxEvents = 2 * 16384 + 3;
+    // Events of the largest take the room holds: the recorder's own limit, a closing note-off
+    // for each, and the three markers.
+    static constexpr int maxEvents = 2 * TakeEvent::maxPerTake + 3;
 
 private:
     // Plays at the block's first sample what fell due between `since` and the block.

@@ -7,6 +7,7 @@
 
 #include "engine/Recorder.h"
 #include "model/MusicalTime.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -371,4 +372,58 @@ TEST (TakeInPhase, PlaysOnFromItsLoopEndAsItsClipLaunchedInPhaseWhateverTheHandO
             }
         }
     }
+}
+
+// The audio thread's room holds the largest take the recorder keeps, also when every note of
+// it is still held at the end; a take whose quantised expression would outgrow the room is
+// refused rather than allocated for (its clip then starts when it comes).
+TEST (TakeInPhase, RoomHoldsTheRecordersLargestTake)
+{
+    using namespace TakePhase;
+    Project project { makeRoot ({ probeTrack() }) };
+    project.prepare();
+    const TimeSig timeSig (ModelDefaults::createTimeSig());
+    TakePlayback playback (project.playhead);
+    playback.prepare();
+
+    const auto take = [&] (std::vector<TakeEvent>& events) {
+        TakeEnd end;
+        end.events = events.data();
+        end.numEvents = (int) events.size();
+        end.loopLength = 7680.0;
+        end.syncOffset = 7000.0;
+        end.loopEnd = 8000.0;
+        end.endTick = 8000.0;
+        end.quantizer = { 10, true, false, true, 100 };
+        end.timeSig = &timeSig;
+        end.serial = 1;
+        return end;
+    };
+
+    // Every captured event a note-on still held at the end: each gets its note-off.
+    std::vector<TakeEvent> held;
+    for (int i = 0; i < Recorder::maxEvents; ++i)
+        held.push_back ({ i * 7680.0 / Recorder::maxEvents, { (juce::uint8) (0x90 | (i / 128 % 16)), (juce::uint8) (i % 128), 100 }, 3 });
+    for (int i = 0; i < Recorder::maxEvents; ++i)
+        held.push_back ({ 7680.0, { (juce::uint8) (0x80 | (i / 128 % 16)), (juce::uint8) (i % 128), 0 }, 3 });
+    const auto end = take (held);
+    AllocationGuard::begin();
+    const bool began = playback.begin (end);
+    const auto counts = AllocationGuard::end();
+    EXPECT_TRUE (began);
+    EXPECT_EQ (playback.getState(), TakePlayback::State::playing);
+    if (AllocationGuard::countsAllocations())
+        EXPECT_EQ (counts.allocations, 0u);
+
+    // A chord of 128 held notes under a stream of pressure: each pressure event is copied
+    // once per note.
+    std::vector<TakeEvent> pressed;
+    for (int note = 0; note < 128; ++note)
+        pressed.push_back ({ 0.0, { 0x97, (juce::uint8) note, 100 }, 3 });
+    for (int i = 0; i < Recorder::maxEvents - 128; ++i)
+        pressed.push_back ({ 1.0 + i * 0.4, { 0xd7, (juce::uint8) (i % 128), 0 }, 2 });
+    for (int note = 0; note < 128; ++note)
+        pressed.push_back ({ 7680.0, { 0x87, (juce::uint8) note, 0 }, 3 });
+    EXPECT_FALSE (playback.begin (take (pressed)));
+    EXPECT_EQ (playback.getState(), TakePlayback::State::none);
 }
