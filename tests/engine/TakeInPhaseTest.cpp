@@ -132,6 +132,7 @@ struct Take
     double endTick = 0.0, loopEnd = 0.0, loopLength = 0.0;
     double lateUntil = -1.0; // the first tick of the block where a take cut back began to play
     bool tookReference = false;
+    double expectedLength = 0.0;
     std::vector<Received> received;
 };
 
@@ -152,6 +153,7 @@ Take record (const TakeCase& c, int blockSamples, int delay)
     const double bar = barOf (c);
     const double beat = bar / c.numerator;
     const double length = c.stopMode == 1 ? (c.stopAfterBars < 1.5 ? bar : 2 * bar) : c.lengthGrid == 4 ? bar : c.lengthGrid == 3 ? 2 * bar : 4 * bar;
+    take.expectedLength = length;
     // Off every block edge, and just before a sixteenth of the song's bars, so that the loop
     // ends just before one: a note shortly before the loop's end is pushed onto that grid
     // point by the sixteenth grid and starts the next pass.
@@ -335,6 +337,9 @@ TEST (TakeInPhase, PlaysOnFromItsLoopEndAsItsClipLaunchedInPhaseWhateverTheHandO
                 if (! take.clip.isValid())
                     continue;
                 EXPECT_EQ (take.tookReference, c.reference);
+                ASSERT_EQ (take.loopLength, take.expectedLength);
+                // A take cut back ends after its loop end; the others at or before it.
+                EXPECT_EQ (take.lateUntil >= 0.0, c.stopMode == 1 && c.stopAfterBars < 1.5);
                 Engine timing (c, blockSamples);
                 if (reference.empty())
                 {
