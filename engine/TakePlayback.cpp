@@ -3,6 +3,7 @@
 
 #include "engine/ClipPlayer.h"
 #include "engine/Playhead.h"
+#include "engine/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +76,7 @@ bool TakePlayback::begin (const TakeEnd& take)
     serial = take.serial;
     length = take.loopLength;
     loopSync = take.syncOffset;
-    startTick = take.endTick < take.loopEnd ? take.loopEnd - take.loopLength : take.loopEnd;
+    startTick = Recorder::clipStartFor (take.loopEnd, take.loopLength, take.endTick);
     offset = startTick;
     syncTicks = loopSync + offset - length;
     // From its end, or from its loop end when the stop came after it (a take cut back to its
