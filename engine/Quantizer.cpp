@@ -36,7 +36,23 @@ void Quantizer::Workspace::reserve (size_t events)
     firstOrder.reserve (maxNotes);
     links.reserve (2 * maxNotes);
     nextOfKey.reserve (events);
+    expression.reserve (events);
     out.reserve (2 * events);
+
+    // Written once here, so that the first rewrite does not take the memory's first-touch
+    // faults on the thread that runs it.
+    const auto touch = [] (auto& v) {
+        v.resize (v.capacity());
+        v.clear();
+    };
+    touch (notes);
+    touch (byKey);
+    touch (kept);
+    touch (firstOrder);
+    touch (links);
+    touch (nextOfKey);
+    touch (expression);
+    touch (out);
 }
 
 namespace
@@ -51,18 +67,18 @@ bool isNoteOff (const Step& s) noexcept
 int keyOf (const Step& s) noexcept { return (s.bytes[0] & 0x0f) * 128 + (s.bytes[1] & 0x7f); }
 
 // Channel pressure, pitch bend and controller 74 (brightness) shape a sounding note; they
-// travel with the note they lie in.
-bool isExpressionOn (const Step& s, int channel) noexcept
+// travel with the note they lie in. The channel (0-15) of such an event, or -1.
+int expressionChannel (const Step& s) noexcept
 {
-    if (s.size == 0 || s.bytes[0] >= 0xf0 || (s.bytes[0] & 0x0f) + 1 != channel)
-        return false;
+    if (s.size == 0 || s.bytes[0] >= 0xf0)
+        return -1;
 
     switch (s.bytes[0] & 0xf0)
     {
         case 0xd0:
-        case 0xe0: return true;
-        case 0xb0: return s.size >= 2 && s.bytes[1] == 74;
-        default:   return false;
+        case 0xe0: return s.bytes[0] & 0x0f;
+        case 0xb0: return s.size >= 2 && s.bytes[1] == 74 ? s.bytes[0] & 0x0f : -1;
+        default:   return -1;
     }
 }
 
@@ -88,7 +104,7 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
     w.links.clear();
 
     const auto n = in.size();
-    if (fixedRoom && w.nextOfKey.capacity() < n)
+    if (fixedRoom && (w.nextOfKey.capacity() < n || w.expression.capacity() < n))
         return false;
 
     const auto nearest = [&] (double t) { return MusicalTime::quantiseNearest (settings.quantization, t, timeSig, settings.amount); };
@@ -126,6 +142,21 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
         auto& next = w.nextNote[(size_t) keyOf (in[i])];
         w.nextOfKey[i] = next;
         next = (int) i;
+    }
+
+    // Each channel's expression, in input order, so that a note looks only at its own.
+    w.expressionStart.fill (0);
+    for (size_t i = 0; i < n; ++i)
+        if (const auto channel = expressionChannel (in[i]); channel >= 0)
+            ++w.expressionStart[(size_t) channel + 1];
+    for (size_t c = 1; c < w.expressionStart.size(); ++c)
+        w.expressionStart[c] += w.expressionStart[c - 1];
+    w.expression.resize ((size_t) w.expressionStart.back());
+    {
+        auto next = w.expressionStart;
+        for (size_t i = 0; i < n; ++i)
+            if (const auto channel = expressionChannel (in[i]); channel >= 0)
+                w.expression[(size_t) next[(size_t) channel]++] = (int) i;
     }
 
     // Where a time of the sync point's frame lies in the loop: back from the sync point, and
@@ -347,20 +378,21 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
         w.firstOrder[index] = order;
 
         // In time order only the events from the note's start onwards can lie inside it.
-        const auto from = inTimeOrder ? (size_t) (std::partition_point (in.begin(), in.end(),
-                                                                        [&] (const Step& s) { return relative (s) < noteStart; })
-                                                  - in.begin())
-                                      : size_t { 0 };
+        const auto* channelFirst = w.expression.data() + w.expressionStart[(size_t) note.channel - 1];
+        const auto* channelLast = w.expression.data() + w.expressionStart[(size_t) note.channel];
+        const auto* from = inTimeOrder ? std::partition_point (channelFirst, channelLast,
+                                                               [&] (int j) { return relative (in[(size_t) j]) < noteStart; })
+                                       : channelFirst;
 
-        for (auto j = from; j < n; ++j)
+        for (const auto* j = from; j != channelLast; ++j)
         {
-            const auto& expression = in[j];
+            const auto& expression = in[(size_t) *j];
             const auto time = relative (expression);
 
             if (inTimeOrder && time > noteEnd)
                 break;
 
-            if (time < noteStart || time > noteEnd || ! isExpressionOn (expression, note.channel))
+            if (time < noteStart || time > noteEnd)
                 continue;
 
             double placed;
@@ -385,7 +417,7 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
                 placed = place (time);
             }
 
-            if (! pushWithin (out, { placed, order++, copyOf (expression, (int) j) }, fixedRoom))
+            if (! pushWithin (out, { placed, order++, copyOf (expression, *j) }, fixedRoom))
                 return false;
         }
 

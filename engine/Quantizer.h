@@ -90,6 +90,8 @@ public:
         std::vector<double> firstOrder;
         std::vector<int> nextOfKey;
         std::vector<int> links;
+        std::vector<int> expression;           // input steps, by channel
+        std::array<int, 17> expressionStart {}; // where each channel's begin in `expression`
         std::array<int, 16 * 128> nextNote {};
     };
 

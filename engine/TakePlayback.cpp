@@ -21,9 +21,11 @@ void TakePlayback::prepare()
         return;
 
     auto made = std::make_unique<Room>();
-    made->input.reserve ((size_t) maxEvents);
+    made->input.resize ((size_t) maxEvents);
+    made->input.clear();
     made->workspace.reserve ((size_t) maxEvents);
-    made->pattern.reserve (made->workspace.getOutputRoom());
+    made->pattern.resize (made->workspace.getOutputRoom());
+    made->pattern.clear();
     ownedRoom = std::move (made);
     room.store (ownedRoom.get(), std::memory_order_release);
 }
