@@ -10,7 +10,7 @@
 #include <algorithm>
 
 ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner, ChoreTimer& chores)
-    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner),
+    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner), takePlayback (ph),
       collection (chores, [this] { collectRetired(); })
 {
     quiet = true;
@@ -208,6 +208,7 @@ void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     for (auto* clip : playing)
         clip->render (buffer, midi, from, to, blockStart);
+    takePlayback.render (buffer, midi, from, to, blockStart);
 }
 
 void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
@@ -243,6 +244,8 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                 current->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (current);
             }
+            if (mode == TrackMode::exclusiveClips)
+                stopTakePlayback (buffer, midi, t, blockStart);
 
             // A clip launched again while it plays restarts in sync, maybe in another phase:
             // its sounding notes are cut first, on every kind of track.
@@ -279,6 +282,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                     current->stop (buffer, midi, t, blockStart);
                     removeFromPlaying (current);
                 }
+                stopTakePlayback (buffer, midi, t, blockStart);
             }
             break;
 
@@ -351,6 +355,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
                 clip->flushHangingNotes (buffer, midi, s, s);
             clip->start (s, true);
         }
+        takePlayback.restartInSync (buffer, midi, s);
     }
 
     if (takeStopRequest())
@@ -361,6 +366,8 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
             clip->flushHangingNotes (buffer, midi, s, s);
             clip->setNotPlaying();
         }
+        // Its clip joins the playing set when it comes, to resume with the transport.
+        takePlayback.stop (buffer, midi, s, s, TakePlayback::State::resync);
     }
 
     // The block renders the ticks whose nearest sample lies in it: everything half a sample
@@ -377,6 +384,17 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     renderedTo = to;
 
     startTakes (buffer, midi, s, from);
+
+    if (takeJustEnded)
+    {
+        takeJustEnded = false;
+        // A take that ends with the transport stopped starts with its clip, as clips resume.
+        stopTakePlayback (buffer, midi, s, s);
+        if (! isPlaying)
+            takePlayback.expectInSync (endedTake.serial);
+        else
+            takePlayback.begin (endedTake);
+    }
 
     // Stable insertion sort by tick: short queue, and no allocation.
     for (size_t i = 1; i < events.size(); ++i)
@@ -417,7 +435,44 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     // and a take must survive them all.
     const bool isPlaying = playhead.isPlaying();
     takeFifo.drain ([&] (ClipEvent event) {
-        // Undone before it could start: it stays out.
+        // The clip of the take that plays here takes over its place and its sounding notes;
+        // one stopped meanwhile as a playing clip would have been comes stopped.
+        const bool ownTake = takePlayback.getState() != TakePlayback::State::none && takePlayback.getSerial() == event.take;
+        // The transport stopped since the take ended: its phase went with it. While stopped,
+        // its clip joins the playing clips to resume with them; once the transport runs
+        // again, it starts on the loop grid as they did.
+        const bool resync = ownTake && takePlayback.getState() == TakePlayback::State::resync;
+        if (resync && isPlaying && event.target != nullptr && ! event.target->isRemoved())
+        {
+            takePlayback.clear();
+            if (addToPlaying (event.target))
+                event.target->start (blockStart, true);
+            return;
+        }
+        if (ownTake && ! resync && event.target != nullptr && ! event.target->isRemoved())
+        {
+            auto* clip = event.target;
+            if (takePlayback.getState() == TakePlayback::State::playing && addToPlaying (clip))
+            {
+                clip->getPlayer().continueFrom (takePlayback.getStartTick(), takePlayback.getOffset(), takePlayback.getSyncTicks(),
+                                                takePlayback.getHangingNotes());
+            }
+            else
+            {
+                takePlayback.stop (buffer, midi, from, blockStart, TakePlayback::State::none);
+                clip->clearLaunch();
+                clip->clearRemoteLaunch();
+            }
+            takePlayback.clear();
+            return;
+        }
+
+        if (ownTake)
+        {
+            takePlayback.stop (buffer, midi, from, blockStart, TakePlayback::State::none);
+            takePlayback.clear();
+        }
+        // Undone before it could start: it stays out, and so does what it played.
         if (event.target == nullptr || event.target->isRemoved())
             return;
         // Ended with the transport stopped: placed as if at the stopped list's tick 0.
@@ -425,10 +480,9 @@ void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
             event.tick = 0.0;
         dispatch (event, buffer, midi, blockStart);
 
-        // The take came through the message thread, one or more blocks after it ended: its
-        // loop goes on in phase from its end, or from its loop end when it ended later, and
-        // what fell due since is played late rather than lost (a fixed-length take's first
-        // note lies exactly on its loop end).
+        // A take that found no room to play on its own comes only now, one or more blocks
+        // after it ended: its loop goes on in phase from its end, or from its loop end when
+        // it ended later, and what fell due since is played late rather than lost.
         if (isPlaying && std::find (playing.begin(), playing.end(), event.target) != playing.end())
             event.target->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
     });
@@ -496,7 +550,22 @@ void ClipList::objectRemoved (std::unique_ptr<Clip>& clip, int)
     retire (std::move (clip), nullptr);
 }
 
-void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, double loopEnd)
+void ClipList::stopTakePlayback (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart)
+{
+    takePlayback.stop (buffer, midi, tick, blockStart, TakePlayback::State::cancelled);
+}
+
+void ClipList::takeEnded (const TakeEnd& take)
+{
+    // Lost only in a block that begins while the message thread stands in, which happens only
+    // when no block has run for a while: the clip then starts when it comes.
+    if (! enterBlock())
+        return;
+    endedTake = take;
+    takeJustEnded = true;
+}
+
+void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, double loopEnd, int take)
 {
     if (clip == nullptr)
         return;
@@ -524,6 +593,7 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
     event.tick = endTick;
     event.target = added;
     event.loopEnd = loopEnd;
+    event.take = take;
 
     if (! takeFifo.push (event))
     {
