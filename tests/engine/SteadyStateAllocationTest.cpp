@@ -556,8 +556,12 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
     bool ran = TestSupport::pumpUntil ([&] { return measuring.load(); }, 30000);
     const int first = blocksDone.load() > 0 ? blocksDone.load() : longWarmUp;
 
-    // A take of the armed track's live notes, a bar or two long.
+    // A take of the armed track's live notes, a bar or two long. Recording is pressed once
+    // the window would let it be: while the playhead says a track can record.
     ran = ran && runUntilBlock (first + 50);
+    const bool canRecord = TestSupport::pumpUntil ([&] { return (bool) playheadTree[ModelIds::recordEnable]; }, 30000);
+    EXPECT_TRUE (canRecord) << "no track could record";
+    ran = ran && canRecord;
     playheadTree.setProperty (ModelIds::record, true, nullptr);
     ran = ran && runUntilBlock (first + 500);
     playheadTree.setProperty (ModelIds::record, false, nullptr);
