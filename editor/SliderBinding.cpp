@@ -73,6 +73,8 @@ void SliderBinding::controlMoved()
             undoManager.beginNewTransaction();
         const double value = shown / options.scale;
         node.setProperty (property, options.wholeNumber ? juce::var ((int) value) : juce::var (value), &undoManager);
+        if (options.alongside != nullptr)
+            options.alongside (before, asked, shown);
     }
     // A rule may write other than the control asked; the control shows what the model holds.
     if (control.getValue() != shownModelValue())
