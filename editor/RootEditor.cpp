@@ -18,7 +18,14 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
-    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager)
+    : root (std::move (r)),
+      meterTicker (chores),
+      toolbar (root, undoManager),
+      settingsTab (root, undoManager),
+      soundTab (root, undoManager),
+      keyboardMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager),
+      settingsMacroBar (root.getChildWithName (ModelIds::KEYBOARD), undoManager),
+      sliderBar (root)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
@@ -28,10 +35,10 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, Chore
 
     addAndMakeVisible (toolbar);
     addAndMakeVisible (tabBar);
-    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : pages())
         addChildComponent (*page);
     addAndMakeVisible (macroBarBackground);
-    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), &loopMacroBar })
         addChildComponent (*bar);
     addAndMakeVisible (sliderBar);
 
@@ -59,6 +66,8 @@ RootEditor::~RootEditor()
     root.removeListener (this);
 }
 
+std::array<juce::Component*, 4> RootEditor::pages() noexcept { return { &settingsTab, &soundTab, &loopTab, &sceneTab }; }
+
 void RootEditor::updatePageVisibility()
 {
     const int m = menu.get(), r = menuFromRemote.get();
@@ -72,7 +81,8 @@ void RootEditor::updatePageVisibility()
     loopMacroBar.setVisible (r == Page::loop);
 
     tabBar.setEnabled (! record.get());
-    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar, &sliderBar })
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), &loopMacroBar,
+                       static_cast<juce::Component*> (&sliderBar) })
         bar->setEnabled (m == r);
 }
 
@@ -109,7 +119,8 @@ void RootEditor::resized()
     versionLabel.setCentrePosition (w - t / 2 - 10, h - 10);
 
     const int barWidth = (int) hexWidth;
-    for (auto* bar : { &macroBarBackground, &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : { static_cast<juce::Component*> (&macroBarBackground), static_cast<juce::Component*> (&keyboardMacroBar),
+                       static_cast<juce::Component*> (&settingsMacroBar), &loopMacroBar })
     {
         bar->setSize (barWidth, macroBarHeight);
         bar->setCentrePosition (w / 2, macroBarHeight / 2);
@@ -123,7 +134,7 @@ void RootEditor::resized()
     toolbar.setBounds (0, 0, w, T);
     tabBar.setBounds (0, T - tabOverlap, HexTab::tabBarWidth, R + tabOverlap);
     const int left = juce::jmin (w, HexTab::tabBarWidth);
-    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : pages())
         page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
 }
 
