@@ -25,6 +25,7 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, Chore
       soundTab (root, undoManager),
       keyboardMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager),
       settingsMacroBar (root.getChildWithName (ModelIds::KEYBOARD), undoManager),
+      loopMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, meterTicker),
       sliderBar (root)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
@@ -38,7 +39,7 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, Chore
     for (auto* page : pages())
         addChildComponent (*page);
     addAndMakeVisible (macroBarBackground);
-    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), &loopMacroBar })
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar) })
         addChildComponent (*bar);
     addAndMakeVisible (sliderBar);
 
@@ -81,7 +82,7 @@ void RootEditor::updatePageVisibility()
     loopMacroBar.setVisible (r == Page::loop);
 
     tabBar.setEnabled (! record.get());
-    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), &loopMacroBar,
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar),
                        static_cast<juce::Component*> (&sliderBar) })
         bar->setEnabled (m == r);
 }
@@ -120,7 +121,7 @@ void RootEditor::resized()
 
     const int barWidth = (int) hexWidth;
     for (auto* bar : { static_cast<juce::Component*> (&macroBarBackground), static_cast<juce::Component*> (&keyboardMacroBar),
-                       static_cast<juce::Component*> (&settingsMacroBar), &loopMacroBar })
+                       static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar) })
     {
         bar->setSize (barWidth, macroBarHeight);
         bar->setCentrePosition (w / 2, macroBarHeight / 2);

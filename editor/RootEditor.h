@@ -3,6 +3,7 @@
 
 #include "HexMatrix.h"
 #include "HexTab.h"
+#include "LoopMacroBar.h"
 #include "MacroBars.h"
 #include "MeterRepaintTicker.h"
 #include "SettingsTab.h"
@@ -50,7 +51,7 @@ public:
     MacroBar& getMacroBarBackground() noexcept { return macroBarBackground; }
     KeyboardMacroBar& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
     SettingsMacroBar& getSettingsMacroBar() noexcept { return settingsMacroBar; }
-    juce::Component& getLoopMacroBar() noexcept { return loopMacroBar; }
+    LoopMacroBar& getLoopMacroBar() noexcept { return loopMacroBar; }
     SliderBar& getSliderBar() noexcept { return sliderBar; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     MeterRepaintTicker& getMeterTicker() noexcept { return meterTicker; }
@@ -75,7 +76,7 @@ private:
     MacroBar macroBarBackground;
     KeyboardMacroBar keyboardMacroBar;
     SettingsMacroBar settingsMacroBar;
-    juce::Component loopMacroBar;
+    LoopMacroBar loopMacroBar;
     SliderBar sliderBar;
     juce::ApplicationCommandManager commandManager;
     juce::Label versionLabel;

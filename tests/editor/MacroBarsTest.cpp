@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
+#include "editor/LoopMacroBar.h"
 #include "editor/MacroBars.h"
 #include "editor/SliderBar.h"
 #include "model/Constants.h"
@@ -282,4 +283,65 @@ TEST (SliderBar, CaptionsFollowTheControllersPageAndTheArpeggiatorMode)
     EXPECT_TRUE (EditorTest::near (pictureAt (165.0f, 44.0f), colourPalette::darkGrey)) << "below the notch";
     EXPECT_LT (pictureAt (165.0f, 8.0f).getAlpha(), 128) << "in the notch";
     EXPECT_EQ (image.getPixelAt (100, 12).getAlpha(), 0) << "nothing above the picture but the title";
+}
+
+TEST (LoopMacroBar, ShowsTheArmedTracksGainAndPanBesideTheMasterGain)
+{
+    BarProject p;
+    ChoreTimer chores;
+    MeterRepaintTicker meters (chores);
+    for (int i = 0; i < 3; ++i)
+        p.addTrack ("Synth", "", false);
+    LoopMacroBar bar (p.trackList, p.undo, meters);
+    bar.setSize (415, 110);
+    const auto shownTrack = [&]
+    {
+        int shown = -1, count = 0;
+        for (int i = 0; i < bar.getNumTracks(); ++i)
+        {
+            EXPECT_EQ (bar.getGainSlider (i)->isVisible(), bar.getPanSlider (i)->isVisible()) << i;
+            if (bar.getGainSlider (i)->isVisible())
+            {
+                shown = i;
+                ++count;
+            }
+        }
+        EXPECT_EQ (bar.getTrackGainLabel().isVisible(), count > 0);
+        EXPECT_EQ (bar.getTrackPanLabel().isVisible(), count > 0);
+        EXPECT_TRUE (bar.getMasterGainSlider().isVisible());
+        EXPECT_TRUE (bar.getMasterGainLabel().isVisible());
+        return count > 1 ? -2 : shown;
+    };
+    EXPECT_EQ (shownTrack(), -1);
+    EXPECT_EQ (bar.getMasterGainSlider().getBounds(), juce::Rectangle<int> (317, 30, 50, 50));
+    EXPECT_EQ (bar.getMasterGainLabel().getBounds(), juce::Rectangle<int> (297, 78, 90, 25));
+    EXPECT_EQ (bar.getGainSlider (1)->getBounds(), juce::Rectangle<int> (47, 30, 50, 50));
+    EXPECT_EQ (bar.getPanSlider (1)->getBounds(), juce::Rectangle<int> (137, 30, 50, 50));
+    EXPECT_EQ (bar.getTrackPanLabel().getBounds(), juce::Rectangle<int> (117, 78, 90, 25));
+
+    p.trackList.getChild (2).setProperty (ModelIds::arm, true, nullptr);
+    EXPECT_EQ (shownTrack(), 2);
+    p.trackList.getChild (2).setProperty (ModelIds::arm, false, nullptr);
+    p.trackList.getChild (0).setProperty (ModelIds::arm, true, nullptr);
+    EXPECT_EQ (shownTrack(), 0);
+
+    // A new track arrives armed (the engine then disarms the others).
+    p.trackList.getChild (0).setProperty (ModelIds::arm, false, nullptr);
+    p.addTrack ("Synth", "", true, 1);
+    EXPECT_EQ (shownTrack(), 1);
+    EXPECT_EQ (bar.getGainSlider (1)->getBounds(), juce::Rectangle<int> (47, 30, 50, 50));
+
+    // Its gain knob draws no meter, however loud the track.
+    p.trackList.getChild (1).setProperty (ModelIds::levelL, 1.0, nullptr);
+    p.trackList.getChild (1).setProperty (ModelIds::levelR, 1.0, nullptr);
+    const auto image = EditorTest::render (bar);
+    int meterPixels = 0;
+    for (int x = 40; x < 104; ++x)
+        for (int y = 23; y < 30; ++y)
+            meterPixels += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_EQ (meterPixels, 0);
+
+    p.trackList.removeChild (1, nullptr);
+    EXPECT_EQ (shownTrack(), -1);
+    EXPECT_EQ (bar.getNumTracks(), 3);
 }

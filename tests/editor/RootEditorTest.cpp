@@ -42,7 +42,7 @@ TEST (RootEditor, LayoutAtTheLogicalSize)
     }
     EXPECT_EQ (e.getSoundTab().getPluginList().getBounds(), juce::Rectangle<int> (0, 0, 270, 680));
     for (juce::Component* bar : { static_cast<juce::Component*> (&e.getMacroBarBackground()), static_cast<juce::Component*> (&e.getKeyboardMacroBar()),
-                                  static_cast<juce::Component*> (&e.getSettingsMacroBar()), &e.getLoopMacroBar() })
+                                  static_cast<juce::Component*> (&e.getSettingsMacroBar()), static_cast<juce::Component*> (&e.getLoopMacroBar()) })
         EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (360, 0, 415, 110));
     EXPECT_EQ (e.getSliderBar().getBounds(), juce::Rectangle<int> (360, 780, 415, 50));
 
@@ -90,7 +90,7 @@ TEST (RootEditor, MenuChoosesThePageAndMenuFromRemoteTheMacroBar)
                                        static_cast<juce::Component*> (&e.getLoopTab()), static_cast<juce::Component*> (&e.getSceneTab()) })
             EXPECT_EQ (page->isVisible(), page == c.page) << c.menu << "," << c.remote;
         for (juce::Component* bar : { static_cast<juce::Component*> (&e.getKeyboardMacroBar()), static_cast<juce::Component*> (&e.getSettingsMacroBar()),
-                                      &e.getLoopMacroBar() })
+                                      static_cast<juce::Component*> (&e.getLoopMacroBar()) })
         {
             EXPECT_EQ (bar->isVisible(), bar == c.bar) << c.remote;
             EXPECT_EQ (bar->isEnabled(), c.menu == c.remote);
