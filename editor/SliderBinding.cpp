@@ -17,6 +17,9 @@ SliderBinding::SliderBinding (EditorSlider& c, juce::ValueTree n, const juce::Id
     control.onDragStart = [this] { gestureStarted(); };
     control.onValueChange = [this] { controlMoved(); };
     refresh();
+    // The control may have had the model's value before its text function was set: setting an
+    // unchanged value leaves its old text.
+    control.updateText();
     node.addListener (this);
 }
 

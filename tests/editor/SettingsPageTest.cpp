@@ -169,6 +169,11 @@ TEST (SettingsTab, SelectorsShowOnTheSettingsPageAndTakeInputOnlyWithTheControll
         EXPECT_EQ (tab.getLabel ((SettingsTab::Selector) s).getBounds(), juce::Rectangle<int> (0, sliders[s].getBottom() - 2, 270, 25)) << s;
     }
     EXPECT_EQ (tab.getLabel (SettingsTab::transposeSelector).getText(), "Transpose");
+    // The steppers show their names from the start, also for a value equal to the control's own.
+    const auto shownText = [&] (SettingsTab::Selector s) { return dynamic_cast<juce::Label*> (tab.getSlider (s).getChildComponent (0))->getText(); };
+    EXPECT_EQ (shownText (SettingsTab::rootSelector), "C");
+    EXPECT_EQ (shownText (SettingsTab::scaleSelector), "Major");
+    EXPECT_EQ (shownText (SettingsTab::transposeSelector), "0 st");
     EXPECT_EQ (tab.getLabel (SettingsTab::octaveSelector).findColour (juce::Label::textColourId), colourPalette::peach);
 
     const auto shownAndEnabled = [&] (bool shown, bool enabled, const char* step)
