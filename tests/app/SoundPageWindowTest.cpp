@@ -81,12 +81,20 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
     // The sounds page (chosen here through the model: the tab bar comes with the toolbar).
     main.getRoot().setProperty (ModelIds::menu, Page::sound, nullptr);
     auto& list = editor->getSoundTab().getPluginList();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list.isLayoutPending() && list.getPluginButton (1, 0) != nullptr; }));
+    // The fixture synth's button among the VST3 plugins the library knows.
+    const auto fixtureButton = [&]() -> PluginButton*
+    {
+        for (int i = 0; auto* b = list.getPluginButton (1, i); ++i)
+            if (b->getButtonText() == "Trelin Test Synth")
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list.isLayoutPending() && fixtureButton() != nullptr; }));
 
     const auto centreOf = [] (juce::Component& c) { return c.localPointToGlobal (c.getLocalBounds().getCentre()); };
     const auto format = centreOf (*list.getFormatButton (1));
     runTool ({ "xdotool", "mousemove", juce::String (format.x), juce::String (format.y), "click", "1" });
-    auto& plugin = *list.getPluginButton (1, 0);
+    auto& plugin = *fixtureButton();
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list.isLayoutPending() && plugin.isShowing(); }, 3000));
     TestSupport::pump (600); // past the double-click time of the format's click
     const auto at = centreOf (plugin);
