@@ -96,39 +96,81 @@ protected:
 };
 } // namespace
 
-TEST_F (EditorOnEngine, APluginDoubleClickOnTheSoundsPageAddsATrackThatPlays)
+namespace
 {
+// A plugin's button in the plugin list, found by its text.
+PluginButton* pluginButton (PluginButtonList& list, int format, const juce::String& name)
+{
+    for (int i = 0; auto* b = list.getPluginButton (format, i); ++i)
+        if (b->getButtonText() == name)
+            return b;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (EditorOnEngine, PluginDoubleClicksOnTheSoundsPageAddTracksThatPlay)
+{
+    // Debian's amsynth, a VST, beside the fixture synth, a VST3.
+    const juce::File amsynthFile ("/usr/lib/vst/amsynth_vst.so");
+    ASSERT_TRUE (amsynthFile.existsAsFile());
+    // amsynth keeps its files below this folder of a user's home.
+    TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
+    {
+        juce::VSTPluginFormat vst;
+        juce::KnownPluginList scanned;
+        juce::OwnedArray<juce::PluginDescription> found;
+        scanned.scanAndAddFile (amsynthFile.getFullPathName(), true, found, vst);
+        ASSERT_FALSE (found.isEmpty());
+        auto& known = main->getSoundList().getKnownPluginList();
+        known.addType (*found[0]);
+        known.dispatchPendingMessages();
+        main->getSoundList().timerCallback();
+    }
     ASSERT_TRUE (linked());
     showPage (Page::sound);
     auto& list = editor().getSoundTab().getPluginList();
     ASSERT_EQ (list.getNumFormats(), 2);
-    ASSERT_NE (list.getPluginButton (1, 0), nullptr) << "the fixture synth among the VST3 plugins";
-    EXPECT_EQ (list.getPluginButton (1, 0)->getButtonText(), description.name);
 
-    click (*list.getFormatButton (1));
-    TestSupport::pumpUntil ([&] { return ! list.isLayoutPending(); });
-    auto& plugin = *list.getPluginButton (1, 0);
-    ASSERT_TRUE (plugin.isShowing());
-    doubleClick (plugin);
-    ASSERT_EQ (trackList().getNumChildren(), 1);
-    EXPECT_EQ (trackList().getChild (0)[ModelIds::pluginName].toString(), description.name);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return engine().getTrackList().getNumTracks() == 1; }));
-    EXPECT_NE (pluginOf (trackList().getChild (0)), nullptr);
-    screenshot (editor().getSoundTab(), "sound-page");
+    struct Case
+    {
+        int format;
+        juce::String name;
+    };
+    const Case cases[] { { 1, description.name }, { 0, "amsynth_vst" } };
+    for (const auto& c : cases)
+    {
+        click (*list.getFormatButton (c.format));
+        TestSupport::pumpUntil ([&] { return ! list.isLayoutPending(); });
+        auto* plugin = pluginButton (list, c.format, c.name);
+        ASSERT_NE (plugin, nullptr) << c.name;
+        ASSERT_TRUE (plugin->isShowing()) << c.name;
+        const int before = trackList().getNumChildren();
+        doubleClick (*plugin);
+        ASSERT_EQ (trackList().getNumChildren(), before + 1) << c.name;
+        const auto track = trackList().getChild (before);
+        EXPECT_EQ (track[ModelIds::pluginName].toString(), c.name);
+        EXPECT_EQ (track[ModelIds::pluginFormat].toString(), c.format == 0 ? "VST" : "VST3");
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return engine().getTrackList().getNumTracks() == before + 1; })) << c.name;
+        EXPECT_NE (pluginOf (track), nullptr) << c.name;
+        if (c.format == 1)
+            screenshot (editor().getSoundTab(), "sound-page");
 
-    // The new track is armed: the controller's notes play its synth.
-    ASSERT_TRUE (measure());
-    engine().timerCallback();
-    controller.noteOn (60, 110);
-    EXPECT_TRUE (bothAbove (audible)) << capture.peak (0) << " " << capture.peak (1);
-    controller.noteOff (60);
+        // The new track is armed (the engine disarms the others): the controller's notes play its synth.
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (bool) track[ModelIds::arm]; }));
+        ASSERT_TRUE (measure());
+        engine().timerCallback();
+        controller.noteOn (60, 110);
+        EXPECT_TRUE (bothAbove (audible)) << c.name << " " << capture.peak (0) << " " << capture.peak (1);
+        controller.noteOff (60);
+        measure (100);
+    }
 
     // Full: the list and the matrix stop taking double-clicks.
-    for (int i = 1; i < 11; ++i)
+    while (trackList().getNumChildren() < 11)
         trackList().appendChild (ModelDefaults::createTrack (description.name, "VST3"), nullptr);
     EXPECT_FALSE (list.isEnabled());
     EXPECT_FALSE (editor().getSoundTab().getMatrix().isEnabled());
-    doubleClick (plugin);
+    doubleClick (*pluginButton (list, 0, "amsynth_vst"));
     EXPECT_EQ (trackList().getNumChildren(), 11);
 }
 
