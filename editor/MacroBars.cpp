@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MacroBars.h"
 
+#include "TrackSliders.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -80,13 +81,14 @@ void MacroBar::paint (juce::Graphics& g)
 
 // ---------------------------------------------------------------------------------------------
 
-TrackMacroBar::TrackMacroBar (juce::ValueTree t, juce::UndoManager& um)
-    : track (std::move (t)), macroList (track.getChildWithName (ModelIds::MACRO_LIST))
+TrackMacroKnobs::TrackMacroKnobs (juce::ValueTree t, juce::UndoManager& um, std::function<std::unique_ptr<RoundSlider>()> makeKnob,
+                                  int offset)
+    : track (std::move (t)), macroList (track.getChildWithName (ModelIds::MACRO_LIST)), labelOffset (offset)
 {
     track.addListener (this);
     for (int i = 0; i < ModelDefaults::numMacros; ++i)
     {
-        auto& knob = *(knobs[(size_t) i] = std::make_unique<RoundSlider> (colourPalette::blue, true));
+        auto& knob = *(knobs[(size_t) i] = makeKnob());
         knob.setTextValueSuffix ("%");
         ranged (knob, 0.0, 100.0);
         auto& label = labels[(size_t) i];
@@ -102,14 +104,23 @@ TrackMacroBar::TrackMacroBar (juce::ValueTree t, juce::UndoManager& um)
     }
 }
 
-TrackMacroBar::~TrackMacroBar()
+TrackMacroKnobs::~TrackMacroKnobs()
 {
     track.removeListener (this);
     for (auto& b : bindings)
         b.reset();
 }
 
-void TrackMacroBar::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+void TrackMacroKnobs::setAccent (juce::Colour c)
+{
+    for (int i = 0; i < ModelDefaults::numMacros; ++i)
+    {
+        knobs[(size_t) i]->setAccentColour (c);
+        labels[(size_t) i].setColour (juce::Label::textColourId, c);
+    }
+}
+
+void TrackMacroKnobs::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
     if (property != ModelIds::name || node.getParent() != macroList)
         return;
@@ -118,17 +129,41 @@ void TrackMacroBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
         labels[(size_t) i].setText (node[ModelIds::name].toString(), juce::dontSendNotification);
 }
 
-void TrackMacroBar::resized()
+void TrackMacroKnobs::resized()
 {
     const int w = getWidth(), h = getHeight();
     int start = 0;
     for (int k = 0; k < ModelDefaults::numMacros; ++k)
     {
         const int width = juce::jmin (juce::jmax (0, w - start), MacroBar::column);
-        placeBarKnob (*knobs[(size_t) k], { start + width / 2, h / 2 });
-        placeLabelUnder (labels[(size_t) k], *knobs[(size_t) k], width);
+        auto& knob = *knobs[(size_t) k];
+        placeBarKnob (knob, { start + width / 2, h / 2 });
+        auto& label = labels[(size_t) k];
+        label.setSize (width, MacroBar::labelHeight);
+        label.setCentrePosition (knob.getBounds().getCentreX(), knob.getBottom() + labelOffset);
         start += width;
     }
+}
+
+TrackMacroBar::TrackMacroBar (juce::ValueTree t, juce::UndoManager& um)
+    : TrackMacroKnobs (std::move (t), um, [] { return std::make_unique<RoundSlider> (colourPalette::blue, true); }, labelGap)
+{
+}
+
+TrackMacroSliders::TrackMacroSliders (juce::ValueTree t, juce::UndoManager& um)
+    : TrackMacroKnobs (std::move (t), um, [] { return std::make_unique<RoundSlider> (colourPalette::blue, knobInset); }, -7)
+{
+    for (int i = 0; i < ModelDefaults::numMacros; ++i)
+        getLabel (i).setInterceptsMouseClicks (false, false);
+    setAccent (trackAccent ((bool) track[ModelIds::arm]));
+}
+
+void TrackMacroSliders::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (node == track && property == ModelIds::arm)
+        setAccent (trackAccent ((bool) track[ModelIds::arm]));
+    else
+        TrackMacroKnobs::valueTreePropertyChanged (node, property);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "model/ValueTreeObjectList.h"
 
 #include <array>
+#include <functional>
 
 // The bars above the pages that mirror what the controller's four knobs do on its current page.
 // Message thread only.
@@ -27,13 +28,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroBar)
 };
 
-// A TRACK's four macro knobs with their names, bound to its MACROs' values (0 to 100 %). A
-// MACRO_LIST from a file may hold fewer than four: their knobs stay hidden.
-class TrackMacroBar : public juce::Component, private juce::ValueTree::Listener
+// A TRACK's four macro knobs with their names, bound to its MACROs' values (0 to 100 %), each
+// drag or wheel turn one undo step. A MACRO_LIST from a file may hold fewer than four: their
+// knobs stay hidden. Two forms: the keyboard macro bar's row and the loops page's.
+class TrackMacroKnobs : public juce::Component, protected juce::ValueTree::Listener
 {
 public:
-    TrackMacroBar (juce::ValueTree track, juce::UndoManager& undoManager);
-    ~TrackMacroBar() override;
+    ~TrackMacroKnobs() override;
 
     juce::ValueTree getNode() const { return track; }
     RoundSlider& getKnob (int i) noexcept { return *knobs[(size_t) i]; }
@@ -42,15 +43,43 @@ public:
 
     void resized() override;
 
-private:
+protected:
+    // labelOffset: the captions' centre below the knobs' bottom edge.
+    TrackMacroKnobs (juce::ValueTree track, juce::UndoManager& undoManager, std::function<std::unique_ptr<RoundSlider>()> makeKnob,
+                     int labelOffset);
+
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+    void setAccent (juce::Colour c);
 
     juce::ValueTree track, macroList;
+
+private:
+    const int labelOffset;
     std::array<std::unique_ptr<RoundSlider>, 4> knobs;
     std::array<juce::Label, 4> labels;
     std::array<std::unique_ptr<SliderBinding>, 4> bindings;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackMacroBar)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackMacroKnobs)
+};
+
+// The keyboard macro bar's row: limited knobs, always blue, captions under the knobs.
+class TrackMacroBar : public TrackMacroKnobs
+{
+public:
+    TrackMacroBar (juce::ValueTree track, juce::UndoManager& undoManager);
+};
+
+// The loops page's row: knobs with their arc inset at both ends, blue while the track is armed
+// and navy otherwise, captions over the knobs' lower edge that let clicks through.
+class TrackMacroSliders : public TrackMacroKnobs
+{
+public:
+    TrackMacroSliders (juce::ValueTree track, juce::UndoManager& undoManager);
+
+    static constexpr float knobInset = 0.7f;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 };
 
 // The controller's keyboard page: the macro knobs of the armed track, shown only while it hosts

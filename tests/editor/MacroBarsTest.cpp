@@ -345,3 +345,36 @@ TEST (LoopMacroBar, ShowsTheArmedTracksGainAndPanBesideTheMasterGain)
     EXPECT_EQ (shownTrack(), -1);
     EXPECT_EQ (bar.getNumTracks(), 3);
 }
+
+TEST (TrackMacroSliders, ColoursFollowTheArmAndCaptionsLetTheMouseThroughToTheKnobs)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    BarProject p;
+    auto track = p.addTrack ("Surge XT", "Lead", false);
+    TrackMacroSliders row (track, p.undo);
+    row.setSize (360, 110);
+    TrackMacroBar bar (track, p.undo);
+    bar.setSize (360, 110);
+    const auto colours = [&] (TrackMacroKnobs& r, juce::Colour expected, const char* step)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (r.getKnob (i).findColour (juce::Slider::textBoxTextColourId), expected) << step << " " << i;
+            EXPECT_EQ (r.getLabel (i).findColour (juce::Label::textColourId), expected) << step << " " << i;
+        }
+    };
+    colours (row, colourPalette::navy, "not armed");
+    colours (bar, colourPalette::blue, "bar, not armed");
+    track.setProperty (ModelIds::arm, true, nullptr);
+    colours (row, colourPalette::blue, "armed");
+    EXPECT_EQ (row.getLabel (2).getBounds(), juce::Rectangle<int> (180, 61, 90, 25)) << "centred 7 pixels above the knob's bottom";
+
+    // A drag starting on a caption turns the knob under it.
+    EditorTest::OnDesktop shown (row);
+    const auto onCaption = shown.at (row.getLabel (2), row.getLabel (2).getLocalBounds().getCentre());
+    ASSERT_TRUE (row.getKnob (2).getBounds().contains (onCaption.toInt()));
+    shown.input().drag (onCaption, onCaption.translated (0.0f, -40.0f));
+    EXPECT_GT ((double) BarProject::macro (track, 2)[ModelIds::value], 0.0);
+    EXPECT_TRUE (p.undo.undo());
+    EXPECT_FALSE (p.undo.canUndo());
+}
