@@ -210,6 +210,23 @@ TEST_F (EditorOnEngine, PresetFilesFromTheLibraryAddATrackWithTheirState)
     ASSERT_NE (level, nullptr);
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return level->getValue() < 0.01f; })) << level->getValue();
     EXPECT_TRUE ((bool) matrix.getPresetCell (0, 0, 1)->getNode()[ModelIds::select]);
+
+    // The armed track's sound matrix (the loops page's, shown here in a window of its own): a
+    // click loads the other preset into the armed track, one undo step.
+    TrackSoundHexMatrix trackSound (root().getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST),
+                                    main->getUndoManager());
+    trackSound.setSize (415, 680);
+    EditorTest::OnDesktop own (trackSound);
+    main->getUndoManager().clearUndoHistory();
+    own.input().pause (1000);
+    auto& loud = *trackSound.getPresetCell (0, 0, 0);
+    ASSERT_TRUE (loud.isVisible());
+    own.input().click (own.at (loud, loud.getLocalBounds().getCentre()));
+    EXPECT_EQ (track[ModelIds::presetName].toString(), "Loud");
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return pluginOf (track) != nullptr && parameterNamed (*pluginOf (track), "Level")->getValue() > 0.5f; }));
+    EXPECT_TRUE (main->getUndoManager().undo());
+    EXPECT_EQ (track[ModelIds::presetName].toString(), "Quiet");
+    EXPECT_FALSE (main->getUndoManager().canUndo());
 }
 
 TEST_F (EditorOnEngine, TheKeyboardBarShowsTheSurgeTracksMacrosFromThePlugin)
