@@ -28,7 +28,7 @@ MainComponent::MainComponent()
 {
     soundList = std::make_unique<SoundList> (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager);
     rootProcessor = std::make_unique<RootProcessor> (root, undoManager, deviceManager, *soundList);
-    remote = std::make_unique<Remote> (root, undoManager, deviceManager);
+    remote = std::make_unique<Remote> (root, undoManager, deviceManager, rootProcessor->getChores());
 
     const auto savedState = juce::parseXML (settingsFolderCreated().getChildFile ("deviceManagerState.xml"));
     // The framework ignores a saved state whose root element is not DEVICESETUP and opens
@@ -174,7 +174,7 @@ void MainComponent::loadProject (juce::ValueTree newRoot)
     soundList = std::make_unique<SoundList> (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, presetRoots, knownPlugins.get());
     rootProcessor = std::make_unique<RootProcessor> (root, undoManager, deviceManager, *soundList);
     rootEditor = std::make_unique<RootEditor> (root, undoManager, rootProcessor->getChores());
-    auto newRemote = std::make_unique<Remote> (root, undoManager, deviceManager);
+    auto newRemote = std::make_unique<Remote> (root, undoManager, deviceManager, rootProcessor->getChores());
     std::swap (remote, newRemote);
     newRemote.reset();
 

@@ -4,6 +4,7 @@
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "model/SoundBrowserLists.h"
 
 namespace
@@ -175,7 +176,8 @@ PluginButtonList::~PluginButtonList()
 void PluginButtonList::updateEnablement()
 {
     const auto root = tree.getRoot();
-    const bool controllerOnKeyboard = ! root.hasProperty (ModelIds::menuFromRemote) || (int) root[ModelIds::menuFromRemote] == Page::keyboard;
+    const bool controllerOnKeyboard = ! root.hasProperty (ModelIds::menuFromRemote)
+                                      || juce::VariantConverter<Page>::fromVar (root[ModelIds::menuFromRemote]) == Page::keyboard;
     setEnabled ((! trackList.isValid() || TrackCount::roomForOneMore (trackList)) && controllerOnKeyboard);
     resized();
 }

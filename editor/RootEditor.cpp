@@ -4,6 +4,7 @@
 #include "LookAndFeel.h"
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 
 namespace
 {
@@ -72,14 +73,19 @@ std::array<juce::Component*, 4> RootEditor::pages() noexcept { return { &setting
 void RootEditor::updatePageVisibility()
 {
     const int m = menu.get(), r = menuFromRemote.get();
-    settingsTab.setVisible (m == Page::keyboard || m == Page::settings);
-    soundTab.setVisible (m == Page::sound);
-    loopTab.setVisible (m == Page::loop || m == Page::trackSound);
-    sceneTab.setVisible (m == Page::scene || m == Page::sceneLoop);
+    // A number that names no page shows no tab and no macro bar.
+    const auto* shown = findPage (juce::VariantConverter<Page>::fromVar (m));
+    const auto* remote = findPage (juce::VariantConverter<Page>::fromVar (r));
+    const auto showsTab = [shown] (PageTab tab) { return shown != nullptr && shown->tab == tab; };
+    const auto showsBar = [remote] (PageMacroBar bar) { return remote != nullptr && remote->macroBar == bar; };
+    settingsTab.setVisible (showsTab (PageTab::settings));
+    soundTab.setVisible (showsTab (PageTab::sound));
+    loopTab.setVisible (showsTab (PageTab::loop));
+    sceneTab.setVisible (showsTab (PageTab::scene));
 
-    keyboardMacroBar.setVisible (r == Page::keyboard);
-    settingsMacroBar.setVisible (r == Page::settings);
-    loopMacroBar.setVisible (r == Page::loop);
+    keyboardMacroBar.setVisible (showsBar (PageMacroBar::keyboard));
+    settingsMacroBar.setVisible (showsBar (PageMacroBar::settings));
+    loopMacroBar.setVisible (showsBar (PageMacroBar::loop));
 
     tabBar.setEnabled (! record.get());
     for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar),
@@ -103,7 +109,7 @@ void RootEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     {
         record.forceUpdateOfCachedValue();
         if (record.get())
-            menu = Page::keyboard;
+            menu = juce::VariantConverter<Page>::toVar (Page::keyboard);
         updatePageVisibility();
     }
 }

@@ -5,6 +5,7 @@
 #include "KeyboardMatrix.h"
 #include "RoundSliders.h"
 #include "SliderBinding.h"
+#include "model/Pages.h"
 
 #include <array>
 
@@ -44,7 +45,7 @@ private:
     void updateSelectors();
 
     juce::ValueTree tree;
-    juce::CachedValue<int> menu, menuFromRemote;
+    juce::CachedValue<Page> menu, menuFromRemote;
     juce::ValueTree keyboard;
     KeyboardHexMatrix keyboardMatrix;
     std::array<std::unique_ptr<ArrowVerticalSlider>, numSelectors> sliders;

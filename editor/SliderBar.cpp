@@ -30,12 +30,12 @@ SliderBar::SliderBar (juce::ValueTree root)
     for (int k = 0; k < numZones; ++k)
         setUp (zoneLabels[(size_t) k], zoneRates[k], juce::Justification::centred);
     // Shows the controller's page as it is now, not only after its next change.
-    showControllerPage ((int) tree[ModelIds::menuFromRemote]);
+    showControllerPage (juce::VariantConverter<Page>::fromVar (tree[ModelIds::menuFromRemote]));
 }
 
 SliderBar::~SliderBar() { tree.removeListener (this); }
 
-void SliderBar::showControllerPage (int page)
+void SliderBar::showControllerPage (Page page)
 {
     titleLabel.setText (page == Page::settings ? "Arpeggiator Pattern" : "Arpeggiator Rate", juce::dontSendNotification);
     titleLabel.setVisible (page == Page::keyboard || page == Page::settings);
@@ -48,7 +48,7 @@ void SliderBar::valueTreePropertyChanged (juce::ValueTree& node, const juce::Ide
 {
     if (node == tree && property == ModelIds::menuFromRemote)
     {
-        showControllerPage ((int) tree[ModelIds::menuFromRemote]);
+        showControllerPage (juce::VariantConverter<Page>::fromVar (tree[ModelIds::menuFromRemote]));
     }
     else if (node == keyboard && property == ModelIds::arpMode)
     {

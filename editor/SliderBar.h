@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/Pages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -25,7 +27,7 @@ public:
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-    void showControllerPage (int page);
+    void showControllerPage (Page page);
 
     juce::ValueTree tree, keyboard;
     std::unique_ptr<juce::Drawable> picture;

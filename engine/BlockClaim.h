@@ -2,13 +2,14 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 
 // Who works on a list's audio-side state: the audio thread for the length of a block, or the
-// message thread standing in for it while no audio callback runs (no device open), so that
-// what the message thread hands over neither waits without end nor piles up. Nobody waits:
-// a block that begins while the message thread stands in leaves the state alone for that
-// block, and the message thread stands in only when no block runs at that moment.
+// message thread standing in for it while no audio device runs the engine, so that what the
+// message thread hands over neither waits without end nor piles up. Only the device's run says
+// that no block will come: blocks that come late (a long period, a stall, a plugin that holds
+// a block) come all the same, so while a device runs the message thread never stands in, and
+// no block ever finds the state taken. Nobody waits: should a block begin while the message
+// thread stands in (a block outside any device run), it leaves the state alone.
 class BlockClaim
 {
 public:
@@ -17,34 +18,24 @@ public:
     bool beginBlock() noexcept
     {
         auto expected = State::idle;
-        if (! state.compare_exchange_strong (expected, State::audioThread))
-            return false;
-        blocksBegun.fetch_add (1);
-        return true;
+        return state.compare_exchange_strong (expected, State::audioThread);
     }
 
     // Audio thread, at the end of a block that began.
     void endBlock() noexcept { state.store (State::idle); }
 
-    // Message thread: true if it may stand in now (then endStandIn() follows). Unless urgent,
-    // only once no block has begun during the last `quietLooks` calls, so that with a device
-    // running the message thread keeps out of the way and no block is left out.
-    bool tryStandIn (bool urgent) noexcept
+    // Message thread: true if it may stand in now (then endStandIn() follows): no device runs
+    // the engine, and no block holds the state.
+    bool tryStandIn (bool deviceRuns) noexcept
     {
-        const auto begun = blocksBegun.load();
-        looksWithoutBlocks = begun == lastBegun ? looksWithoutBlocks + 1 : 0;
-        lastBegun = begun;
-        if (! urgent && looksWithoutBlocks < quietLooks)
+        if (deviceRuns)
             return false;
-
         auto expected = State::idle;
         return state.compare_exchange_strong (expected, State::messageThread);
     }
 
     // Message thread.
     void endStandIn() noexcept { state.store (State::idle); }
-
-    static constexpr int quietLooks = 5;
 
 private:
     enum class State
@@ -56,9 +47,4 @@ private:
 
     // Written by both threads (compare-and-swap), read by both.
     std::atomic<State> state { State::idle };
-    // Written by the audio thread, read by the message thread.
-    std::atomic<std::uint64_t> blocksBegun { 0 };
-    // Message thread only.
-    std::uint64_t lastBegun = 0;
-    int looksWithoutBlocks = 0;
 };

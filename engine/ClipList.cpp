@@ -88,8 +88,9 @@ bool ClipList::addEvent (const ClipEvent& event)
     if (fifo.push (event))
         return true;
 
-    // No room: no block has taken the events for a long time (no device runs).
-    if (standInForAudioThread (true) && fifo.push (event))
+    // No room: without a device the message thread takes the waiting events itself; while one
+    // runs, its blocks take them, however late they come, and this one is refused.
+    if (standInForAudioThread() && fifo.push (event))
         return true;
 
     if ((event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::sceneLaunch) && event.target != nullptr)
@@ -104,8 +105,8 @@ bool ClipList::addEvent (const ClipEvent& event)
 
 void ClipList::addEventFromBlock (const ClipEvent& event)
 {
-    // Lost only in a block that begins while the message thread stands in, which happens only
-    // when no block has run for a while.
+    // Lost only in a block that begins while the message thread stands in, which only a block
+    // outside any device run can.
     if (enterBlock())
         applyEvent (event);
 }
@@ -181,6 +182,9 @@ void ClipList::removeFromPlaying (Clip* clip)
 
 void ClipList::dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
 {
+    // What clips dropped while no device ran still owed.
+    owedNoteOffs.flush (buffer, midi, blockStart, blockStart);
+
     playing.eraseIf ([&] (Clip* clip) {
         if (! clip->isRemoved())
             return false;
@@ -314,8 +318,8 @@ void ClipList::leaveBlock() noexcept
 
 void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // The message thread stands in (no block had run for a while): this block leaves the clips
-    // alone; what falls due is played late in the next one.
+    // The message thread stands in, which it does only while no device runs: this block, run
+    // outside any device run, leaves the clips alone.
     if (! enterBlock())
     {
         leaveBlock();
@@ -530,13 +534,18 @@ void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, doub
     }
 }
 
-bool ClipList::standInForAudioThread (bool urgent)
+bool ClipList::standInForAudioThread()
 {
-    if (! claim.tryStandIn (urgent))
+    if (! claim.tryStandIn (playhead.isDeviceRunning()))
         return false;
 
-    // As a block's first steps do; a removed clip's note-offs go nowhere, as no device plays.
-    playing.eraseIf ([] (Clip* clip) { return clip->isRemoved(); });
+    // As a block's first steps do; a removed clip's note-offs wait for the next block that runs.
+    playing.eraseIf ([this] (Clip* clip) {
+        if (! clip->isRemoved())
+            return false;
+        clip->getPlayer().handOverHangingNotes (owedNoteOffs);
+        return true;
+    });
     events.eraseIf ([] (const ClipEvent& queued) { return queued.target != nullptr && queued.target->isRemoved(); });
     takeQueuedEvents();
     dropTakesOfRemovedClips();
@@ -564,5 +573,5 @@ void ClipList::collectRetired()
 {
     retirement.collect();
     if (! retirement.isEmpty() || ! fifo.isEmpty() || ! takeFifo.isEmpty())
-        standInForAudioThread (false);
+        standInForAudioThread();
 }

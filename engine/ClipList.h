@@ -58,9 +58,11 @@ struct ClipEvent : TimedEvent<ClipEventType, Clip>
 // - the queue and the playing set belong to the audio thread and have fixed room: an event
 //   or clip that finds them full is refused, and a refused launch clears its clip's launch
 //   flags, so that the model never shows a launch that will not come.
-// While no audio callback runs (no device), the message thread stands in for the audio thread
-// (BlockClaim): it takes the waiting events, drops the removed clips from the playing set, the
-// queue and the takes, and then frees what was retired, so that nothing is lost or piles up.
+// While no device runs the engine (and only then: blocks that come late still come), the message
+// thread stands in for the audio thread (BlockClaim): it takes the waiting events, drops the
+// removed clips from the playing set, the queue and the takes, keeps their sounding notes' note-offs
+// for the next block that runs, and then frees what was retired, so that nothing is lost or piles
+// up.
 class ClipList : public ProcessorBase,
                  public ValueTreeObjectList<Clip>,
                  public TransportRequests
@@ -127,8 +129,8 @@ private:
     void leaveBlock() noexcept;
 
     // Message thread: does the audio side's work of a block (but renders nothing) while no
-    // block runs. False when a block runs or, unless urgent, one ran lately.
-    bool standInForAudioThread (bool urgent);
+    // device runs the engine. False while one does, or a block runs.
+    bool standInForAudioThread();
     void dropTakesOfRemovedClips();
 
     // Message thread: the object list's hooks; each change is published to the audio thread.
@@ -191,6 +193,9 @@ private:
     // Audio thread only (the constructor fills the playing set before any block).
     FixedList<ClipEvent, (size_t) maxQueued> events;
     FixedList<Clip*, (size_t) maxPlaying> playing;
+    // The note-offs that removed clips still owed when the message thread dropped them, sent at
+    // the start of the next block.
+    HangingNotes owedNoteOffs { playhead };
     // Where the last block's rendering ended, and that block's window end.
     double renderedTo = 0.0;
     double renderedWindowEnd = -1.0;

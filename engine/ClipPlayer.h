@@ -60,6 +60,9 @@ public:
     bool keepsPhaseOnSyncedStart (double tick) const noexcept;
     void stop (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
     void flushHangingNotes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
+    // Audio thread, or the message thread standing in for it: the note-offs this player still
+    // owes pass to `owed`, which sends them in a later block.
+    void handOverHangingNotes (HangingNotes& owed) { owed.takeOver (hangingNotes); }
 
     // Either thread (atomics).
     bool isPlaying() const noexcept { return play.get(); }

@@ -5,52 +5,46 @@
 #include "engine/Playhead.h"
 
 #include <algorithm>
-#include <cmath>
 
 HangingNotes::HangingNotes (const Playhead& ph)
     : playhead (ph)
 {
-    // Room for more notes than hands and pads hold at once, so that playing does not allocate.
-    noteOffs.reserve (256);
 }
 
 void HangingNotes::noteOn (const juce::MidiMessage& message)
 {
-    const auto* data = message.getRawData();
-    const auto channelNibble = data[0] & 0x0f;
-    const auto note = data[1] & 0x7f;
-    noteOffs.push_back (juce::MidiMessage ((0x80 | channelNibble), note, 0, 0.0));
+    noteOffs.push_back (keyOf (message.getChannel(), message.getNoteNumber()));
 }
 
 bool HangingNotes::noteOff (const juce::MidiMessage& message)
 {
-    const auto channel = message.getChannel();
-    const auto note = message.getNoteNumber();
+    const auto key = keyOf (message.getChannel(), message.getNoteNumber());
+    const auto found = std::find (noteOffs.begin(), noteOffs.end(), key);
+    if (found == noteOffs.end())
+        return false;
+    noteOffs.eraseAt ((std::size_t) (found - noteOffs.begin()));
+    return true;
+}
 
-    for (auto it = noteOffs.begin(); it != noteOffs.end(); ++it)
-    {
-        if (it->getChannel() == channel && it->getNoteNumber() == note)
-        {
-            noteOffs.erase (it);
-            return true;
-        }
-    }
-    return false;
+bool HangingNotes::contains (Key key) const noexcept
+{
+    return std::find (noteOffs.begin(), noteOffs.end(), key) != noteOffs.end();
 }
 
 bool HangingNotes::isSounding (const juce::MidiMessage& noteOn) const noexcept
 {
-    const auto channel = noteOn.getChannel();
-    const auto note = noteOn.getNoteNumber();
-    return std::any_of (noteOffs.begin(), noteOffs.end(), [&] (const auto& off) { return off.getChannel() == channel && off.getNoteNumber() == note; });
+    return contains (keyOf (noteOn.getChannel(), noteOn.getNoteNumber()));
 }
 
 void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks, double blockStartTicks)
 {
     const auto offset = blockOffset (ticks, blockStartTicks, buffer.getNumSamples(), playhead.getTempo());
 
-    for (const auto& noteOff : noteOffs)
-        midi.addEvent (noteOff, offset);
+    for (const auto key : noteOffs)
+    {
+        const juce::uint8 bytes[] { (juce::uint8) (0x80 | (key >> 7)), (juce::uint8) (key & 0x7f), 0 };
+        midi.addEvent (bytes, 3, offset);
+    }
 
     noteOffs.clear();
 }
@@ -58,4 +52,12 @@ void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuff
 void HangingNotes::flush (const juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double ticks)
 {
     flush (buffer, midi, ticks, playhead.getWindowStart());
+}
+
+void HangingNotes::takeOver (HangingNotes& other)
+{
+    for (const auto key : other.noteOffs)
+        if (! contains (key))
+            noteOffs.push_back (key);
+    other.noteOffs.clear();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/ModelDefaults.h"
 #include "model/Modes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -17,7 +18,7 @@
 class Keyboard : public juce::ValueTree::Listener
 {
 public:
-    static constexpr int numPads = 61;
+    static constexpr int numPads = ModelDefaults::numPads;
     static constexpr int numScales = 35;
 
     static inline const juce::Colour offColour { 0xff000000 };

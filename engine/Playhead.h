@@ -67,6 +67,13 @@ public:
     // Message thread, called by the track list.
     void setRecordEnable (bool shouldBeEnabled);
 
+    // Called by the root processor, whose prepare and release bracket every run of the audio
+    // device: blocks come only in between.
+    void setDeviceRunning (bool isRunning) noexcept { deviceRunning.store (isRunning); }
+    // Either thread. While it is false, no block runs, and the message thread stands in for the
+    // audio side of the clip and scene lists (engine/BlockClaim.h).
+    bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
+
 private:
     // Message thread: the transport's requests to every clip list and the scene list.
     void raiseRestartRequests();
@@ -104,6 +111,8 @@ private:
     // Counted up by the message thread at every start, read by the audio thread: the
     // free-running count starts again from 0.
     std::atomic<std::uint32_t> startCount { 0 };
+    // Written by the root processor's prepare and release, read by the message thread.
+    std::atomic<bool> deviceRunning { false };
 
     // Audio thread only.
     int activeRecorders = 0;

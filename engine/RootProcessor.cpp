@@ -48,6 +48,14 @@ void RootProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     playhead.prepareToPlay (sampleRate, maximumBlockSize);
     trackList.prepareToPlay (sampleRate, maximumBlockSize);
+    // Blocks may come from now on, however late: the message thread keeps out of their way.
+    playhead.setDeviceRunning (true);
+}
+
+void RootProcessor::releaseResources()
+{
+    // No block comes until the next prepare: the message thread does the audio side's work.
+    playhead.setDeviceRunning (false);
 }
 
 void RootProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -112,7 +120,7 @@ void RootProcessor::valueTreePropertyChanged (juce::ValueTree& changedTree, cons
     if (property == ModelIds::menu)
     {
         menu.forceUpdateOfCachedValue();
-        if (menu.get() == Page::trackSound)
+        if (const auto* shown = findPage (menu.get()); shown != nullptr && shown->selectsArmedTrackSound)
             if (auto* armed = trackList.getArmedTrack())
                 armed->selectSound();
     }

@@ -9,6 +9,7 @@
 #include "engine/TrackList.h"
 #include "model/AudioPropertyWrapper.h"
 #include "model/ChoreTimer.h"
+#include "model/Pages.h"
 #include "model/ProcessorBase.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -33,8 +34,10 @@ public:
     RootProcessor (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager, SoundList& soundList);
     ~RootProcessor() override;
 
-    // Message thread (the player, when the device starts).
+    // Message thread (the player, when the device starts and when it stops): they bracket
+    // every run of the device, and the engine hears of it.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
     // Audio thread: metronome, scene list, track list, playhead, then the MIDI goes out.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using ProcessorBase::processBlock;
@@ -55,8 +58,8 @@ private:
     static bool contains (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& identifier);
 
     juce::ValueTree tree;
-    juce::CachedValue<int> menu;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menu;
+    juce::CachedValue<Page> menuFromRemote;
     // First, so that it outlives every object with a chore; the property wrappers' flush is
     // its first chore, so the tree holds the audio thread's values before the others run.
     ChoreTimer chores;

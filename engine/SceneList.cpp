@@ -43,9 +43,9 @@ SceneList::~SceneList()
 }
 
 //==============================================================================
-bool SceneList::standInForAudioThread (bool urgent)
+bool SceneList::standInForAudioThread()
 {
-    if (! claim.tryStandIn (urgent))
+    if (! claim.tryStandIn (playhead.isDeviceRunning()))
         return false;
     applyCommands();
     claim.endStandIn();
@@ -56,9 +56,10 @@ bool SceneList::standInForAudioThread (bool urgent)
 
 bool SceneList::post (const Command& command)
 {
-    // No room: no block has taken the commands for a long time (no device runs).
+    // No room: without a device the message thread applies the waiting commands itself; while
+    // one runs, its blocks take them, however late they come.
     if (commandFifo.getNumReady() == decltype (commandFifo)::room)
-        standInForAudioThread (true);
+        standInForAudioThread();
 
     if (! commandFifo.push (command))
         return false;
@@ -200,8 +201,8 @@ void SceneList::stopCurrentScene (double tick)
 
 void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
-    // The message thread stands in (no block had run for a while): this block leaves the
-    // scenes alone; late events are due in the next one.
+    // The message thread stands in, which it does only while no device runs: this block, run
+    // outside any device run, leaves the scenes alone.
     if (! claim.beginBlock())
         return;
 
@@ -377,7 +378,7 @@ void SceneList::collectRemovedScenes()
 
 void SceneList::standInOrCollect()
 {
-    if (commandFifo.getNumReady() == 0 || ! standInForAudioThread (false))
+    if (commandFifo.getNumReady() == 0 || ! standInForAudioThread())
         collectRemovedScenes();
 
     if (commandFifo.getNumReady() == 0 && detachedScenes.empty())

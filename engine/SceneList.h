@@ -39,9 +39,9 @@ using SceneEvent = TimedEvent<SceneEventType, Scene>;
 // removed scene) travels as one command through a single-writer FIFO and is applied whole at
 // the next block start. A removed scene goes back through a second FIFO once the audio thread
 // has dropped it, and the message thread deletes it.
-// While no audio callback runs (no device), the message thread stands in for the audio thread
-// (BlockClaim) and applies the waiting commands itself, so that none is lost and removed scenes
-// are deleted. The queue has fixed room; an event that finds none is refused, and the scene's
+// While no device runs the engine (and only then: blocks that come late still come), the message
+// thread stands in for the audio thread (BlockClaim) and applies the waiting commands itself, so
+// that none is lost and removed scenes are deleted. The queue has fixed room; an event that finds none is refused, and the scene's
 // flags then show what will really happen.
 class SceneList : public ProcessorBase,
                   public TransportRequests,
@@ -119,7 +119,7 @@ private:
     void standInOrCollect();
     bool post (const Command& command);
     void postStructural (const Command& command);
-    bool standInForAudioThread (bool urgent);
+    bool standInForAudioThread();
     // Audio thread, or the message thread standing in for it.
     void applyCommands();
     void applyAdd (const SceneEvent& event);
@@ -147,7 +147,7 @@ private:
     SpscFifo<Scene*, 1024> droppedFifo;
     // Taken by the audio thread for each block, or by the message thread standing in for it.
     BlockClaim claim;
-    // 20 ms: the claim's quiet looks are counted in these runs.
+    // 20 ms.
     static constexpr int choreTicks = 2;
     // Message thread.
     ChoreTimer::Chore standIn;

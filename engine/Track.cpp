@@ -73,7 +73,10 @@ Track::Track (juce::ValueTree trackTree,
         disarmOthers();
 
     graph.setPlayHead (&playhead);
-    midiInputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode));
+    auto source = std::make_unique<TrackMidiSource>();
+    midiSource = source.get();
+    midiSource->reserve (maxBlockMidiBytes);
+    midiInputNode = graph.addNode (std::move (source));
     audioOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode));
     audioOutputNode->getProcessor()->enableAllBuses();
 
@@ -225,12 +228,17 @@ void Track::addPanicMessages (juce::MidiBuffer& midi) const
     }
 }
 
-void Track::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void Track::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& incoming)
 {
-    // Only the armed track hears the live input.
+    // The block's MIDI is built in the track's own buffer, which has room for it; the graph's
+    // buffer that brought the live input has not. Only the armed track hears the live input.
+    auto& midi = midiSource->getBlockMidi();
+    midi.clear();
     const bool armed = arm.get();
-    if (! armed)
-        midi.clear();
+    if (armed)
+        midi.addEvents (incoming, 0, -1, 0);
+    // The track emits no MIDI.
+    incoming.clear();
 
     // The notes held so far are released before this block's live notes are noted, so that a
     // flush asked for while the track is (again) armed cannot forget a note struck in this
@@ -246,11 +254,18 @@ void Track::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         if (metadata.numBytes != 3)
             continue;
 
+        // A key struck again while it sounds (two sources playing it) is owed one note-off,
+        // which ends it; so the record never holds more than one entry per key.
         const auto message = metadata.getMessage();
         if (message.isNoteOn())
-            hangingNotes.noteOn (message);
+        {
+            if (! hangingNotes.isSounding (message))
+                hangingNotes.noteOn (message);
+        }
         else if (message.isNoteOff())
+        {
             hangingNotes.noteOff (message);
+        }
     }
 
     recorder.processBlock (buffer, midi);
@@ -262,7 +277,11 @@ void Track::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     if (panicRequested.exchange (false))
         addPanicMessages (midi);
 
-    graph.processBlock (buffer, midi);
+    // The graph's own MIDI argument stays empty: the plugin reads the block's MIDI from the
+    // track's source node.
+    graph.processBlock (buffer, incoming);
+    midiSource->takeBack();
+    midi.clear();
 
     applyGainAndPanTargets();
     applyGainAndPan (buffer);

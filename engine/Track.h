@@ -7,6 +7,7 @@
 #include "engine/TrackList.h"
 #include "engine/TrackLevelMeter.h"
 #include "engine/TrackMacroList.h"
+#include "engine/TrackMidiSource.h"
 #include "engine/TrackSnapList.h"
 #include "model/AtomicWrapper.h"
 #include "model/AudioPropertyWrapper.h"
@@ -92,6 +93,12 @@ public:
     // How often, at most, a stored state is offered again to "Surge XT" (every 10 ms).
     static constexpr int maxStateRefreshOffers = 100;
 
+    // Room for the MIDI of one block that the track gives its plugin. A message takes 9 bytes
+    // there: this holds the set-up and panic messages (77), a note-off for every key of every
+    // channel three times over (the live notes', a removed clip's and a cut clip's) and the
+    // notes that the live input and the clips bring in a busy block.
+    static constexpr int maxBlockMidiBytes = 1 << 16;
+
 private:
     // Who owns a plugin's editor: the window that shows it holds it, through a pointer that
     // clears itself when the component goes (juce::ResizableWindow does). The track owns the
@@ -130,7 +137,10 @@ private:
     SoundList& soundList;
     Keyboard& keyboard;
     juce::AudioProcessorGraph graph;
+    // The graph's MIDI input is a TrackMidiSource: the block's MIDI reaches the plugin in the
+    // track's own buffer, which never grows on the audio thread.
     juce::AudioProcessorGraph::Node::Ptr midiInputNode, audioOutputNode;
+    TrackMidiSource* midiSource = nullptr;
     TrackLevelMeter levelMeter;
     TrackMacroList macroList;
     // Raised by the message thread (or any thread for flush and panic), cleared by the audio

@@ -5,9 +5,15 @@
 
 ChoreTimer::~ChoreTimer()
 {
-    // Every chore is a member of an object that the timer's owner outlives.
-    jassert (std::all_of (chores.begin(), chores.end(), [] (const Chore* c) { return c == nullptr; }));
     stopTimer();
+    for (auto* chore : chores)
+    {
+        if (chore != nullptr)
+        {
+            chore->timer = nullptr;
+            chore->running = false;
+        }
+    }
 }
 
 void ChoreTimer::add (Chore& chore)
@@ -78,15 +84,16 @@ void ChoreTimer::tick()
 }
 
 ChoreTimer::Chore::Chore (ChoreTimer& t, std::function<void()> w)
-    : timer (t), work (std::move (w))
+    : timer (&t), work (std::move (w))
 {
-    timer.add (*this);
+    timer->add (*this);
 }
 
 ChoreTimer::Chore::~Chore()
 {
     stop();
-    timer.remove (*this);
+    if (timer != nullptr)
+        timer->remove (*this);
 }
 
 void ChoreTimer::Chore::start (int ticks)
@@ -95,10 +102,10 @@ void ChoreTimer::Chore::start (int ticks)
     jassert (ticks >= 1);
     everyTicks = std::max (1, ticks);
     ticksLeft = everyTicks;
-    if (running)
+    if (running || timer == nullptr)
         return;
     running = true;
-    timer.runningChanged (true);
+    timer->runningChanged (true);
 }
 
 void ChoreTimer::Chore::stop()
@@ -107,5 +114,5 @@ void ChoreTimer::Chore::stop()
     if (! running)
         return;
     running = false;
-    timer.runningChanged (false);
+    timer->runningChanged (false);
 }

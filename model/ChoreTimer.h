@@ -29,7 +29,9 @@ public:
 
     // One registered chore, ended with its owner: a member of the object whose work it does.
     // Registered stopped; start() runs it every `everyTicks` ticks (the first run after that
-    // many ticks) until stop().
+    // many ticks) until stop(). A chore that outlives its timer (a project's controller surface
+    // is destroyed after its successor is built, and so after the engine that owned the timer)
+    // is stopped for good: start() and stop() then do nothing.
     class Chore
     {
     public:
@@ -43,7 +45,7 @@ public:
     private:
         friend class ChoreTimer;
 
-        ChoreTimer& timer;
+        ChoreTimer* timer; // null once the timer is gone
         std::function<void()> work;
         bool running = false;
         int everyTicks = 1;

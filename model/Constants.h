@@ -58,19 +58,6 @@ namespace colourPalette
 inline const juce::Colour black { 0xff000000 };
 } // namespace colourPalette
 
-// ROOT `menu` (the window's page) and `menuFromRemote` (the controller's page) hold these.
-namespace Page
-{
-constexpr int keyboard = 0;
-constexpr int settings = 1;
-constexpr int sound = 2;
-constexpr int loop = 3;
-constexpr int trackSound = 4;
-constexpr int scene = 5;
-constexpr int sceneLoop = 6;
-constexpr int count = 7;
-} // namespace Page
-
 // The controller's buttons, as BUTTON indexes in REMOTE's BUTTON_LIST. 0-5 are the menu buttons,
 // 6 and 7 the arrows that shift octave or transposition, 8 and 9 undo and redo, 10 the metronome.
 namespace RemoteButtonIndex

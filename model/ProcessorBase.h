@@ -28,6 +28,10 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
+protected:
+    // A processor with other buses (none, for one that only carries MIDI).
+    explicit ProcessorBase (const BusesProperties& buses) : juce::AudioProcessor (buses) {}
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
 };

@@ -180,6 +180,22 @@ void limitNode (juce::ValueTree node)
     {
         limitInt (node, ModelIds::value, 0, 100);
     }
+    else if (type == ModelIds::PAD || type == ModelIds::BUTTON)
+    {
+        // Saved while held: no controller holds anything when a project opens, and a control
+        // held in the tree would ignore its first press and keep its page.
+        if (node.hasProperty (ModelIds::down) && ! node[ModelIds::down].equalsWithSameType (false))
+            node.setProperty (ModelIds::down, false, nullptr);
+    }
+    else if (type == ModelIds::SLIDER)
+    {
+        if (node.hasProperty (ModelIds::position) && ! node[ModelIds::position].equalsWithSameType (0))
+            node.setProperty (ModelIds::position, 0, nullptr);
+    }
+    else if (type == ModelIds::KNOB)
+    {
+        limitInt (node, ModelIds::value, -maxKnobSteps, maxKnobSteps);
+    }
 
     for (int i = 0; i < node.getNumChildren(); ++i)
         limitNode (node.getChild (i));

@@ -16,4 +16,8 @@ bool isCompleteRoot (const juce::ValueTree& root);
 // crafted file cannot make the audio thread count for ever (a tempo of millions, a loop end
 // beyond any song). Written without undo: the values were never the user's.
 void bringIntoRange (juce::ValueTree root);
+
+// A controller knob's steps not yet applied, as many as a loaded file keeps: more than the
+// widest range a knob edits, so that a larger amount would move every edit no further.
+constexpr int maxKnobSteps = 1000;
 } // namespace ProjectCheck

@@ -424,10 +424,10 @@ void SoundList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Ide
         return;
 
     menuFromRemote.forceUpdateOfCachedValue();
-    if (menuFromRemote.get() != 2)
+    const auto* shown = findPage (menuFromRemote.get());
+    if (shown == nullptr || ! shown->startsWithNoPresetChosen)
         return;
 
-    // The controller's sound page starts with no preset chosen.
     forEachChild (bankList.tree, [] (const juce::ValueTree& bank) {
         forEachChild (bank.getChildWithName (ModelIds::CATEGORY_LIST), [] (const juce::ValueTree& category) {
             forEachChild (category.getChildWithName (ModelIds::PRESET_LIST), [] (const juce::ValueTree& preset)

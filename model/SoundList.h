@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SoundBrowserLists.h"
+#include "model/Pages.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,7 +72,7 @@ private:
     FormatList formatList;
     BankList bankList;
     juce::ValueTree rootTree;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menuFromRemote;
     juce::AudioDeviceManager& deviceManager;
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPluginList;

@@ -4,7 +4,7 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 
-ClipPad::ClipPad (juce::ValueTree clip, juce::UndoManager& um)
-    : TogglePad (std::move (clip), um, ModelIds::launchFromRemote, colourPalette::green, colourPalette::orange)
+ClipPad::ClipPad (juce::ValueTree clip, juce::UndoManager& um, ChoreTimer& chores)
+    : TogglePad (std::move (clip), um, chores, ModelIds::launchFromRemote, colourPalette::green, colourPalette::orange)
 {
 }

@@ -8,7 +8,7 @@
 class ClipPad : public TogglePad
 {
 public:
-    ClipPad (juce::ValueTree clip, juce::UndoManager& undoManager);
+    ClipPad (juce::ValueTree clip, juce::UndoManager& undoManager, ChoreTimer& chores);
 
     const juce::ValueTree& getClip() const noexcept { return node; }
 

@@ -28,9 +28,13 @@ KeyboardButtonList::KeyboardButtonList (juce::ValueTree keyboardNode, juce::Undo
 
 KeyboardButtonList::~KeyboardButtonList() = default;
 
-void KeyboardButtonList::activate() { buttonListener.listenTo (buttonListNode); }
+void KeyboardButtonList::enter()
+{
+    updateColours();
+    buttonListener.listenTo (buttonListNode);
+}
 
-void KeyboardButtonList::deactivate() { buttonListener.reset(); }
+void KeyboardButtonList::exit() { buttonListener.reset(); }
 
 void KeyboardButtonList::updateColours()
 {

@@ -19,8 +19,8 @@ public:
     ~KeyboardButtonList() override;
 
     void updateColours();
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return buttonListener.isListening(); }
 
 private:

@@ -49,7 +49,7 @@ void TrackMacroKnob::valueTreePropertyChanged (juce::ValueTree& node, const juce
         turn.turned (knob, KnobTurn::transactionName (macro, ModelIds::value), [this] (int steps)
                      {
                          value.forceUpdateOfCachedValue();
-                         value = juce::jlimit (minValue, maxValue, value.get() + steps);
+                         value = KnobTurn::bounded (value.get(), steps, minValue, maxValue);
                      });
     }
 }
@@ -106,7 +106,7 @@ std::unique_ptr<TrackMacroKnobGroup> KeyboardKnobList::createObject (const juce:
     return std::make_unique<TrackMacroKnobGroup> (node, undoManager, knobListNode, clock);
 }
 
-void KeyboardKnobList::activate()
+void KeyboardKnobList::enter()
 {
     for (int i = 0; i < knobs.size(); ++i)
         ControlColour::set (knobs[i].colour, colourPalette::black);
@@ -118,7 +118,7 @@ void KeyboardKnobList::activate()
     active = true;
 }
 
-void KeyboardKnobList::deactivate()
+void KeyboardKnobList::exit()
 {
     for (int i = 0; i < knobs.size(); ++i)
         ControlColour::set (knobs[i].colour, colourPalette::black);
@@ -133,8 +133,8 @@ void KeyboardKnobList::relayout()
 {
     if (! active)
         return;
-    deactivate();
-    activate();
+    exit();
+    enter();
 }
 
 void KeyboardKnobList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)

@@ -74,8 +74,8 @@ public:
     KeyboardKnobList (juce::ValueTree trackList, juce::UndoManager& undoManager, juce::ValueTree knobList, const MillisecondClock& clock);
     ~KeyboardKnobList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
 
     int getNumGroups() const noexcept { return size(); }

@@ -13,15 +13,14 @@ KeyboardMenu::KeyboardMenu (const RemotePageContext& context)
 
 void KeyboardMenu::enter()
 {
-    buttonList.updateColours();
-    buttonList.activate();
-    knobList.activate();
+    buttonList.enter();
+    knobList.enter();
 }
 
 void KeyboardMenu::exit()
 {
-    buttonList.deactivate();
-    knobList.deactivate();
+    buttonList.exit();
+    knobList.exit();
 }
 
 std::unique_ptr<RemotePage> makeKeyboardPage (const RemotePageContext& context)

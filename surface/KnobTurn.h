@@ -45,6 +45,12 @@ public:
     // and property for any other node ("PLAYHEAD bpm", "TRACK_LIST gain").
     static juce::String transactionName (const juce::ValueTree& node, const juce::Identifier& property);
 
+    // A value turned by some steps and bounded; the steps may be as large as a file holds.
+    static int bounded (int value, int steps, int low, int high)
+    {
+        return (int) juce::jlimit<juce::int64> (low, high, (juce::int64) value + steps);
+    }
+
 private:
     juce::UndoManager& undoManager;
     const MillisecondClock& clock;

@@ -3,9 +3,10 @@
 
 #include "model/ModelIds.h"
 
-LongPressPad::LongPressPad (juce::ValueTree modelNode, juce::UndoManager& um)
+LongPressPad::LongPressPad (juce::ValueTree modelNode, juce::UndoManager& um, ChoreTimer& chores)
     : PadBinding (std::move (modelNode)),
-      undoManager (um)
+      undoManager (um),
+      hold (chores, [this] { holdTimeElapsed(); })
 {
 }
 
@@ -14,11 +15,12 @@ void LongPressPad::padDownChanged (bool pressed)
     if (pressed)
     {
         pressPending = true;
-        startTimer (holdMs);
+        hold.stop();
+        hold.start (holdTicks);
         return;
     }
 
-    stopTimer();
+    hold.stop();
     // Only a press that this object saw counts.
     if (std::exchange (pressPending, false))
         shortPress();
@@ -26,13 +28,13 @@ void LongPressPad::padDownChanged (bool pressed)
 
 void LongPressPad::cancelPress()
 {
-    stopTimer();
+    hold.stop();
     pressPending = false;
 }
 
-void LongPressPad::timerCallback()
+void LongPressPad::holdTimeElapsed()
 {
-    stopTimer();
+    hold.stop();
     if (! std::exchange (pressPending, false))
         return;
 

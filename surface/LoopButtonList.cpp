@@ -33,7 +33,7 @@ void LoopButtonList::updateTrackSoundButton()
     ControlColour::set (buttons[RemoteButtonIndex::sound].colour, anyTrackArmed() ? colourPalette::blue : colourPalette::black);
 }
 
-void LoopButtonList::updateColours()
+void LoopButtonList::enter()
 {
     ControlColour::set (buttons[RemoteButtonIndex::settings].colour, colourPalette::black);
     updateTrackSoundButton();
@@ -45,7 +45,7 @@ void LoopButtonList::updateColours()
     buttonListener.listenTo (buttonListNode);
 }
 
-void LoopButtonList::deactivate()
+void LoopButtonList::exit()
 {
     buttonListener.reset();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Pages.h"
 #include "model/ScopedListener.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -15,8 +16,8 @@ public:
     ~LoopButtonList() override;
 
     // The entry: the page's button colours, then listening to the buttons.
-    void updateColours();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return buttonListener.isListening(); }
 
 private:
@@ -26,7 +27,7 @@ private:
     void launchRequestedClips();
 
     juce::ValueTree trackList;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menuFromRemote;
     juce::ValueTree buttonListNode;
     RemoteButtonList buttons;
     ScopedListener trackListener { *this }, buttonListener { *this };

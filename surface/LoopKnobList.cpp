@@ -108,7 +108,7 @@ std::unique_ptr<TrackKnobList> LoopKnobList::createObject (const juce::ValueTree
     return std::make_unique<TrackKnobList> (node, undoManager, knobListNode, clock);
 }
 
-void LoopKnobList::activate()
+void LoopKnobList::enter()
 {
     for (int i = 0; i < knobs.size(); ++i)
         ControlColour::set (knobs[i].colour, colourPalette::black);
@@ -122,7 +122,7 @@ void LoopKnobList::activate()
     knobListener.listenTo (knobListNode);
 }
 
-void LoopKnobList::deactivate()
+void LoopKnobList::exit()
 {
     for (auto& trackKnobList : getObjects())
         trackKnobList->detach();
@@ -133,8 +133,8 @@ void LoopKnobList::relayout()
 {
     if (! isActive())
         return;
-    deactivate();
-    activate();
+    exit();
+    enter();
 }
 
 void LoopKnobList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)

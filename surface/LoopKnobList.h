@@ -42,8 +42,8 @@ public:
     LoopKnobList (juce::ValueTree trackList, juce::UndoManager& undoManager, juce::ValueTree knobList, const MillisecondClock& clock);
     ~LoopKnobList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return knobListener.isListening(); }
 
     int getNumTrackKnobLists() const noexcept { return size(); }

@@ -4,10 +4,11 @@
 #include "model/ModelIds.h"
 #include "surface/LoopPage.h"
 
-LoopPadRow::LoopPadRow (juce::ValueTree track, juce::UndoManager& um, std::function<void()> onClipsChanged)
+LoopPadRow::LoopPadRow (juce::ValueTree track, juce::UndoManager& um, ChoreTimer& c, std::function<void()> onClipsChanged)
     : ValueTreeObjectList (track.getChildWithName (ModelIds::CLIP_LIST)),
       undoManager (um),
-      trackPad (track, um)
+      chores (c),
+      trackPad (track, um, c)
 {
     rebuildObjects();
     // Set after the first clips are made: the page lays the row out once it holds it.
@@ -24,7 +25,7 @@ bool LoopPadRow::isSuitableType (const juce::ValueTree& node) const { return nod
 
 std::unique_ptr<ClipPad> LoopPadRow::createObject (const juce::ValueTree& node)
 {
-    return std::make_unique<ClipPad> (node, undoManager);
+    return std::make_unique<ClipPad> (node, undoManager, chores);
 }
 
 void LoopPadRow::changed()
@@ -34,9 +35,10 @@ void LoopPadRow::changed()
 }
 
 //==============================================================================
-LoopPadList::LoopPadList (juce::ValueTree trackList, juce::UndoManager& um, juce::ValueTree padList)
+LoopPadList::LoopPadList (juce::ValueTree trackList, juce::UndoManager& um, ChoreTimer& c, juce::ValueTree padList)
     : ValueTreeObjectList (std::move (trackList)),
       undoManager (um),
+      chores (c),
       padListNode (std::move (padList)),
       pads (padListNode)
 {
@@ -53,10 +55,10 @@ bool LoopPadList::isSuitableType (const juce::ValueTree& node) const { return no
 
 std::unique_ptr<LoopPadRow> LoopPadList::createObject (const juce::ValueTree& node)
 {
-    return std::make_unique<LoopPadRow> (node, undoManager, [this] { relayout(); });
+    return std::make_unique<LoopPadRow> (node, undoManager, chores, [this] { relayout(); });
 }
 
-void LoopPadList::activate()
+void LoopPadList::enter()
 {
     LoopPage::PadWalk walk (pads, padListNode);
     for (auto& row : getObjects())
@@ -70,7 +72,7 @@ void LoopPadList::activate()
     active = true;
 }
 
-void LoopPadList::deactivate()
+void LoopPadList::exit()
 {
     for (auto& row : getObjects())
     {
@@ -85,6 +87,6 @@ void LoopPadList::relayout()
 {
     if (! active)
         return;
-    deactivate();
-    activate();
+    exit();
+    enter();
 }

@@ -15,7 +15,7 @@
 class LoopPadRow : private ValueTreeObjectList<ClipPad>
 {
 public:
-    LoopPadRow (juce::ValueTree track, juce::UndoManager& undoManager, std::function<void()> clipsChanged);
+    LoopPadRow (juce::ValueTree track, juce::UndoManager& undoManager, ChoreTimer& chores, std::function<void()> clipsChanged);
     ~LoopPadRow() override;
 
     TrackPad& getTrackPad() noexcept { return trackPad; }
@@ -33,6 +33,7 @@ private:
     void changed();
 
     juce::UndoManager& undoManager;
+    ChoreTimer& chores;
     TrackPad trackPad;
     std::function<void()> clipsChanged;
 
@@ -44,11 +45,11 @@ private:
 class LoopPadList : private ValueTreeObjectList<LoopPadRow>
 {
 public:
-    LoopPadList (juce::ValueTree trackList, juce::UndoManager& undoManager, juce::ValueTree padList);
+    LoopPadList (juce::ValueTree trackList, juce::UndoManager& undoManager, ChoreTimer& chores, juce::ValueTree padList);
     ~LoopPadList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
 
     int getNumTrackPads() const noexcept { return size(); }
@@ -66,6 +67,7 @@ private:
     void relayout();
 
     juce::UndoManager& undoManager;
+    ChoreTimer& chores;
     juce::ValueTree padListNode;
     RemotePadList pads;
     // The page's pads are attached: the pad objects listen to their PADs, not this list.

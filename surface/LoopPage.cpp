@@ -72,23 +72,23 @@ LoopMenu::LoopMenu (const RemotePageContext& context)
                   context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       knobList (context.root.getChildWithName (ModelIds::TRACK_LIST), context.undoManager,
                 context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::KNOB_LIST), context.clock),
-      padList (context.root.getChildWithName (ModelIds::TRACK_LIST), context.undoManager,
+      padList (context.root.getChildWithName (ModelIds::TRACK_LIST), context.undoManager, context.chores,
                context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::PAD_LIST))
 {
 }
 
 void LoopMenu::enter()
 {
-    padList.activate();
-    buttonList.updateColours();
-    knobList.activate();
+    padList.enter();
+    buttonList.enter();
+    knobList.enter();
 }
 
 void LoopMenu::exit()
 {
-    padList.deactivate();
-    buttonList.deactivate();
-    knobList.deactivate();
+    padList.exit();
+    buttonList.exit();
+    knobList.exit();
 }
 
 std::unique_ptr<RemotePage> makeLoopPage (const RemotePageContext& context)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ModelDefaults.h"
 #include "surface/LoopButtonList.h"
 #include "surface/LoopKnobList.h"
 #include "surface/LoopPadList.h"
@@ -18,7 +19,7 @@ class RemotePadList;
 // Everything here runs on the message thread.
 namespace LoopPage
 {
-constexpr int numPads = 61;
+constexpr int numPads = ModelDefaults::numPads;
 constexpr int lastPad = numPads - 1;
 constexpr int padsPerTwoRows = 11;
 constexpr float minGainDb = -60.0f, maxGainDb = 6.0f;

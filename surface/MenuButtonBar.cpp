@@ -18,12 +18,13 @@ using MusicalTime::beatGrid;
 using MusicalTime::fullStrength;
 } // namespace
 
-MenuButtonBar::MenuButtonBar (juce::ValueTree root)
+MenuButtonBar::MenuButtonBar (juce::ValueTree root, ChoreTimer& chores)
     : tree (root),
       playhead (tree.getChildWithName (ModelIds::PLAYHEAD)),
       buttons (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       timeSig (playhead.getChildWithName (ModelIds::TIME_SIG)),
-      trackList (tree.getChildWithName (ModelIds::TRACK_LIST))
+      trackList (tree.getChildWithName (ModelIds::TRACK_LIST)),
+      recordBlink (chores, [this] { updateRecordButton(); })
 {
     menuFromRemote.referTo (tree, ModelIds::menuFromRemote, nullptr);
     play.referTo (playhead, ModelIds::play, nullptr);
@@ -35,13 +36,20 @@ MenuButtonBar::MenuButtonBar (juce::ValueTree root)
     tree.addListener (this);
     updateColours();
     nextBeat = MusicalTime::quantiseUp (beatGrid, ticks.get(), timeSig, fullStrength);
-    startTimer (timerIntervalMs);
+    followRecordState();
 }
 
-MenuButtonBar::~MenuButtonBar()
+MenuButtonBar::~MenuButtonBar() { tree.removeListener (this); }
+
+void MenuButtonBar::followRecordState()
 {
-    stopTimer();
-    tree.removeListener (this);
+    waitForFirstNoteOn.forceUpdateOfCachedValue();
+    record.forceUpdateOfCachedValue();
+    if (waitForFirstNoteOn.get() || record.get())
+        recordBlink.start();
+    else
+        recordBlink.stop();
+    updateRecordButton();
 }
 
 bool MenuButtonBar::canAddTrack() const
@@ -80,11 +88,17 @@ void MenuButtonBar::valueTreePropertyChanged (juce::ValueTree& node, const juce:
         menuFromRemote.forceUpdateOfCachedValue();
         if (menuFromRemote.get() == Page::keyboard)
             updateColours();
+        updateRecordButton();
     }
     else if (node == playhead && property == ModelIds::record)
     {
         record.forceUpdateOfCachedValue();
         updateColours();
+        followRecordState();
+    }
+    else if (node == playhead && (property == ModelIds::waitForFirstNoteOn || property == ModelIds::recordEnable))
+    {
+        followRecordState();
     }
     else if (node == playhead && property == ModelIds::play)
     {
@@ -120,6 +134,17 @@ void MenuButtonBar::buttonChanged (int button)
 {
     const bool pressed = isHeld (button);
 
+    // Every page but the keyboard page lasts only while a menu button is held: the last
+    // release returns to it whatever order the buttons went in, and also while recording
+    // (a recording started from the window must not keep the page for ever).
+    if (! pressed && ! anyHeld ({ settingsButton, soundButton, recordButton, loopButton, sceneButton, playButton }))
+    {
+        menuFromRemote.forceUpdateOfCachedValue();
+        menuFromRemote = Page::keyboard;
+        updateColours();
+        return;
+    }
+
     record.forceUpdateOfCachedValue();
     if (record.get() && button != recordButton)
         return;
@@ -134,10 +159,9 @@ void MenuButtonBar::buttonChanged (int button)
                 return;
             if (pressed)
             {
-                if (button == settingsButton)
-                    menuFromRemote = Page::settings;
-                else if (canAddTrack())
-                    menuFromRemote = Page::sound;
+                // With eleven tracks the sound page could add none.
+                if (button == settingsButton || canAddTrack())
+                    showPageHeldBy (button);
             }
             else
             {
@@ -162,7 +186,7 @@ void MenuButtonBar::buttonChanged (int button)
                 return;
             if (pressed)
             {
-                menuFromRemote = button == loopButton ? Page::loop : Page::scene;
+                showPageHeldBy (button);
             }
             else
             {
@@ -181,6 +205,12 @@ void MenuButtonBar::buttonChanged (int button)
         default:
             break;
     }
+}
+
+void MenuButtonBar::showPageHeldBy (int button)
+{
+    if (const auto* held = findPageHeldBy (button))
+        menuFromRemote = held->page;
 }
 
 void MenuButtonBar::updateColours()
@@ -204,7 +234,7 @@ void MenuButtonBar::updateColours()
 
 double MenuButtonBar::beatLengthTicks() const { return ::beatLengthTicks (timeSig); }
 
-void MenuButtonBar::timerCallback()
+void MenuButtonBar::updateRecordButton()
 {
     ticks.forceUpdateOfCachedValue();
     waitForFirstNoteOn.forceUpdateOfCachedValue();

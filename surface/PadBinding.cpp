@@ -16,6 +16,13 @@ PadBinding::~PadBinding()
 
 void PadBinding::attachToPad (const juce::ValueTree& padNode)
 {
+    // Laid out again on the pad it holds: a press in progress there goes on.
+    if (pad != nullptr && pad->tree == padNode)
+    {
+        refreshColour();
+        return;
+    }
+
     detach();
     pad = std::make_unique<RemotePad> (padNode);
     padListener.listenTo (padNode);

@@ -18,6 +18,8 @@ class PadBinding : private juce::ValueTree::Listener
 public:
     ~PadBinding() override;
 
+    // Attached to another pad, it lets go of its own first; attached again to the one it
+    // holds, it only recolours it, and a press there goes on.
     void attachToPad (const juce::ValueTree& padNode);
     void detach();
     bool isAttached() const noexcept { return pad != nullptr; }

@@ -2,6 +2,7 @@
 #include "PageDispatcher.h"
 
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 
 PageDispatcher::PageDispatcher (juce::ValueTree root) : tree (std::move (root)) {}
 
@@ -23,31 +24,31 @@ void PageDispatcher::buildEveryPage (const RemotePageContext& context)
     setPage (Page::sceneLoop, makeSceneLoopPage (context));
 }
 
-void PageDispatcher::setPage (int page, std::unique_ptr<RemotePage> object)
+void PageDispatcher::setPage (Page page, std::unique_ptr<RemotePage> object)
 {
-    jassert (juce::isPositiveAndBelow (page, Page::count) && ! rootListener.isListening());
-    if (juce::isPositiveAndBelow (page, Page::count))
+    jassert (findPage (page) != nullptr && ! rootListener.isListening());
+    if (findPage (page) != nullptr)
         pages[(size_t) page] = std::move (object);
 }
 
-RemotePage* PageDispatcher::getPage (int page) const
+RemotePage* PageDispatcher::getPage (Page page) const
 {
-    return juce::isPositiveAndBelow (page, Page::count) ? pages[(size_t) page].get() : nullptr;
+    return findPage (page) != nullptr ? pages[(size_t) page].get() : nullptr;
 }
 
 void PageDispatcher::start()
 {
     rootListener.listenTo (tree);
-    if ((int) tree[ModelIds::menuFromRemote] == Page::keyboard)
+    if (juce::VariantConverter<Page>::fromVar (tree[ModelIds::menuFromRemote]) == Page::keyboard)
         if (auto* keyboard = getPage (Page::keyboard))
             keyboard->enter();
 }
 
-void PageDispatcher::showPage (int page)
+void PageDispatcher::showPage (Page page)
 {
-    for (int i = 0; i < Page::count; ++i)
-        if (i != page && pages[(size_t) i] != nullptr)
-            pages[(size_t) i]->exit();
+    for (const auto& row : pageTable)
+        if (row.page != page && pages[(size_t) row.page] != nullptr)
+            pages[(size_t) row.page]->exit();
 
     if (auto* shown = getPage (page))
         shown->enter();
@@ -56,5 +57,5 @@ void PageDispatcher::showPage (int page)
 void PageDispatcher::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
     if (node == tree && property == ModelIds::menuFromRemote)
-        showPage ((int) tree[ModelIds::menuFromRemote]);
+        showPage (juce::VariantConverter<Page>::fromVar (tree[ModelIds::menuFromRemote]));
 }

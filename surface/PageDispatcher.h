@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/Constants.h"
+#include "model/Pages.h"
 #include "model/ScopedListener.h"
 #include "surface/RemotePage.h"
 
@@ -23,21 +23,22 @@ public:
     // Before start(): builds the object of every page, in page order.
     void buildEveryPage (const RemotePageContext& context);
     // Before start(): the page object for a page number (nullptr leaves the slot empty).
-    void setPage (int page, std::unique_ptr<RemotePage> object);
-    RemotePage* getPage (int page) const;
+    void setPage (Page page, std::unique_ptr<RemotePage> object);
+    // nullptr for a page without an object, or a number that names no page.
+    RemotePage* getPage (Page page) const;
 
     // Starts following the page; enters the keyboard page if it is the one shown (a project
     // opens on it), and no other.
     void start();
 
     // The dispatch of a change to the given page.
-    void showPage (int page);
+    void showPage (Page page);
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
     juce::ValueTree tree;
-    std::array<std::unique_ptr<RemotePage>, (size_t) Page::count> pages;
+    std::array<std::unique_ptr<RemotePage>, (size_t) numPages> pages;
     ScopedListener rootListener { *this };
 
     JUCE_DECLARE_NON_COPYABLE (PageDispatcher)

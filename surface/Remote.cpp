@@ -3,16 +3,16 @@
 
 #include "model/ModelIds.h"
 
-Remote::Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager)
+Remote::Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager, ChoreTimer& chores)
     : tree (root),
       activeSensing (deviceManager),
       input (tree.getChildWithName (ModelIds::REMOTE), deviceManager),
       output (tree, deviceManager),
-      menuButtonBar (tree),
+      menuButtonBar (tree, chores),
       undoRedoButton (tree.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST), undoManager),
       pages (tree)
 {
-    pages.buildEveryPage ({ tree, undoManager, clock });
+    pages.buildEveryPage ({ tree, undoManager, clock, chores });
     pages.start();
 }
 

@@ -19,14 +19,15 @@
 class Remote
 {
 public:
-    Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager);
+    // The chores are the project's tick, which the root processor owns.
+    Remote (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager, ChoreTimer& chores);
     ~Remote();
 
     RemoteInput& getInput() noexcept { return input; }
     RemoteOutput& getOutput() noexcept { return output; }
     // The object of a page number as its own type, or nullptr.
     template <typename PageType>
-    PageType* getPage (int page) const
+    PageType* getPage (Page page) const
     {
         return dynamic_cast<PageType*> (pages.getPage (page));
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Constants.h"
+#include "model/Pages.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
@@ -43,7 +44,7 @@ enum class Command : std::uint8_t
 // Ranges of the one-byte settings. The pages keep the values inside them; a project file may
 // not, and a value of 128 or more inside a system-exclusive message would end it early, so
 // every value is clamped into its range before it is sent.
-inline constexpr int maxPage = Page::count - 1;
+inline constexpr int maxPage = numPages - 1;
 inline constexpr int minLuminosity = 5;
 inline constexpr int maxLuminosity = 100;
 inline constexpr int maxArpMode = 5;
@@ -80,9 +81,10 @@ struct ControllerEvent
 };
 
 // The event that a message of the controller carries, or nothing: a message that is not one
-// whole system-exclusive frame, carries another manufacturer ID or command, has another
-// number of data bytes than its command takes (the closing F7 is not a data byte), holds a
-// byte of 128 or more between F0 and F7, or names a pad, button or knob outside its list.
+// whole system-exclusive frame, carries another manufacturer ID or command, has fewer data
+// bytes than its command takes (the closing F7 is not a data byte; bytes beyond those are
+// not read), holds a byte of 128 or more between F0 and F7, or names a pad, button or knob
+// outside its list.
 std::optional<ControllerEvent> parse (const std::uint8_t* data, int size);
 std::optional<ControllerEvent> parse (const juce::MidiMessage& message);
 } // namespace RemoteDialogue

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RemoteInput.h"
 
+#include "model/Pages.h"
 #include "model/ModelIds.h"
 #include "surface/RemoteDialogue.h"
 
@@ -28,10 +29,12 @@ RemoteInput::RemoteInput (juce::ValueTree remote, juce::AudioDeviceManager& dm)
 {
     self = this;
     deviceManager.addChangeListener (this);
+    startTimer (pollIntervalMs);
 }
 
 RemoteInput::~RemoteInput()
 {
+    stopTimer();
     deviceManager.removeChangeListener (this);
 
     // Every registration, wherever it was made: afterwards no MIDI thread is inside
@@ -48,6 +51,42 @@ void RemoteInput::detach()
         ports->removeInputCallback (attachedIdentifier, this);
     attachedIdentifier = {};
     attached = false;
+    releaseHeldControls();
+}
+
+void RemoteInput::releaseHeldControls()
+{
+    // The keyboard page first: every other page lasts only while a menu button is held, and
+    // leaving it lets go of its pads (their pending long presses with them), so that the
+    // releases below are no gesture: they launch, add and delete nothing.
+    auto root = tree.getParent();
+    using Pages = juce::VariantConverter<Page>;
+    if (root.isValid() && Pages::fromVar (root[ModelIds::menuFromRemote]) != Page::keyboard)
+        root.setProperty (ModelIds::menuFromRemote, Pages::toVar (Page::keyboard), nullptr);
+
+    // Each held control once, without undo; the connection dump repaints the controller.
+    for (int i = 0; i < buttons.size(); ++i)
+        if ((bool) buttons[i].tree[ModelIds::down])
+            buttons[i].tree.setProperty (ModelIds::down, false, nullptr);
+    for (int i = 0; i < pads.size(); ++i)
+        if ((bool) pads[i].tree[ModelIds::down])
+            pads[i].tree.setProperty (ModelIds::down, false, nullptr);
+    if ((int) slider.tree[ModelIds::position] != 0)
+        slider.tree.setProperty (ModelIds::position, 0, nullptr);
+}
+
+bool RemoteInput::isAttachedPortListed (const juce::Array<juce::MidiDeviceInfo>& inputs) const
+{
+    for (const auto& input : inputs)
+        if (input.identifier == attachedIdentifier && input.name == RemoteDialogue::portName)
+            return true;
+    return false;
+}
+
+void RemoteInput::timerCallback()
+{
+    if (attached && ! isAttachedPortListed (ports->getAvailableInputs()))
+        detach();
 }
 
 void RemoteInput::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -62,9 +101,8 @@ void RemoteInput::changeListenerCallback (juce::ChangeBroadcaster* source)
         // Still there under the identifier it was registered on: nothing changes. Gone, or
         // plugged in again under another identifier: the old registration would never
         // deliver again, so it is dropped and the port is looked for afresh below.
-        for (const auto& input : inputs)
-            if (input.identifier == attachedIdentifier && input.name == RemoteDialogue::portName)
-                return;
+        if (isAttachedPortListed (inputs))
+            return;
 
         detach();
     }
@@ -80,6 +118,7 @@ void RemoteInput::changeListenerCallback (juce::ChangeBroadcaster* source)
             ports->addInputCallback (input.identifier, this);
             attachedIdentifier = input.identifier;
             attached = true;
+            releaseHeldControls();
         }
         return;
     }

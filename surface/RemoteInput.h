@@ -12,16 +12,26 @@
 // The controller's events into the model: registers itself on the controller's MIDI input
 // once the root processor has enabled it, and turns pad, button, knob and slider messages
 // into writes of REMOTE's nodes (without undo). Each message is parsed on the message thread.
+// When it lets go of the controller's input or takes one, every control still held in the tree
+// is released, so that a cable pulled mid-gesture leaves no page, hold or button behind.
 class RemoteInput : public juce::MidiInputCallback,
-                    public juce::ChangeListener
+                    public juce::ChangeListener,
+                    public juce::Timer
 {
 public:
+    static constexpr int pollIntervalMs = 500;
+
     // Message thread. Attaches at the first change notification of the device manager.
     RemoteInput (juce::ValueTree remote, juce::AudioDeviceManager& deviceManager);
     ~RemoteInput() override;
 
     // Message thread: follows the controller's input as the device set-up changes.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // Message thread, every 500 ms: lets go of the input once its port is gone. The device
+    // manager says nothing when a MIDI port disappears, and a pad held then must not stay held
+    // until the controller comes back (its long press would fire meanwhile).
+    void timerCallback() override;
 
     // MIDI input thread: posts a copy of the message to the message thread.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
@@ -33,6 +43,9 @@ public:
 
 private:
     void detach();
+    bool isAttachedPortListed (const juce::Array<juce::MidiDeviceInfo>& inputs) const;
+    // The controller came or went: what it held is held no longer.
+    void releaseHeldControls();
 
     juce::ValueTree tree;
     RemoteButtonList buttons;

@@ -3,6 +3,7 @@
 
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "surface/RemoteDialogue.h"
 
 namespace
@@ -102,31 +103,26 @@ void RemoteOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce::
     }
 }
 
-bool RemoteOutput::defaultOutputIsController()
+juce::String RemoteOutput::controllerOutput()
 {
     const auto identifier = ports->getDefaultOutputIdentifier();
     if (identifier.isEmpty())
-        return false;
+        return {};
 
     for (const auto& output : ports->getAvailableOutputs())
         if (output.identifier == identifier)
-            return output.name == RemoteDialogue::portName;
+            return output.name == RemoteDialogue::portName ? identifier : juce::String();
 
-    return false;
+    return {};
 }
 
 void RemoteOutput::timerCallback()
 {
-    if (defaultOutputIsController())
-    {
-        if (! connected)
-            sendDump();
-        connected = true;
-    }
-    else
-    {
-        connected = false;
-    }
+    const auto identifier = controllerOutput();
+    const bool newlyConnected = identifier.isNotEmpty() && identifier != connectedIdentifier;
+    connectedIdentifier = identifier;
+    if (newlyConnected)
+        sendDump();
 }
 
 void RemoteOutput::sendDump()
@@ -147,7 +143,7 @@ void RemoteOutput::sendDump()
         send (RemoteDialogue::setSliderZoneColour (i, refreshed (slider.zones[i].colour)));
 
     // The keyboard page shows the notes on the pads; every other page its pad colours.
-    if (page != Page::keyboard)
+    if (juce::VariantConverter<Page>::fromVar (page) != Page::keyboard)
         for (int i = 0; i < pads.size(); ++i)
             send (RemoteDialogue::setPadColour (i, refreshed (pads[i].colour)));
 

@@ -34,10 +34,11 @@ public:
     // index order, then the luminosity and the arpeggiator mode.
     void sendDump();
 
-    bool isConnected() const noexcept { return connected; }
+    bool isConnected() const noexcept { return connectedIdentifier.isNotEmpty(); }
 
 private:
-    bool defaultOutputIsController();
+    // The default output's identifier when it is the controller's port, else empty.
+    juce::String controllerOutput();
     void send (const juce::MidiMessage& message);
 
     juce::ValueTree tree;
@@ -49,8 +50,10 @@ private:
     NoteList notes;
     juce::AudioDeviceManager& deviceManager;
     std::shared_ptr<MidiPorts> ports;
-    // Whether the last poll found the controller's port as the default output.
-    bool connected = false;
+    // The controller's output that the last poll found as the default output, or empty. A
+    // controller plugged in again comes back under another identifier and gets the dump, even
+    // when no poll fell between the two.
+    juce::String connectedIdentifier;
 
     JUCE_DECLARE_NON_COPYABLE (RemoteOutput)
 };

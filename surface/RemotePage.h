@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ChoreTimer.h"
 #include "surface/KnobTurn.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
-// One controller page's object, entered and left by the page dispatcher. Message thread only.
+// One controller page's object, entered and left by the page dispatcher. Its parts (the
+// page's button, knob and pad lists) are entered and left the same way, through enter() and
+// exit() of their own, which only the page calls. Message thread only.
 class RemotePage
 {
 public:
@@ -25,6 +28,8 @@ struct RemotePageContext
     juce::ValueTree root;
     juce::UndoManager& undoManager;
     const MillisecondClock& clock;
+    // The project's tick: the pages' blinks, displays and long presses run on it.
+    ChoreTimer& chores;
 };
 
 // The pages, one per page number, each defined in its own page's file; a page without an

@@ -3,6 +3,7 @@
 
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "surface/LoopPage.h"
 #include "surface/RemoteNodes.h"
 
@@ -60,7 +61,7 @@ SceneLoopPadList::~SceneLoopPadList()
 void SceneLoopPadList::rebuildPads()
 {
     const bool wasActive = active;
-    deactivate();
+    exit();
     clipPads.clear();
     trackPads.clear();
 
@@ -81,10 +82,10 @@ void SceneLoopPadList::rebuildPads()
     }
 
     if (wasActive)
-        activate();
+        enter();
 }
 
-void SceneLoopPadList::activate()
+void SceneLoopPadList::enter()
 {
     LoopPage::PadWalk walk (pads, padListNode);
     for (size_t t = 0; t < trackPads.size(); ++t)
@@ -98,7 +99,7 @@ void SceneLoopPadList::activate()
     active = true;
 }
 
-void SceneLoopPadList::deactivate()
+void SceneLoopPadList::exit()
 {
     for (size_t t = 0; t < trackPads.size(); ++t)
     {
@@ -141,6 +142,7 @@ SceneLoopButtonList::SceneLoopButtonList (juce::ValueTree sceneList, juce::Value
 //==============================================================================
 SceneLoopMenu::SceneLoopMenu (const RemotePageContext& context)
     : ValueTreeObjectList (context.root.getChildWithName (ModelIds::SCENE_LIST)),
+      root (context.root),
       undoManager (context.undoManager),
       padListNode (RemoteNodes::padList (context.root)),
       buttonList (context.root.getChildWithName (ModelIds::SCENE_LIST), RemoteNodes::buttonList (context.root))
@@ -157,19 +159,30 @@ std::unique_ptr<SceneLoopPadList> SceneLoopMenu::createObject (const juce::Value
     return std::make_unique<SceneLoopPadList> (node, undoManager, padListNode);
 }
 
+void SceneLoopMenu::objectRemoved (std::unique_ptr<SceneLoopPadList>& list, int)
+{
+    // The scene shown has gone (an undo, the window): its snapshot has nothing left to edit,
+    // and the scene page, whose button is still held, shows what remains. Not at destruction,
+    // when the scene is still in its list.
+    if (! list->isActive() || list->getScene().getParent().isValid())
+        return;
+    list->exit();
+    root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (Page::scene), nullptr);
+}
+
 void SceneLoopMenu::enter()
 {
     for (auto& list : getObjects())
         if ((bool) list->getScene()[ModelIds::launchFromRemote])
-            list->activate();
-    buttonList.updateColours();
+            list->enter();
+    buttonList.enter();
 }
 
 void SceneLoopMenu::exit()
 {
     for (auto& list : getObjects())
-        list->deactivate();
-    buttonList.deactivate();
+        list->exit();
+    buttonList.exit();
 }
 
 std::unique_ptr<RemotePage> makeSceneLoopPage (const RemotePageContext& context)

@@ -57,8 +57,8 @@ public:
     SceneLoopPadList (juce::ValueTree scene, juce::UndoManager& undoManager, juce::ValueTree padList);
     ~SceneLoopPadList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
     void rebuildPads();
 
@@ -114,7 +114,9 @@ private:
     bool isSuitableType (const juce::ValueTree& node) const override;
     std::unique_ptr<SceneLoopPadList> createObject (const juce::ValueTree& node) override;
     juce::ValueTree nodeOf (const SceneLoopPadList& object) const override { return object.getScene(); }
+    void objectRemoved (std::unique_ptr<SceneLoopPadList>& list, int formerIndex) override;
 
+    juce::ValueTree root;
     juce::UndoManager& undoManager;
     juce::ValueTree padListNode;
     SceneLoopButtonList buttonList;

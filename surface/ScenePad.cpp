@@ -39,33 +39,30 @@ double nextBeatAtOrAfter (double ticks, const TimeSig& timeSig)
 }
 } // namespace ScenePage
 
-ScenePad::ScenePad (juce::ValueTree scene, juce::UndoManager& um)
-    : TogglePad (std::move (scene), um, ModelIds::launchFromRemote, colourPalette::green, colourPalette::orange),
+ScenePad::ScenePad (juce::ValueTree scene, juce::UndoManager& um, ChoreTimer& chores)
+    : TogglePad (std::move (scene), um, chores, ModelIds::launchFromRemote, colourPalette::green, colourPalette::orange),
       playhead (node.getRoot().getChildWithName (ModelIds::PLAYHEAD)),
-      timeSig (playhead.getChildWithName (ModelIds::TIME_SIG))
+      timeSig (playhead.getChildWithName (ModelIds::TIME_SIG)),
+      blinkChore (chores, [this] { blink(); })
 {
     play.referTo (node, ModelIds::play, nullptr, false);
     launch.referTo (node, ModelIds::launch, nullptr, false);
     ticksFreerun.referTo (playhead, ModelIds::ticksFreerun, nullptr, 0.0);
 }
 
-ScenePad::~ScenePad()
-{
-    blinkTimer.stopTimer();
-    stopTimer();
-}
+ScenePad::~ScenePad() = default;
 
 void ScenePad::attached()
 {
     ticksFreerun.forceUpdateOfCachedValue();
     nextBeatTicks = ScenePage::nextBeatAtOrAfter (ticksFreerun.get(), timeSig);
     playheadListener.listenTo (playhead);
-    blinkTimer.startTimer (blinkIntervalMs);
+    blinkChore.start();
 }
 
 void ScenePad::detached()
 {
-    blinkTimer.stopTimer();
+    blinkChore.stop();
     playheadListener.reset();
     TogglePad::detached();
 }

@@ -7,7 +7,6 @@
 #include "surface/PadBinding.h"
 
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
 
 namespace ScenePage
 {
@@ -25,25 +24,16 @@ double nextBeatAtOrAfter (double ticks, const TimeSig& timeSig);
 class ScenePad : public TogglePad
 {
 public:
-    static constexpr int blinkIntervalMs = 10;
-
-    ScenePad (juce::ValueTree scene, juce::UndoManager& undoManager);
+    ScenePad (juce::ValueTree scene, juce::UndoManager& undoManager, ChoreTimer& chores);
     ~ScenePad() override;
 
     const juce::ValueTree& getScene() const noexcept { return node; }
 
-    // One step of the beat blink, as the blink timer runs it every 10 ms while attached.
+    // One step of the beat blink, as its chore runs it on every tick while attached.
     void blink();
-    bool isBlinkRunning() const noexcept { return blinkTimer.isTimerRunning(); }
+    bool isBlinkRunning() const noexcept { return blinkChore.isRunning(); }
 
 private:
-    struct BlinkTimer : public juce::Timer
-    {
-        explicit BlinkTimer (ScenePad& p) : owner (p) {}
-        void timerCallback() override { owner.blink(); }
-        ScenePad& owner;
-    };
-
     // Hears the transport start on PLAYHEAD.
     struct PlayListener : public juce::ValueTree::Listener
     {
@@ -63,7 +53,7 @@ private:
     TimeSig timeSig;
     // Message thread: the free-running tick at which the next beat starts.
     double nextBeatTicks = 0.0;
-    BlinkTimer blinkTimer { *this };
+    ChoreTimer::Chore blinkChore;
     PlayListener playListener { *this };
     ScopedListener playheadListener { playListener };
 

@@ -18,9 +18,10 @@ int padRowStart (int row)
 }
 } // namespace ScenePage
 
-ScenePadList::ScenePadList (juce::ValueTree sceneList, juce::UndoManager& um, juce::ValueTree padList)
+ScenePadList::ScenePadList (juce::ValueTree sceneList, juce::UndoManager& um, ChoreTimer& c, juce::ValueTree padList)
     : ValueTreeObjectList (sceneList),
       undoManager (um),
+      chores (c),
       newScenePad (sceneList, um),
       padListNode (std::move (padList)),
       pads (padListNode)
@@ -38,10 +39,10 @@ bool ScenePadList::isSuitableType (const juce::ValueTree& node) const { return n
 
 std::unique_ptr<ScenePad> ScenePadList::createObject (const juce::ValueTree& node)
 {
-    return std::make_unique<ScenePad> (node, undoManager);
+    return std::make_unique<ScenePad> (node, undoManager, chores);
 }
 
-void ScenePadList::activate()
+void ScenePadList::enter()
 {
     for (int i = 0; i < pads.size(); ++i)
         ControlColour::set (pads[i].colour, colourPalette::black);
@@ -59,11 +60,13 @@ void ScenePadList::activate()
     }
     if (n < ScenePage::maxScenes)
         newScenePad.attachToPad (padAt (n));
+    else
+        newScenePad.detach();
 
     active = true;
 }
 
-void ScenePadList::deactivate()
+void ScenePadList::exit()
 {
     for (auto& pad : getObjects())
         pad->detach();
@@ -73,10 +76,11 @@ void ScenePadList::deactivate()
 
 void ScenePadList::relayout()
 {
-    if (! active)
-        return;
-    deactivate();
-    activate();
+    // Without letting go of the pads first: a scene that keeps its pad keeps a hold or a tap
+    // in progress on it (a scene added or removed from the window while a pad is held). A
+    // scene moved to another pad is no longer under the finger, and its press ends.
+    if (active)
+        enter();
 }
 
 //==============================================================================
@@ -105,7 +109,7 @@ void SceneButtonList::updateSceneLoopButton()
     ControlColour::set (buttons[RemoteButtonIndex::loop].colour, anySceneRequested() ? colourPalette::green : colourPalette::black);
 }
 
-void SceneButtonList::updateColours()
+void SceneButtonList::enter()
 {
     for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
         if (i != RemoteButtonIndex::loop)
@@ -115,10 +119,23 @@ void SceneButtonList::updateColours()
     active = true;
 }
 
-void SceneButtonList::deactivate()
+void SceneButtonList::exit()
 {
     buttonListener.reset();
     active = false;
+}
+
+// A requested scene may come or go (an undo, the window): button 3 follows.
+void SceneButtonList::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (active && parent == sceneList && child.hasType (ModelIds::SCENE))
+        updateSceneLoopButton();
+}
+
+void SceneButtonList::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (active && parent == sceneList && child.hasType (ModelIds::SCENE))
+        updateSceneLoopButton();
 }
 
 void SceneButtonList::launchRequestedScenes()
@@ -175,20 +192,20 @@ void SceneButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juc
 //==============================================================================
 SceneMenu::SceneMenu (const RemotePageContext& context)
     : buttonList (context.root.getChildWithName (ModelIds::SCENE_LIST), RemoteNodes::buttonList (context.root)),
-      padList (context.root.getChildWithName (ModelIds::SCENE_LIST), context.undoManager, RemoteNodes::padList (context.root))
+      padList (context.root.getChildWithName (ModelIds::SCENE_LIST), context.undoManager, context.chores, RemoteNodes::padList (context.root))
 {
 }
 
 void SceneMenu::enter()
 {
-    padList.activate();
-    buttonList.updateColours();
+    padList.enter();
+    buttonList.enter();
 }
 
 void SceneMenu::exit()
 {
-    padList.deactivate();
-    buttonList.deactivate();
+    padList.exit();
+    buttonList.exit();
 }
 
 std::unique_ptr<RemotePage> makeScenePage (const RemotePageContext& context)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Pages.h"
 #include "model/ModelDefaults.h"
 #include "model/ScopedListener.h"
 #include "model/ValueTreeObjectList.h"
@@ -23,11 +24,11 @@ int padRowStart (int row);
 class ScenePadList : private ValueTreeObjectList<ScenePad>
 {
 public:
-    ScenePadList (juce::ValueTree sceneList, juce::UndoManager& undoManager, juce::ValueTree padList);
+    ScenePadList (juce::ValueTree sceneList, juce::UndoManager& undoManager, ChoreTimer& chores, juce::ValueTree padList);
     ~ScenePadList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
 
     int getNumScenePads() const noexcept { return size(); }
@@ -43,6 +44,7 @@ private:
     void relayout();
 
     juce::UndoManager& undoManager;
+    ChoreTimer& chores;
     SceneNewPad newScenePad;
     juce::ValueTree padListNode;
     RemotePadList pads;
@@ -59,19 +61,21 @@ public:
     SceneButtonList (juce::ValueTree sceneList, juce::ValueTree buttonList);
     ~SceneButtonList() override;
 
-    void updateColours();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     bool anySceneRequested() const;
     void updateSceneLoopButton();
     void launchRequestedScenes();
 
     juce::ValueTree sceneList;
     juce::ValueTree root;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menuFromRemote;
     juce::ValueTree buttonListNode;
     RemoteButtonList buttons;
     bool active = false;

@@ -30,11 +30,12 @@ const std::array<int, SettingsBlink::numZones>& sequenceOf (int arpMode)
 }
 } // namespace
 
-SettingsBlink::SettingsBlink (juce::ValueTree root)
+SettingsBlink::SettingsBlink (juce::ValueTree root, ChoreTimer& chores)
     : playhead (root.getChildWithName (ModelIds::PLAYHEAD)),
       slider (root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::SLIDER)),
       knob (root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::KNOB_LIST).getChild (0)),
-      timeSig (playhead.getChildWithName (ModelIds::TIME_SIG))
+      timeSig (playhead.getChildWithName (ModelIds::TIME_SIG)),
+      blinkChore (chores, [this] { blink(); })
 {
     auto keyboard = root.getChildWithName (ModelIds::KEYBOARD);
     arpMode.referTo (keyboard, ModelIds::arpMode, nullptr);
@@ -42,10 +43,9 @@ SettingsBlink::SettingsBlink (juce::ValueTree root)
     play.referTo (playhead, ModelIds::play, nullptr);
     lastArpMode = arpMode.get();
     playheadListener.listenTo (playhead);
-    startTimer (timerIntervalMs);
 }
 
-SettingsBlink::~SettingsBlink() { stopTimer(); }
+SettingsBlink::~SettingsBlink() = default;
 
 int SettingsBlink::startStep (int mode) { return sequenceOf (mode)[0]; }
 
@@ -68,13 +68,20 @@ void SettingsBlink::setActive (bool shouldBeActive)
 {
     active = shouldBeActive;
     setZones (colourPalette::black);
+    if (active)
+        blinkChore.start();
+    else
+        blinkChore.stop();
 }
 
-void SettingsBlink::restart()
+void SettingsBlink::enter()
 {
     arpMode.forceUpdateOfCachedValue();
     blinkStep = startStep (arpMode.get());
+    setActive (true);
 }
+
+void SettingsBlink::exit() { setActive (false); }
 
 void SettingsBlink::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
@@ -87,7 +94,7 @@ void SettingsBlink::valueTreePropertyChanged (juce::ValueTree& node, const juce:
         nextBeat = 0.0;
 }
 
-void SettingsBlink::timerCallback()
+void SettingsBlink::blink()
 {
     if (! active)
         return;

@@ -30,9 +30,13 @@ SettingsButtonList::SettingsButtonList (juce::ValueTree root, juce::UndoManager&
 
 SettingsButtonList::~SettingsButtonList() = default;
 
-void SettingsButtonList::activate() { buttonListener.listenTo (buttonListNode); }
+void SettingsButtonList::enter()
+{
+    updateColours();
+    buttonListener.listenTo (buttonListNode);
+}
 
-void SettingsButtonList::deactivate() { buttonListener.reset(); }
+void SettingsButtonList::exit() { buttonListener.reset(); }
 
 void SettingsButtonList::updateColours()
 {

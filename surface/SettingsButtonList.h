@@ -3,6 +3,7 @@
 
 #include "model/ElementModels.h"
 #include "model/Modes.h"
+#include "model/Pages.h"
 #include "model/ScopedListener.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -18,8 +19,8 @@ public:
     ~SettingsButtonList() override;
 
     void updateColours();
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return buttonListener.isListening(); }
 
 private:
@@ -29,7 +30,8 @@ private:
     bool anyOtherMenuButtonHeld();
 
     juce::ValueTree keyboard;
-    juce::CachedValue<int> octave, transposition, menuFromRemote;
+    juce::CachedValue<int> octave, transposition;
+    juce::CachedValue<Page> menuFromRemote;
     juce::CachedValue<KeyboardMode> mode;
     juce::CachedValue<bool> metronome;
     juce::UndoManager& undoManager;

@@ -11,7 +11,7 @@ constexpr int bpmKnob = 0, rootKnob = 1, scaleKnob = 2, luminosityKnob = 3;
 constexpr int scalesPerFamily = 7;
 } // namespace
 
-SettingsKnobList::SettingsKnobList (juce::ValueTree rootNode, juce::UndoManager& um, const MillisecondClock& c)
+SettingsKnobList::SettingsKnobList (juce::ValueTree rootNode, juce::UndoManager& um, const MillisecondClock& c, ChoreTimer& chores)
     : keyboard (rootNode.getChildWithName (ModelIds::KEYBOARD)),
       playhead (rootNode.getChildWithName (ModelIds::PLAYHEAD)),
       clock (c),
@@ -20,7 +20,8 @@ SettingsKnobList::SettingsKnobList (juce::ValueTree rootNode, juce::UndoManager&
       bpmTurn (um, c),
       rootTurn (um, c),
       scaleTurn (um, c),
-      luminosityTurn (um, c)
+      luminosityTurn (um, c),
+      display (chores, [this] { updateColours(); })
 {
     root.referTo (keyboard, ModelIds::root, &um);
     scale.referTo (keyboard, ModelIds::scale, &um);
@@ -29,12 +30,9 @@ SettingsKnobList::SettingsKnobList (juce::ValueTree rootNode, juce::UndoManager&
     keyboardListener.listenTo (keyboard);
 }
 
-SettingsKnobList::~SettingsKnobList() { stopTimer(); }
+SettingsKnobList::~SettingsKnobList() = default;
 
-int SettingsKnobList::bounded (int value, int steps, int low, int high)
-{
-    return (int) juce::jlimit<juce::int64> (low, high, (juce::int64) value + steps);
-}
+int SettingsKnobList::bounded (int value, int steps, int low, int high) { return KnobTurn::bounded (value, steps, low, high); }
 
 int SettingsKnobList::wrapped (int value, int steps, int count)
 {
@@ -46,18 +44,18 @@ int SettingsKnobList::wrapped (int value, int steps, int count)
     return (int) turned;
 }
 
-void SettingsKnobList::activate()
+void SettingsKnobList::enter()
 {
     knobListener.listenTo (knobListNode);
-    startTimer (timerIntervalMs);
+    display.start();
 }
 
-void SettingsKnobList::deactivate()
+void SettingsKnobList::exit()
 {
     knobListener.reset();
     showScale = false;
     showScaleUntil = 0;
-    stopTimer();
+    display.stop();
 }
 
 void SettingsKnobList::knobTurned (int index)
@@ -116,7 +114,7 @@ void SettingsKnobList::valueTreePropertyChanged (juce::ValueTree& node, const ju
         knobTurned (knobListNode.indexOf (node));
 }
 
-void SettingsKnobList::timerCallback()
+void SettingsKnobList::updateColours()
 {
     if (! isActive())
         return;

@@ -1,35 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ChoreTimer.h"
 #include "model/ElementModels.h"
 #include "model/ScopedListener.h"
 #include "surface/KnobTurn.h"
 
 #include <juce_data_structures/juce_data_structures.h>
-#include <juce_events/juce_events.h>
 
 // The settings page's knobs: 0 the tempo, 1 the keyboard's root, 2 its scale, 3 the
 // controller's luminosity. For two seconds after every change of the scale, knobs 1 to 3
 // show the scale's position in its family as three lights, and turns of knobs 1 and 3 are
 // dropped. Knob 0's colour is the beat blink's.
-class SettingsKnobList : private juce::ValueTree::Listener,
-                         public juce::Timer
+class SettingsKnobList : private juce::ValueTree::Listener
 {
 public:
-    static constexpr int timerIntervalMs = 10;
     static constexpr juce::uint32 showScaleMs = 2000;
     static constexpr int minBpm = 1, maxBpm = 300, minLuminosity = 5, maxLuminosity = 100;
 
-    SettingsKnobList (juce::ValueTree root, juce::UndoManager& undoManager, const MillisecondClock& clock);
+    SettingsKnobList (juce::ValueTree root, juce::UndoManager& undoManager, const MillisecondClock& clock, ChoreTimer& chores);
     ~SettingsKnobList() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return knobListener.isListening(); }
     bool isShowingScale() const noexcept { return showScale; }
 
-    // Knobs 1 to 3's colours; ends the scale display when its time is up.
-    void timerCallback() override;
+    // Knobs 1 to 3's colours; ends the scale display when its time is up. A chore runs it on
+    // every tick while the page is shown.
+    void updateColours();
 
     // A value turned by some steps: bounded, or wrapped to the other end past either end.
     static int bounded (int value, int steps, int low, int high);
@@ -48,6 +47,7 @@ private:
     bool showScale = false;
     juce::uint32 showScaleUntil = 0;
     ScopedListener keyboardListener { *this }, knobListener { *this };
+    ChoreTimer::Chore display;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsKnobList)
 };

@@ -25,14 +25,14 @@ void SettingsPadList::copyColour (int note)
     ControlColour::set (pads[pad].colour, notes[note].colour.get());
 }
 
-void SettingsPadList::updateColours()
+void SettingsPadList::enter()
 {
     for (int n = 0; n < notes.size(); ++n)
         copyColour (n);
     noteListener.listenTo (noteListNode);
 }
 
-void SettingsPadList::deactivate() { noteListener.reset(); }
+void SettingsPadList::exit() { noteListener.reset(); }
 
 void SettingsPadList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {

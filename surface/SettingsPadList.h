@@ -15,8 +15,8 @@ public:
     ~SettingsPadList() override;
 
     // Copies every note's colour to its pad, then follows the notes.
-    void updateColours();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return noteListener.isListening(); }
 
 private:

@@ -8,10 +8,10 @@
 SettingsMenu::SettingsMenu (const RemotePageContext& context)
     : buttons (context.root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST)),
       buttonList (context.root, context.undoManager),
-      knobList (context.root, context.undoManager, context.clock),
+      knobList (context.root, context.undoManager, context.clock, context.chores),
       slider (context.root, context.undoManager),
       padList (context.root),
-      blink (context.root)
+      blink (context.root, context.chores)
 {
 }
 
@@ -20,22 +20,20 @@ void SettingsMenu::enter()
     ControlColour::set (buttons[RemoteButtonIndex::settings].colour, colourPalette::offWhite);
     for (int i = RemoteButtonIndex::sound; i <= RemoteButtonIndex::play; ++i)
         ControlColour::set (buttons[i].colour, colourPalette::black);
-    buttonList.updateColours();
-    buttonList.activate();
-    knobList.activate();
-    slider.activate();
-    padList.updateColours();
-    blink.restart();
-    blink.setActive (true);
+    buttonList.enter();
+    knobList.enter();
+    slider.enter();
+    padList.enter();
+    blink.enter();
 }
 
 void SettingsMenu::exit()
 {
-    buttonList.deactivate();
-    knobList.deactivate();
-    slider.deactivate();
-    padList.deactivate();
-    blink.setActive (false);
+    buttonList.exit();
+    knobList.exit();
+    slider.exit();
+    padList.exit();
+    blink.exit();
 }
 
 std::unique_ptr<RemotePage> makeSettingsPage (const RemotePageContext& context)

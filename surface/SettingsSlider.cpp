@@ -13,9 +13,15 @@ SettingsSlider::SettingsSlider (juce::ValueTree root, juce::UndoManager& um)
 
 SettingsSlider::~SettingsSlider() = default;
 
-void SettingsSlider::activate() { sliderListener.listenTo (slider.tree); }
+void SettingsSlider::enter()
+{
+    // The finger may have come or gone while another page was shown.
+    slider.position.forceUpdateOfCachedValue();
+    touching = slider.position.get() != 0;
+    sliderListener.listenTo (slider.tree);
+}
 
-void SettingsSlider::deactivate() { sliderListener.reset(); }
+void SettingsSlider::exit() { sliderListener.reset(); }
 
 void SettingsSlider::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {

@@ -16,8 +16,8 @@ public:
     SettingsSlider (juce::ValueTree root, juce::UndoManager& undoManager);
     ~SettingsSlider() override;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return sliderListener.isListening(); }
     bool isTouching() const noexcept { return touching; }
 
@@ -27,7 +27,7 @@ private:
     RemoteSlider slider;
     juce::CachedValue<int> arpMode;
     juce::UndoManager& undoManager;
-    // Whether a finger is on the slider; kept while the page is not shown.
+    // Whether a finger is on the slider: taken from the tree on entry, then followed.
     bool touching = false;
     ScopedListener sliderListener { *this };
 

@@ -75,7 +75,7 @@ void SoundPadList::blackOut (int from, int to)
         ControlColour::set (pads[i].colour, colourPalette::black);
 }
 
-void SoundPadList::activate()
+void SoundPadList::enter()
 {
     const auto place = [this] (PadBinding& cell, int k)
     {
@@ -115,7 +115,7 @@ void SoundPadList::activate()
     active = true;
 }
 
-void SoundPadList::deactivate()
+void SoundPadList::exit()
 {
     for (auto& bank : bankPads)
         bank->detach();
@@ -133,8 +133,8 @@ void SoundPadList::valueTreePropertyChanged (juce::ValueTree& node, const juce::
 {
     if (! active || property != ModelIds::select || ! isLibraryNode (node))
         return;
-    deactivate();
-    activate();
+    exit();
+    enter();
 }
 
 void SoundPadList::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
@@ -153,8 +153,8 @@ void SoundPadList::handleAsyncUpdate()
 {
     const bool wasActive = active;
     if (wasActive)
-        deactivate();
+        exit();
     rebuildPads();
     if (wasActive)
-        activate();
+        enter();
 }

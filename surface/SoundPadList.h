@@ -31,8 +31,8 @@ public:
     static constexpr int firstCategoryPad = 11, maxCategories = 17;
     static constexpr int firstPresetPad = 33, maxPresets = 28;
 
-    void activate();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return active; }
     // Builds every cell anew from the tree (the cells are left unbound).
     void rebuildPads();

@@ -30,14 +30,14 @@ SoundButtonList::SoundButtonList (juce::ValueTree banks, juce::UndoManager& um, 
 
 SoundButtonList::~SoundButtonList() = default;
 
-void SoundButtonList::updateColours()
+void SoundButtonList::enter()
 {
     for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
         ControlColour::set (buttons[i].colour, i == RemoteButtonIndex::sound ? colourPalette::blue : colourPalette::black);
     buttonListener.listenTo (buttonListNode);
 }
 
-void SoundButtonList::deactivate() { buttonListener.reset(); }
+void SoundButtonList::exit() { buttonListener.reset(); }
 
 void SoundButtonList::addTrackWithSelectedPreset()
 {
@@ -101,14 +101,14 @@ SoundMenu::SoundMenu (const RemotePageContext& context)
 
 void SoundMenu::enter()
 {
-    padList.activate();
-    buttonList.updateColours();
+    padList.enter();
+    buttonList.enter();
 }
 
 void SoundMenu::exit()
 {
-    padList.deactivate();
-    buttonList.deactivate();
+    padList.exit();
+    buttonList.exit();
 }
 
 std::unique_ptr<RemotePage> makeSoundPage (const RemotePageContext& context)

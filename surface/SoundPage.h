@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Pages.h"
 #include "model/ModelDefaults.h"
 #include "model/ScopedListener.h"
 #include "surface/RemotePage.h"
@@ -18,8 +19,8 @@ public:
     ~SoundButtonList() override;
 
     // The entry: the page's button colours, then listening to the buttons.
-    void updateColours();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return buttonListener.isListening(); }
 
 private:
@@ -28,7 +29,7 @@ private:
 
     juce::ValueTree bankList;
     juce::ValueTree root;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menuFromRemote;
     juce::UndoManager& undoManager;
     juce::ValueTree buttonListNode;
     RemoteButtonList buttons;

@@ -16,7 +16,7 @@ SubPageButtonList::SubPageButtonList (juce::ValueTree rootNode, juce::ValueTree 
 
 SubPageButtonList::~SubPageButtonList() = default;
 
-void SubPageButtonList::updateColours()
+void SubPageButtonList::enter()
 {
     for (int i = RemoteButtonIndex::settings; i <= RemoteButtonIndex::up && i < buttons.size(); ++i)
     {
@@ -29,7 +29,7 @@ void SubPageButtonList::updateColours()
     buttonListener.listenTo (buttonListNode);
 }
 
-void SubPageButtonList::deactivate() { buttonListener.reset(); }
+void SubPageButtonList::exit() { buttonListener.reset(); }
 
 void SubPageButtonList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
@@ -49,7 +49,7 @@ void SubPageButtonList::valueTreePropertyChanged (juce::ValueTree& node, const j
     if (down.get())
         return;
 
-    const int target = exit->page;
+    const auto target = exit->page;
     menuFromRemote.forceUpdateOfCachedValue();
     // Leaves the page: nothing of this object may be used after it.
     menuFromRemote = target;

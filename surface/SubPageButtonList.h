@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ElementModels.h"
+#include "model/Pages.h"
 #include "model/ScopedListener.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -15,21 +16,21 @@ public:
     {
         int button;
         juce::Colour colour;
-        int page;
+        Page page;
     };
 
     SubPageButtonList (juce::ValueTree root, juce::ValueTree buttonList, Exit first, Exit second);
     ~SubPageButtonList() override;
 
-    void updateColours();
-    void deactivate();
+    void enter();
+    void exit();
     bool isActive() const noexcept { return buttonListener.isListening(); }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
     juce::ValueTree root;
-    juce::CachedValue<int> menuFromRemote;
+    juce::CachedValue<Page> menuFromRemote;
     juce::ValueTree buttonListNode;
     RemoteButtonList buttons;
     const Exit exits[2];

@@ -9,7 +9,8 @@
 class TogglePad : public LongPressPad
 {
 protected:
-    TogglePad (juce::ValueTree modelNode, juce::UndoManager& undoManager, const juce::Identifier& property, juce::Colour onColour, juce::Colour offColour);
+    TogglePad (juce::ValueTree modelNode, juce::UndoManager& undoManager, ChoreTimer& chores, const juce::Identifier& property,
+               juce::Colour onColour, juce::Colour offColour);
 
     juce::Colour padColour() override { return flag.colour(); }
     bool showsProperty (const juce::Identifier& changed) const override { return flag.isShownProperty (changed); }

@@ -4,8 +4,8 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 
-TrackPad::TrackPad (juce::ValueTree track, juce::UndoManager& um)
-    : TogglePad (std::move (track), um, ModelIds::arm, colourPalette::blue, colourPalette::navy)
+TrackPad::TrackPad (juce::ValueTree track, juce::UndoManager& um, ChoreTimer& chores)
+    : TogglePad (std::move (track), um, chores, ModelIds::arm, colourPalette::blue, colourPalette::navy)
 {
 }
 

@@ -8,7 +8,7 @@
 class TrackPad : public TogglePad
 {
 public:
-    TrackPad (juce::ValueTree track, juce::UndoManager& undoManager);
+    TrackPad (juce::ValueTree track, juce::UndoManager& undoManager, ChoreTimer& chores);
 
     const juce::ValueTree& getTrack() const noexcept { return node; }
 

@@ -3,6 +3,7 @@
 
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "model/SoundBrowserLists.h"
 #include "surface/ControlColour.h"
 #include "surface/RemoteNodes.h"
@@ -84,14 +85,14 @@ TrackSoundMenu::TrackSoundMenu (const RemotePageContext& context)
 
 void TrackSoundMenu::enter()
 {
-    padList.activate();
-    buttonList.updateColours();
+    padList.enter();
+    buttonList.enter();
 }
 
 void TrackSoundMenu::exit()
 {
-    padList.deactivate();
-    buttonList.deactivate();
+    padList.exit();
+    buttonList.exit();
 }
 
 std::unique_ptr<RemotePage> makeTrackSoundPage (const RemotePageContext& context)

@@ -7,6 +7,7 @@
 #include "editor/RootEditor.h"
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,20 +115,20 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     // The keyboard and settings pages show the note of the top-left pad in its colour.
     const auto topLeftNote = root.getChildWithName (ModelIds::KEYBOARD).getChildWithName (ModelIds::NOTE_LIST).getChild (55);
     const auto topLeftNoteColour = juce::Colour ((juce::uint32) topLeftNote[ModelIds::colour].toString().getHexValue32());
-    for (int page = 0; page <= Page::count; ++page)
+    for (int page = 0; page <= numPages; ++page)
     {
         root.setProperty (ModelIds::menuFromRemote, page, nullptr);
         root.setProperty (ModelIds::menu, page, nullptr);
         TestSupport::pump (300);
-        const auto file = folder.getChildFile (page < Page::count ? "menu-" + juce::String (page) + ".png" : "no-page.png");
+        const auto file = folder.getChildFile (page < numPages ? "menu-" + juce::String (page) + ".png" : "no-page.png");
         file.deleteFile();
         run ({ "import", "-window", id, file.getFullPathName() });
         const auto shot = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (shot.isValid()) << file.getFullPathName();
-        const bool notes = page == Page::keyboard || page == Page::settings;
+        const bool notes = page == (int) Page::keyboard || page == (int) Page::settings;
         const auto cell = notes && topLeftNoteColour != colourPalette::black ? topLeftNoteColour : colourPalette::darkGrey;
         EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255),
-                   page < Page::count ? cell : colourPalette::background) << "page " << page;
+                   page < numPages ? cell : colourPalette::background) << "page " << page;
         EXPECT_EQ (shot.getPixelAt (besideGrid.x, besideGrid.y).withAlpha ((juce::uint8) 255), colourPalette::background) << "page " << page;
     }
     root.setProperty (ModelIds::menuFromRemote, 0, nullptr);

@@ -9,6 +9,7 @@
 #include "engine/TrackList.h"
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "model/SoundList.h"
 #include "support/ControllerEmulator.h"
 #include "support/JackCapture.h"
@@ -79,7 +80,7 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
     const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) window.getWindowHandle());
     runTool ({ "xdotool", "windowfocus", "--sync", id });
     // The sounds page (chosen here through the model: the tab bar comes with the toolbar).
-    main.getRoot().setProperty (ModelIds::menu, Page::sound, nullptr);
+    main.getRoot().setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::sound), nullptr);
     auto& list = editor->getSoundTab().getPluginList();
     // The fixture synth's button among the VST3 plugins the library knows.
     const auto fixtureButton = [&]() -> PluginButton*

@@ -5,6 +5,7 @@
 // the controller changes. Screenshots of the pages and bars go to <build>/editor-screenshots.
 #include "EditorTestSupport.h"
 #include "editor/RootEditor.h"
+#include "model/Pages.h"
 #include "model/SoundList.h"
 #include "surface/SurfaceRoad.h"
 
@@ -49,9 +50,9 @@ protected:
         window->input().doubleClick (window->at (c, c.getLocalBounds().getCentre()));
     }
 
-    void showPage (int page)
+    void showPage (Page page)
     {
-        root().setProperty (ModelIds::menu, page, nullptr);
+        root().setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (page), nullptr);
         auto& sounds = editor().getSoundTab();
         TestSupport::pumpUntil ([&] { return ! sounds.getMatrix().isLayoutPending() && ! sounds.getPluginList().isLayoutPending(); });
     }
@@ -337,7 +338,7 @@ TEST_F (EditorOnEngine, TheWindowFollowsTheControllersPages)
     controller.turnKnob (0, -3);
     EXPECT_EQ (loopBar.getGainSlider (0)->getKnob().getValue(), std::round ((double) trackList().getChild (0)[ModelIds::gain]));
     EXPECT_NE ((double) trackList().getChild (0)[ModelIds::gain], 0.0);
-    root().setProperty (ModelIds::menu, Page::loop, nullptr);
+    root().setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::loop), nullptr);
     screenshot (loopBar, "loop-macro-bar");
     controller.releaseButton (3);
     EXPECT_EQ (controller.page(), 0);

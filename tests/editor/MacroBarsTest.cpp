@@ -6,6 +6,7 @@
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +233,7 @@ TEST (SliderBar, CaptionsFollowTheControllersPageAndTheArpeggiatorMode)
 {
     BarProject p;
     p.keyboard.setProperty (ModelIds::arpMode, 2, nullptr);
-    p.root.setProperty (ModelIds::menuFromRemote, Page::settings, nullptr);
+    p.root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (Page::settings), nullptr);
     SliderBar bar (p.root);
     bar.setSize (415, 50);
     // Built while the controller shows its settings page.
@@ -252,7 +253,7 @@ TEST (SliderBar, CaptionsFollowTheControllersPageAndTheArpeggiatorMode)
 
     struct Case
     {
-        int page;
+        Page page;
         bool title, pattern, zones;
         const char* titleText;
     };
@@ -260,11 +261,11 @@ TEST (SliderBar, CaptionsFollowTheControllersPageAndTheArpeggiatorMode)
                          { Page::settings, true, true, false, "Arpeggiator Pattern" }, { Page::scene, false, false, false, "" } };
     for (const auto& c : cases)
     {
-        p.root.setProperty (ModelIds::menuFromRemote, c.page, nullptr);
-        EXPECT_EQ (bar.getTitleLabel().isVisible(), c.title) << c.page;
-        EXPECT_EQ (bar.getPatternLabel().isVisible(), c.pattern) << c.page;
+        p.root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (c.page), nullptr);
+        EXPECT_EQ (bar.getTitleLabel().isVisible(), c.title) << (int) c.page;
+        EXPECT_EQ (bar.getPatternLabel().isVisible(), c.pattern) << (int) c.page;
         for (int k = 0; k < SliderBar::numZones; ++k)
-            EXPECT_EQ (bar.getZoneLabel (k).isVisible(), c.zones) << c.page;
+            EXPECT_EQ (bar.getZoneLabel (k).isVisible(), c.zones) << (int) c.page;
         if (c.title)
             EXPECT_EQ (bar.getTitleLabel().getText(), c.titleText);
     }

@@ -6,6 +6,7 @@
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST (RootEditor, PaintsTheFrameWithTheEmptyGridAndTheToolbarKnobs)
     ASSERT_NE (noteColour, colourPalette::black);
     EXPECT_TRUE (near (EditorTest::render (e).getPixelAt (1135 / 2, 100 + 300 + 40), noteColour));
 
-    app.root().setProperty (ModelIds::menu, Page::scene, nullptr);
+    app.root().setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::scene), nullptr);
     const auto image = EditorTest::render (e);
     // The page's grid: the centre of cell (0, 0) at page (270 + 34, 40), editor (394, 140).
     EXPECT_TRUE (near (image.getPixelAt (394, 140), colourPalette::darkGrey));

@@ -6,6 +6,7 @@
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,10 +140,10 @@ namespace
 {
 struct SettingsPage
 {
-    explicit SettingsPage (int menu = Page::settings, int remote = Page::keyboard)
+    explicit SettingsPage (Page menu = Page::settings, Page remote = Page::keyboard)
     {
-        root.setProperty (ModelIds::menu, menu, nullptr);
-        root.setProperty (ModelIds::menuFromRemote, remote, nullptr);
+        root.setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (menu), nullptr);
+        root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (remote), nullptr);
         tab = std::make_unique<SettingsTab> (root, undo);
         tab->setBounds (0, 0, 1045, 680);
     }
@@ -188,12 +189,12 @@ TEST (SettingsTab, SelectorsShowOnTheSettingsPageAndTakeInputOnlyWithTheControll
         EXPECT_TRUE (tab.getKeyboardMatrix().isVisible()) << step;
     };
     shownAndEnabled (true, true, "settings page");
-    page.root.setProperty (ModelIds::menu, Page::keyboard, nullptr);
+    page.root.setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::keyboard), nullptr);
     shownAndEnabled (false, true, "keyboard page");
-    page.root.setProperty (ModelIds::menu, Page::settings, nullptr);
-    page.root.setProperty (ModelIds::menuFromRemote, Page::loop, nullptr);
+    page.root.setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::settings), nullptr);
+    page.root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (Page::loop), nullptr);
     shownAndEnabled (true, false, "controller on its loop page");
-    page.root.setProperty (ModelIds::menuFromRemote, Page::keyboard, nullptr);
+    page.root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (Page::keyboard), nullptr);
     shownAndEnabled (true, true, "controller back");
 
     // Built while the window shows the keyboard page and the controller its loop page.

@@ -4,6 +4,7 @@
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "model/SoundBrowserLists.h"
 #include "support/TestSupport.h"
 
@@ -349,7 +350,7 @@ TEST (PluginList, EnabledOnlyWithRoomForATrackAndTheControllerOnItsKeyboardPage)
     TRELIN_REQUIRE_DISPLAY();
     SoundPage page;
     auto& list = page.tab.getPluginList();
-    const auto setRemote = [&] (int p) { page.root.setProperty (ModelIds::menuFromRemote, p, nullptr); };
+    const auto setRemote = [&] (Page p) { page.root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (p), nullptr); };
 
     struct Step
     {

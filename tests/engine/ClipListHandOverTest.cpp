@@ -17,6 +17,8 @@ TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
+    // The thread plays a running device.
+    rig.project.playhead.setDeviceRunning (true);
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi, clock;
@@ -55,6 +57,7 @@ TEST (ClipList, AudioThreadRendersWhileClipsComeAndGo)
 
     stop = true;
     audio.join();
+    rig.project.playhead.setDeviceRunning (false);
     EXPECT_EQ (rig.list->getNumClips(), rig.clipsTree.getNumChildren());
 }
 
@@ -163,6 +166,8 @@ TEST (ClipList, AudioThreadTakesTheLatestOfQuantisationEditsInQuickSuccession)
 
     std::atomic<bool> quit { false }, pauseRequested { false }, paused { false };
     std::atomic<int> blocks { 0 };
+    // The thread plays a running device.
+    rig.project.playhead.setDeviceRunning (true);
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi, clock;
@@ -220,6 +225,7 @@ TEST (ClipList, AudioThreadTakesTheLatestOfQuantisationEditsInQuickSuccession)
 
     quit = true;
     audio.join();
+    rig.project.playhead.setDeviceRunning (false);
 }
 
 namespace

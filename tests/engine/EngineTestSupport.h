@@ -49,6 +49,10 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
+        // A slow plugin: the block is held as long as asked, once.
+        if (const auto ms = holdNextBlockMs.exchange (0); ms > 0)
+            juce::Thread::sleep (ms);
+
         playHeadSeen = getPlayHead();
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), level.load(), buffer.getNumSamples());
@@ -97,6 +101,7 @@ public:
 
     juce::PluginDescription description;
     std::atomic<float> level { probeLevel };
+    std::atomic<int> holdNextBlockMs { 0 };
     bool recordMidi = true;
     std::vector<std::vector<Received>> blocks;
     std::vector<juce::MemoryBlock> states;

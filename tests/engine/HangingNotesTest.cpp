@@ -5,6 +5,7 @@
 #include "engine/TrackLevelMeter.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,31 @@ TEST (HangingNotes, KeepsOneNoteOffPerUnreleasedNoteOn)
         notes.flush (buffer, midi, 0.0);
         EXPECT_TRUE (midi.isEmpty()) << "a flush empties the list";
     }
+}
+
+// The record has its room from construction: however many note-ons come, it never grows on the
+// audio thread (and a key's note-off is owed at most once per key and channel by its callers).
+TEST (HangingNotes, TheRecordNeverGrowsAfterConstruction)
+{
+    if (! AllocationGuard::countsAllocations())
+        GTEST_SKIP() << "this build cannot see the allocator";
+
+    PlayheadOnly clock;
+    HangingNotes notes (clock.playhead);
+    HangingNotes owed (clock.playhead);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1 << 16);
+
+    AllocationGuard::begin();
+    for (int i = 0; i < 3000; ++i)
+        notes.noteOn (juce::MidiMessage::noteOn (1 + (i / 128) % 16, i % 128, (juce::uint8) 100));
+    owed.takeOver (notes);
+    owed.flush (buffer, midi, 0.0);
+    const auto counts = AllocationGuard::end();
+
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (midi.getNumEvents(), 16 * 128) << "one note-off for every key of every channel";
 }
 
 TEST (HangingNotes, FlushLandsAtTheTicksDistanceFromTheBlockStart)

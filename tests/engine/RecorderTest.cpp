@@ -349,6 +349,8 @@ TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
     std::atomic<bool> quit { false };
     std::atomic<int> blocks { 0 };
 
+    // The thread plays a running device.
+    rig.project.playhead.setDeviceRunning (true);
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, recordBlock);
         juce::MidiBuffer midi, out;
@@ -422,6 +424,7 @@ TEST (Recorder, TakesStayWholeWhileRecordAndTransportToggleDuringBlocks)
     waitBlocks (3);
     quit = true;
     audio.join();
+    rig.project.playhead.setDeviceRunning (false);
 
     EXPECT_FALSE (recorder.isBusy());
     EXPECT_GT (collected, 50);

@@ -303,3 +303,20 @@ TEST (RootProcessor, PrepareWritesTheRateThroughThePlayhead)
     f.engine().prepareToPlay (44100.0, 256);
     EXPECT_EQ ((double) f.root.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::sampleRate], 44100.0);
 }
+
+// The root processor's prepare and release bracket every run of the device; the engine's
+// lists stand in for the audio thread only outside them.
+TEST (RootProcessor, PrepareAndReleaseBracketEveryDeviceRun)
+{
+    RootRig f;
+    auto& playhead = f.engine().getPlayhead();
+    EXPECT_FALSE (playhead.isDeviceRunning());
+    for (int run = 0; run < 2; ++run)
+    {
+        f.engine().prepareToPlay (48000.0, 4096);
+        EXPECT_TRUE (playhead.isDeviceRunning());
+        f.block ({}, 4096);
+        f.engine().releaseResources();
+        EXPECT_FALSE (playhead.isDeviceRunning());
+    }
+}

@@ -42,7 +42,9 @@ using EngineTest::macroSynthName;
 using EngineTest::plainSynthName;
 
 // The live notes of one block: a note every eight blocks, each held for four, on a walk
-// through two octaves, at offsets inside the block.
+// through two octaves, at offsets inside the block. Two more sources play one key together
+// every other block: both strike it, so it is struck again while it sounds, and one note-off
+// ends it.
 void addLiveNotes (int blockIndex, juce::MidiBuffer& midi)
 {
     const int step = blockIndex / 8;
@@ -51,6 +53,27 @@ void addLiveNotes (int blockIndex, juce::MidiBuffer& midi)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 17);
     else if (blockIndex % 8 == 4)
         midi.addEvent (juce::MidiMessage::noteOff (1, note), 101);
+
+    const int shared = 72 + (blockIndex / 2) % 12;
+    if (blockIndex % 2 == 0)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (2, shared, (juce::uint8) 80), 3);
+        midi.addEvent (juce::MidiMessage::noteOn (2, shared, (juce::uint8) 90), 9);
+    }
+    else
+    {
+        midi.addEvent (juce::MidiMessage::noteOff (2, shared), 50);
+    }
+}
+
+// A chord struck and released within the block, as many notes as a block of the live input
+// may carry besides a plugin's set-up messages.
+void addChord (juce::MidiBuffer& midi)
+{
+    for (int n = 0; n < 40; ++n)
+        midi.addEvent (juce::MidiMessage::noteOn (3, 30 + n, (juce::uint8) 60), 20 + n);
+    for (int n = 0; n < 40; ++n)
+        midi.addEvent (juce::MidiMessage::noteOff (3, 30 + n), 120 + n);
 }
 
 // The engine of an eleven-track project, prepared and playing, its metronome on and its MIDI
@@ -113,6 +136,8 @@ public:
         audio.clear();
         midi.clear();
         addLiveNotes (index, midi);
+        if (withChords)
+            addChord (midi);
         processor.processBlock (audio, midi);
         peak = juce::jmax (peak, audio.getMagnitude (0, guardedBlockSize));
 
@@ -122,6 +147,8 @@ public:
     }
 
     float peak = 0.0f, clickPeak = 0.0f;
+    // Written before the audio thread starts.
+    bool withChords = false;
 
 private:
     RootProcessor& processor;
@@ -185,8 +212,8 @@ Origin originOf (const AllocationGuard::Site& site)
 struct Verdict
 {
     std::uint64_t ownAllocations = 0, frameworkAllocations = 0, ownLocks = 0, frameworkLocks = 0, hostContended = 0,
-                  pluginEvents = 0;
-    std::string ownSites, frameworkAllocationSites, contendedSites, pluginSites, frameworkLockSites;
+                  pluginEvents = 0, midiBufferGrowth = 0;
+    std::string ownSites, frameworkAllocationSites, contendedSites, pluginSites, frameworkLockSites, midiBufferGrowthSites;
 
     Verdict()
     {
@@ -206,6 +233,13 @@ struct Verdict
             {
                 hostContended += site.contended;
                 contendedSites += site.describe();
+            }
+
+            // A MIDI buffer of the engine's or of the framework's graphs that grows.
+            if (site.kind == AllocationGuard::Kind::allocation && site.anyFrameInFunction ("juce::MidiBuffer::"))
+            {
+                midiBufferGrowth += site.count;
+                midiBufferGrowthSites += site.describe();
             }
 
             if (origin == Origin::ours)
@@ -326,7 +360,9 @@ TEST (SteadyStateAllocation, RootProcessorAllocatesAndLocksNothingOfItsOwnPerBlo
 // picks up each new render sequence that the framework's graph has built. Whatever the audio
 // thread does on the way must not be the project's code allocating, locking or waiting. The
 // framework's own allocations there are printed, not failed: its graph resizes a new render
-// sequence's output buffer on the sequence's first block.
+// sequence's output buffer on the sequence's first block. Every block carries a chord, so the
+// block after each swap carries the new plugin's set-up messages with notes: no MIDI buffer,
+// the graphs' included, grows for them.
 TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequenceSwap)
 {
     if (! AllocationGuard::countsAllocations())
@@ -337,6 +373,7 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     engine.start();
 
     AudioThreadWork work (engine.processor);
+    work.withChords = true;
     AllocationGuard::Counts counts;
     std::atomic<int> blocksDone { 0 };
     std::atomic<bool> recording { false }, stop { false };
@@ -384,6 +421,7 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
 
     // The framework allocates in the first block of each new render sequence.
     verdict.expectNothingOfOurOwn (counts, true);
+    EXPECT_EQ (verdict.midiBufferGrowth, 0u) << verdict.midiBufferGrowthSites;
 
     // The framework's frees above may now and then meet the allocator's lock while the message
     // thread allocates for the next plugin; a lock that the swaps held against the audio thread

@@ -57,8 +57,11 @@ struct AudioThreadRig
     juce::ValueTree clipListTree (int track) const { return project.trackTree (track).getChildWithName (ModelIds::CLIP_LIST); }
     ClipList& clipList (int track) const { return project.track (track).getClipList(); }
 
+    // The thread plays a running device: its run is bracketed as the root processor's prepare
+    // and release bracket a device's.
     void startAudio()
     {
+        project.playhead.setDeviceRunning (true);
         audio = std::thread ([this] {
             juce::AudioBuffer<float> buffer (2, threadBlock);
             juce::MidiBuffer midi, out;
@@ -92,6 +95,7 @@ struct AudioThreadRig
             return;
         quit = true;
         audio.join();
+        project.playhead.setDeviceRunning (false);
     }
 
     // Waits for the audio thread (no timer is involved).

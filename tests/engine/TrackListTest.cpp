@@ -215,6 +215,8 @@ TEST (TrackList, AudioThreadRendersWhileTracksAndGainsChange)
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
 
+    // The thread plays a running device.
+    project.playhead.setDeviceRunning (true);
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -267,6 +269,7 @@ TEST (TrackList, AudioThreadRendersWhileTracksAndGainsChange)
 
     stop = true;
     audio.join();
+    project.playhead.setDeviceRunning (false);
 
     EXPECT_TRUE (finite.load());
     EXPECT_EQ (project.trackList.getNumTracks(), project.trackListTree().getNumChildren());

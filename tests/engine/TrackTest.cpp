@@ -146,8 +146,30 @@ TEST (Track, DisarmingTheArmedTrackReleasesItsHeldNotesInTheNextBlock)
     project.trackTree (0).setProperty (ModelIds::arm, false, nullptr);
     project.render (single (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100)));
 
+    // The key struck twice is owed one note-off, which ends it.
     const auto noteOff = bytesOf (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0));
-    EXPECT_EQ (bytesOf (probe->lastBlock()), (std::vector<std::vector<int>> { noteOff, noteOff }));
+    EXPECT_EQ (bytesOf (probe->lastBlock()), (std::vector<std::vector<int>> { noteOff }));
+}
+
+// Two sources play one key: both strike it and one note-off ends it. The track owes the key
+// nothing afterwards, however often that happens, so its record of held notes never grows.
+TEST (Track, AKeyStruckAgainWhileItSoundsIsRecordedOnce)
+{
+    PreparedProject project (makeRoot ({ probeTrack() }));
+    auto* probe = probeOf (project.trackTree (0));
+
+    for (int i = 0; i < 300; ++i)
+    {
+        juce::MidiBuffer both;
+        both.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        both.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 7);
+        project.render (both);
+        project.render (single (juce::MidiMessage::noteOff (1, 60)));
+    }
+
+    project.trackTree (0).setProperty (ModelIds::arm, false, nullptr);
+    project.render();
+    EXPECT_TRUE (probe->lastBlock().empty()) << "a released key was still owed a note-off";
 }
 
 TEST (Track, LoadedPluginGetsThePitchBendRangeOnChannelsTwoToSixteenInItsFirstBlock)

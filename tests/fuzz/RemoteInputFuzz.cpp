@@ -105,17 +105,16 @@ struct Surface
     explicit Surface (juce::AudioDeviceManager& dm)
         : deviceManager (dm),
           output (std::make_unique<RemoteOutput> (root, dm)),
-          menuButtonBar (root),
+          menuButtonBar (root, chores),
           undoRedoButton (remote.getChildWithName (ModelIds::BUTTON_LIST), undoManager),
           pages (root)
     {
         clock.setSource ([this] { return now; });
-        pages.buildEveryPage ({ root, undoManager, clock });
+        pages.buildEveryPage ({ root, undoManager, clock, chores });
         pages.start();
         settings = dynamic_cast<SettingsMenu*> (pages.getPage (Page::settings));
         makeInput();
-        // The fuzzer ticks the timers itself.
-        menuButtonBar.stopTimer();
+        // The fuzzer ticks the timers and the chores itself.
         stopTimers();
         // As the surface has coloured it: restoring it repaints nothing that a page repaints
         // on its own.
@@ -131,11 +130,8 @@ struct Surface
     void stopTimers()
     {
         output->stopTimer();
-        if (settings != nullptr)
-        {
-            settings->getKnobList().stopTimer();
-            settings->getBlink().stopTimer();
-        }
+        if (input != nullptr)
+            input->stopTimer();
     }
 
     void tick()
@@ -143,12 +139,7 @@ struct Surface
         ticked = true;
         now += 10;
         output->timerCallback();
-        menuButtonBar.timerCallback();
-        if (settings != nullptr)
-        {
-            settings->getKnobList().timerCallback();
-            settings->getBlink().timerCallback();
-        }
+        chores.tick();
         undoManager.dispatchPendingMessages();
     }
 
@@ -165,14 +156,14 @@ struct Surface
             {
                 if (pads.getTrackPad (t).isPressPending())
                 {
-                    pads.getTrackPad (t).timerCallback();
+                    pads.getTrackPad (t).holdTimeElapsed();
                     fired = true;
                 }
                 for (int c = 0; ! fired && c < pads.getNumClipPads (t); ++c)
                 {
                     if (pads.getClipPad (t, c).isPressPending())
                     {
-                        pads.getClipPad (t, c).timerCallback();
+                        pads.getClipPad (t, c).holdTimeElapsed();
                         fired = true;
                     }
                 }
@@ -188,7 +179,7 @@ struct Surface
     {
         if (settings != nullptr && settings->getSlider().isTouching())
         {
-            root.setProperty (ModelIds::menuFromRemote, Page::settings, nullptr);
+            root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (Page::settings), nullptr);
             remote.getChildWithName (ModelIds::SLIDER).setProperty (ModelIds::position, 0, nullptr);
         }
         if (std::exchange (ticked, false))
@@ -243,6 +234,8 @@ struct Surface
     juce::UndoManager undoManager;
     juce::uint32 now = 1000;
     MillisecondClock clock;
+    // Before everything with a chore.
+    ChoreTimer chores;
     std::unique_ptr<RemoteInput> input;
     std::unique_ptr<RemoteOutput> output;
     MenuButtonBar menuButtonBar;

@@ -89,3 +89,20 @@ TEST (ChoreTimer, TheRealTimerTicksOnTheMessageThread)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_GE (runs, 2);
 }
+
+TEST (ChoreTimer, AChoreMayOutliveItsTimerAndIsThenStoppedForGood)
+{
+    // As a project's controller surface, destroyed after the engine that owns the timer.
+    auto timer = std::make_unique<ChoreTimer>();
+    int runs = 0;
+    ChoreTimer::Chore orphan (*timer, [&] { ++runs; });
+    orphan.start();
+    timer->tick();
+    timer.reset();
+
+    EXPECT_FALSE (orphan.isRunning());
+    orphan.start();
+    EXPECT_FALSE (orphan.isRunning());
+    orphan.stop();
+    EXPECT_EQ (runs, 1);
+}

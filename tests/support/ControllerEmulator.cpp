@@ -50,7 +50,6 @@ ControllerEmulator::ControllerEmulator()
     : layer (std::make_shared<VirtualMidiPorts>()),
       installed (layer)
 {
-    noteNumbers.fill (-1);
     plugIn();
 }
 
@@ -81,6 +80,15 @@ void ControllerEmulator::unplug()
 
 void ControllerEmulator::plugIn()
 {
+    // Powered up again, the controller shows nothing until the application paints it.
+    currentPage = currentLuminosity = currentArpMode = -1;
+    pads.fill ({});
+    buttons.fill ({});
+    knobs.fill ({});
+    zones.fill ({});
+    noteColours.fill ({});
+    noteNumbers.fill (-1);
+
     input = layer->plugInput (RemoteDialogue::portName);
     output = layer->plugOutput (RemoteDialogue::portName);
 }

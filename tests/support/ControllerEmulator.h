@@ -57,7 +57,8 @@ public:
     // What the root processor does when it finds the controller: enables its input and makes
     // its output the default output.
     void connect();
-    // The cable: both ports disappear; plugged in again they come back under new identifiers.
+    // The cable: both ports disappear; plugged in again they come back under new identifiers,
+    // and the picture starts blank, as the controller does when it powers up.
     void unplug();
     void plugIn();
 

@@ -71,12 +71,16 @@ TEST_F (KeyboardPageRoad, MacroKnobsDriveTheMacroPluginBothWaysAndTheOctaveButto
     controller.releaseButton (8);
     EXPECT_EQ ((int) keyboard()[ModelIds::octave], octave);
 
-    // Another page darkens the knobs; back on page 0 they show the macros again.
-    controller.pressButton (3);
-    EXPECT_EQ (controller.page(), 3);
-    controller.releaseButton (3);
+    // Another page darkens the knobs (the scene page, which lights none of its own); back on
+    // page 0 they show the macros again.
+    controller.pressButton (4);
+    EXPECT_EQ (controller.page(), 5);
+    for (int knob = 0; knob < 4; ++knob)
+        EXPECT_EQ (controller.knobColour (knob), Rgb::of (colourPalette::black)) << knob;
+    controller.releaseButton (4);
     EXPECT_EQ (controller.page(), 0);
     EXPECT_EQ (controller.knobColour (0), macroColour (turned));
+    EXPECT_EQ (controller.knobColour (2), macroColour (57));
 
     // A pad plays the armed track's synth: the controller sends the note its layout gave it.
     ASSERT_TRUE (measure());

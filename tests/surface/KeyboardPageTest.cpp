@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct KeyboardPageTest : public ::testing::Test,
@@ -180,4 +182,18 @@ TEST_F (KeyboardPageTest, GroupsFollowTheTracks)
     EXPECT_EQ (menu->getKnobList().getNumGroups(), 1);
     EXPECT_EQ (knobColour (3), colourPalette::black);
     juce::ignoreUnused (first);
+}
+
+TEST_F (KeyboardPageTest, StepsAsLargeAsAFileMayHoldSaturateTheMacro)
+{
+    auto track = addTrack ("Surge XT", "Pad", true);
+    macro (track, 0).setProperty (ModelIds::value, 50, nullptr);
+    build();
+
+    auto knob = control (ModelIds::KNOB_LIST, 0);
+    knob.setProperty (ModelIds::value, std::numeric_limits<int>::max(), nullptr);
+    EXPECT_EQ ((int) macro (track, 0)[ModelIds::value], 100);
+    knob.setProperty (ModelIds::value, std::numeric_limits<int>::min(), nullptr);
+    EXPECT_EQ ((int) macro (track, 0)[ModelIds::value], 0);
+    EXPECT_EQ (knobValue (0), 0);
 }

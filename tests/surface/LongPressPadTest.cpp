@@ -14,7 +14,7 @@ namespace
 // loop and scene pads do.
 struct TestPad : public LongPressPad
 {
-    TestPad (juce::UndoManager& um) : LongPressPad (juce::ValueTree (ModelIds::TRACK), um) {}
+    TestPad (juce::UndoManager& um, ChoreTimer& chores) : LongPressPad (juce::ValueTree (ModelIds::TRACK), um, chores) {}
 
     using LongPressPad::cancelPress;
     using LongPressPad::padDownChanged;
@@ -40,8 +40,15 @@ enum class Event
     press,
     release,
     holdTimeElapsed,
+    almostHoldTime,
     cancel
 };
+
+void pump (ChoreTimer& chores, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+        chores.tick();
+}
 } // namespace
 
 TEST (LongPressPad, ShortAndLongPresses)
@@ -56,6 +63,9 @@ TEST (LongPressPad, ShortAndLongPresses)
     const Case cases[] {
         { "released before the hold time", { Event::press, Event::release }, 1, 0 },
         { "held for the hold time, then released", { Event::press, Event::holdTimeElapsed, Event::release }, 0, 1 },
+        { "released a tick before the hold time", { Event::press, Event::almostHoldTime, Event::release, Event::holdTimeElapsed }, 1, 0 },
+        { "pressed again: the hold counts from the last press",
+          { Event::press, Event::almostHoldTime, Event::press, Event::almostHoldTime, Event::release }, 1, 0 },
         { "a release without a press", { Event::release }, 0, 0 },
         { "a timer without a press", { Event::holdTimeElapsed }, 0, 0 },
         { "cancelled while pending", { Event::press, Event::cancel, Event::release, Event::holdTimeElapsed }, 0, 0 },
@@ -66,14 +76,16 @@ TEST (LongPressPad, ShortAndLongPresses)
     for (const auto& c : cases)
     {
         juce::UndoManager undoManager;
-        TestPad pad (undoManager);
+        ChoreTimer chores;
+        TestPad pad (undoManager, chores);
         for (auto e : c.events)
         {
             switch (e)
             {
                 case Event::press: pad.padDownChanged (true); break;
                 case Event::release: pad.padDownChanged (false); break;
-                case Event::holdTimeElapsed: pad.timerCallback(); break;
+                case Event::holdTimeElapsed: pump (chores, LongPressPad::holdTicks); break;
+                case Event::almostHoldTime: pump (chores, LongPressPad::holdTicks - 1); break;
                 case Event::cancel: pad.cancelPress(); break;
             }
         }
@@ -82,15 +94,20 @@ TEST (LongPressPad, ShortAndLongPresses)
     }
 }
 
-TEST (LongPressPad, APressStartsTheOneSecondTimerAndAReleaseStopsIt)
+TEST (LongPressPad, APressCountsOneSecondOfTicksAndAReleaseStopsThem)
 {
+    EXPECT_EQ (LongPressPad::holdTicks * ChoreTimer::periodMs, 1000);
     juce::UndoManager undoManager;
-    TestPad pad (undoManager);
+    ChoreTimer chores;
+    TestPad pad (undoManager, chores);
+    EXPECT_FALSE (chores.isTicking());
     pad.padDownChanged (true);
-    EXPECT_EQ (pad.getTimerInterval(), 1000);
+    EXPECT_TRUE (pad.isHoldRunning());
+    EXPECT_TRUE (chores.isTicking());
     EXPECT_TRUE (pad.isPressPending());
     pad.padDownChanged (false);
-    EXPECT_FALSE (pad.isTimerRunning());
+    EXPECT_FALSE (pad.isHoldRunning());
+    EXPECT_FALSE (chores.isTicking());
     EXPECT_FALSE (pad.isPressPending());
 }
 
@@ -104,10 +121,11 @@ TEST (LongPressPad, TheLongActionIsOneUndoStepOfItsOwn)
     undoManager.beginNewTransaction();
     list.setProperty (ModelIds::gain, 3.0, &undoManager);
 
-    TestPad pad (undoManager);
+    ChoreTimer chores;
+    TestPad pad (undoManager, chores);
     pad.onLong = [&] { list.removeChild (track, &undoManager); };
     pad.padDownChanged (true);
-    pad.timerCallback();
+    pump (chores, LongPressPad::holdTicks);
     ASSERT_EQ (list.getNumChildren(), 0);
 
     undoManager.undo();
@@ -118,9 +136,11 @@ TEST (LongPressPad, TheLongActionIsOneUndoStepOfItsOwn)
 TEST (LongPressPad, TheLongActionMayDestroyThePad)
 {
     juce::UndoManager undoManager;
-    auto pad = std::make_unique<TestPad> (undoManager);
+    ChoreTimer chores;
+    auto pad = std::make_unique<TestPad> (undoManager, chores);
     pad->onLong = [&] { pad.reset(); };
     pad->padDownChanged (true);
-    pad->timerCallback();
+    pump (chores, LongPressPad::holdTicks);
     EXPECT_EQ (pad, nullptr);
+    EXPECT_FALSE (chores.isTicking());
 }

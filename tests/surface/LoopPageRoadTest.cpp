@@ -64,17 +64,10 @@ TEST_F (LoopPageRoad, ClipsTappedOnTheLoopPageLaunchOnTheirGridAndPlay)
     // Requested, not launched.
     EXPECT_FALSE ((bool) clipList (0).getChild (0)[ModelIds::launch]);
 
-    // Pad 2 held for the hold time (its timer's callback, run by the test) deletes clip 1.
+    // Pad 2 held for the hold time deletes clip 1.
     const auto doomed = clipList (0).getChild (1);
     controller.pressPad (2);
-    auto& padList = main->getRemote()->getPage<LoopMenu> (Page::loop)->getPadList();
-    // On a slow machine the real timer may have fired already, with the same result.
-    if (padList.getNumClipPads (0) == 2)
-    {
-        auto& held = padList.getClipPad (0, 1);
-        ASSERT_TRUE (held.isTimerRunning());
-        held.timerCallback();
-    }
+    holdTimePasses();
     EXPECT_EQ (clipList (0).getNumChildren(), 1);
     EXPECT_EQ (controller.padColour (2), Rgb::of (juce::Colour (0xff000000)));
     controller.releasePad (2);

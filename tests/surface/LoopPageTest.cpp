@@ -119,12 +119,12 @@ TEST_F (LoopPageTest, TracksAndClipsAreLaidOutOneRowPerTrack)
         trackList.removeAllChildren (nullptr);
         for (size_t t = 0; t < c.clipsPerTrack.size(); ++t)
             addTrack (c.clipsPerTrack[t], t == 0);
-        showPage (0);
+        showPage (Page::keyboard);
         // A colour the page must overwrite everywhere.
         for (int i = 0; i < 61; ++i)
             control (ModelIds::PAD_LIST, i).setProperty (ModelIds::colour, juce::VariantConverter<juce::Colour>::toVar (colourPalette::yellow), nullptr);
         build();
-        showPage (3);
+        showPage (Page::loop);
 
         std::map<int, juce::Colour> lit;
         ASSERT_EQ (pads().getNumTrackPads(), (int) c.expected.size());
@@ -165,7 +165,7 @@ TEST_F (LoopPageTest, ThePageFollowsTracksAndClipsAddedAndRemoved)
     EXPECT_FALSE (pads().getTrackPad (0).isAttached());
     EXPECT_NE (padColour (0), colourPalette::navy);
 
-    showPage (3);
+    showPage (Page::loop);
     EXPECT_EQ (padOf (pads().getTrackPad (2).getPad()), 11);
 
     // A track inserted at the top pushes the others down one row.
@@ -190,7 +190,7 @@ TEST_F (LoopPageTest, ThePageFollowsTracksAndClipsAddedAndRemoved)
     EXPECT_EQ (padColour (1), black);
 
     // Leaving the page lets go of the pads but leaves their colours.
-    showPage (0);
+    showPage (Page::keyboard);
     EXPECT_FALSE (pads().getTrackPad (0).isAttached());
     EXPECT_EQ (padColour (6), colourPalette::blue);
 }
@@ -200,7 +200,7 @@ TEST_F (LoopPageTest, PadTapsArmTracksAndRequestClipsWhichLaunchOnReleaseOfTheLo
     addTrack (2);
     addTrack (1);
     build();
-    showPage (3);
+    showPage (Page::loop);
     setDown (ModelIds::BUTTON_LIST, 3, true);
 
     tapPad (0); // arms track 0
@@ -223,7 +223,7 @@ TEST_F (LoopPageTest, PadTapsArmTracksAndRequestClipsWhichLaunchOnReleaseOfTheLo
     clip (0, 0).setProperty (ModelIds::launch, true, nullptr);
 
     setDown (ModelIds::BUTTON_LIST, 3, false);
-    EXPECT_EQ (page(), 0);
+    EXPECT_EQ (page(), Page::keyboard);
     EXPECT_FALSE ((bool) clip (0, 0)[ModelIds::launch]);
     EXPECT_TRUE ((bool) clip (0, 1)[ModelIds::launch]);
     EXPECT_FALSE ((bool) clip (1, 0)[ModelIds::launch]);
@@ -239,10 +239,10 @@ TEST_F (LoopPageTest, APadHeldWhenThePageWasEnteredDoesNothingOnRelease)
     addTrack (1);
     build();
     setDown (ModelIds::PAD_LIST, 1, true);
-    showPage (3);
+    showPage (Page::loop);
     setDown (ModelIds::PAD_LIST, 1, false);
     EXPECT_FALSE ((bool) clip (0, 0)[ModelIds::launchFromRemote]);
-    EXPECT_FALSE (pads().getClipPad (0, 0).isTimerRunning());
+    EXPECT_FALSE (pads().getClipPad (0, 0).isHoldRunning());
 }
 
 TEST_F (LoopPageTest, ButtonColoursAndTheTrackSoundButton)
@@ -252,12 +252,12 @@ TEST_F (LoopPageTest, ButtonColoursAndTheTrackSoundButton)
         const char* what;
         bool armed;
         juce::Colour button1;
-        int pageAfterPress;
+        Page pageAfterPress;
     };
 
     const Case cases[] {
-        { "no track armed", false, black, 3 },
-        { "a track armed", true, colourPalette::blue, 4 },
+        { "no track armed", false, black, Page::loop },
+        { "a track armed", true, colourPalette::blue, Page::trackSound },
     };
 
     for (const auto& c : cases)
@@ -266,11 +266,11 @@ TEST_F (LoopPageTest, ButtonColoursAndTheTrackSoundButton)
         pages.reset();
         trackList.removeAllChildren (nullptr);
         addTrack (1, c.armed);
-        showPage (0);
+        showPage (Page::keyboard);
         for (int i = 0; i < 14; ++i)
             control (ModelIds::BUTTON_LIST, i).setProperty (ModelIds::colour, juce::VariantConverter<juce::Colour>::toVar (colourPalette::yellow), nullptr);
         build();
-        showPage (3);
+        showPage (Page::loop);
 
         const juce::Colour expected[] { black, c.button1, black, colourPalette::green, black, black, black, black };
         for (int i = 0; i < 8; ++i)
@@ -284,9 +284,9 @@ TEST_F (LoopPageTest, ButtonColoursAndTheTrackSoundButton)
     }
 
     // Arming while the page is shown lights button 1; disarming darkens it.
-    showPage (0);
+    showPage (Page::keyboard);
     track (0).setProperty (ModelIds::arm, false, nullptr);
-    showPage (3);
+    showPage (Page::loop);
     EXPECT_EQ (buttonColour (1), black);
     tapPad (0);
     EXPECT_EQ (buttonColour (1), colourPalette::blue);
@@ -298,14 +298,14 @@ TEST_F (LoopPageTest, ReleasingTheLoopButtonOnTheTrackSoundPageLaunchesNothing)
 {
     addTrack (1, true);
     build();
-    showPage (3);
+    showPage (Page::loop);
     tapPad (1);
     setDown (ModelIds::BUTTON_LIST, 1, true);
-    ASSERT_EQ (page(), 4);
+    ASSERT_EQ (page(), Page::trackSound);
     setDown (ModelIds::BUTTON_LIST, 3, true);
     setDown (ModelIds::BUTTON_LIST, 3, false);
     EXPECT_FALSE ((bool) clip (0, 0)[ModelIds::launch]);
-    EXPECT_EQ (page(), 4);
+    EXPECT_EQ (page(), Page::trackSound);
 }
 
 TEST_F (LoopPageTest, KnobsSetTheArmedTracksGainAndPanAndTheMasterGain)
@@ -340,12 +340,12 @@ TEST_F (LoopPageTest, KnobsSetTheArmedTracksGainAndPanAndTheMasterGain)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        showPage (0);
+        showPage (Page::keyboard);
         auto node = c.knob == 3 ? trackList : track (1);
         node.setProperty (c.property, c.start, nullptr);
         track (1).setProperty (ModelIds::arm, c.armed, nullptr);
         undoManager.clearUndoHistory();
-        showPage (3);
+        showPage (Page::loop);
 
         now += 5000;
         turn (c.knob, c.steps);
@@ -362,7 +362,7 @@ TEST_F (LoopPageTest, WithoutAnArmedTrackKnobsZeroToTwoAreDarkAndKeepTheirSteps)
 {
     addTrack (0);
     build();
-    showPage (3);
+    showPage (Page::loop);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (knobColour (i), black) << i;
 
@@ -392,7 +392,7 @@ TEST_F (LoopPageTest, TurnsOfOneKnobWithinASecondAreOneUndoStep)
 {
     addTrack (0, true);
     build();
-    showPage (3);
+    showPage (Page::loop);
 
     turn (0, 3);
     now += 500;
@@ -412,7 +412,7 @@ TEST_F (LoopPageTest, AClipPadHeldOneSecondStopsAndDeletesTheClipAsOneUndoStep)
     addTrack (3);
     addTrack (1);
     build();
-    showPage (3);
+    showPage (Page::loop);
     auto doomed = clip (0, 1);
     doomed.setProperty (ModelIds::launch, true, nullptr);
     doomed.setProperty (ModelIds::launchFromRemote, true, nullptr);
@@ -421,9 +421,10 @@ TEST_F (LoopPageTest, AClipPadHeldOneSecondStopsAndDeletesTheClipAsOneUndoStep)
 
     setDown (ModelIds::PAD_LIST, 2, true);
     auto& held = pads().getClipPad (0, 1);
-    ASSERT_TRUE (held.isTimerRunning());
-    EXPECT_EQ (held.getTimerInterval(), 1000);
-    held.timerCallback(); // the hold time has passed
+    ASSERT_TRUE (held.isHoldRunning());
+    tick (LongPressPad::holdTicks - 1);
+    ASSERT_EQ (numClips (0), 3) << "not yet";
+    tick(); // the hold time has passed
 
     EXPECT_EQ (numClips (0), 2);
     EXPECT_FALSE ((bool) doomed[ModelIds::launch]);
@@ -452,13 +453,13 @@ TEST_F (LoopPageTest, ATrackPadHeldOneSecondDeletesTheTrackAndTheTracksBelowMove
     addTrack (1);
     addTrack (0);
     build();
-    showPage (3);
+    showPage (Page::loop);
     clip (0, 0).setProperty (ModelIds::launch, true, nullptr);
     undoManager.clearUndoHistory();
     const auto doomed = track (0);
 
     setDown (ModelIds::PAD_LIST, 0, true);
-    pads().getTrackPad (0).timerCallback();
+    holdTimePasses();
 
     ASSERT_EQ (trackList.getNumChildren(), 2);
     EXPECT_FALSE ((bool) doomed.getChildWithName (ModelIds::CLIP_LIST).getChild (0)[ModelIds::launch]);
@@ -484,7 +485,7 @@ TEST_F (LoopPageTest, APressWhoseClipIsDeletedMeanwhileDoesNothing)
 {
     addTrack (2);
     build();
-    showPage (3);
+    showPage (Page::loop);
 
     // The editor deletes the clip while its pad is held: the pad object goes with it, and
     // the clip that moves onto the pad did not see the press.
@@ -492,7 +493,7 @@ TEST_F (LoopPageTest, APressWhoseClipIsDeletedMeanwhileDoesNothing)
     undoManager.beginNewTransaction();
     clip (0, 0).getParent().removeChild (0, &undoManager);
     ASSERT_EQ (pads().getNumClipPads (0), 1);
-    EXPECT_FALSE (pads().getClipPad (0, 0).isTimerRunning());
+    EXPECT_FALSE (pads().getClipPad (0, 0).isHoldRunning());
     setDown (ModelIds::PAD_LIST, 1, false);
     EXPECT_FALSE ((bool) clip (0, 0)[ModelIds::launchFromRemote]);
     EXPECT_EQ (numClips (0), 1);
@@ -502,13 +503,13 @@ TEST_F (LoopPageTest, LeavingThePageCancelsAPendingPressAndChangesNoColour)
 {
     addTrack (1, true);
     build();
-    showPage (3);
+    showPage (Page::loop);
     setDown (ModelIds::PAD_LIST, 1, true);
-    ASSERT_TRUE (pads().getClipPad (0, 0).isTimerRunning());
+    ASSERT_TRUE (pads().getClipPad (0, 0).isHoldRunning());
 
     const auto knob0 = knobColour (0);
-    showPage (0);
-    EXPECT_FALSE (pads().getClipPad (0, 0).isTimerRunning());
+    showPage (Page::keyboard);
+    EXPECT_FALSE (pads().getClipPad (0, 0).isHoldRunning());
     EXPECT_FALSE (pads().getClipPad (0, 0).isPressPending());
     EXPECT_EQ (padColour (1), colourPalette::orange);
     EXPECT_EQ (knobColour (0), knob0);

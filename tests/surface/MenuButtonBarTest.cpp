@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "PagePrinter.h"
 #include "model/ColourConverter.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
@@ -19,20 +20,19 @@ struct MenuButtonBarTest : public ::testing::Test
     juce::ValueTree playhead { root.getChildWithName (ModelIds::PLAYHEAD) };
     juce::ValueTree buttonList { root.getChildWithName (ModelIds::REMOTE).getChildWithName (ModelIds::BUTTON_LIST) };
     juce::ValueTree trackList { root.getChildWithName (ModelIds::TRACK_LIST) };
+    ChoreTimer chores;
     std::unique_ptr<MenuButtonBar> bar;
 
     MenuButtonBarTest() { makeBar(); }
 
     void makeBar()
     {
-        bar = std::make_unique<MenuButtonBar> (root);
-        // The tests run the 10 ms timer by hand.
-        bar->stopTimer();
+        bar = std::make_unique<MenuButtonBar> (root, chores);
     }
 
     // As the link writes them.
     void setDown (int button, bool down) { buttonList.getChild (button).setProperty (ModelIds::down, down, nullptr); }
-    int page() const { return root[ModelIds::menuFromRemote]; }
+    Page page() const { return juce::VariantConverter<Page>::fromVar (root[ModelIds::menuFromRemote]); }
     juce::Colour colour (int button) const
     {
         return juce::VariantConverter<juce::Colour>::fromVar (buttonList.getChild (button)[ModelIds::colour]);
@@ -58,7 +58,7 @@ struct MenuButtonBarTest : public ::testing::Test
     void blink (double ticks)
     {
         playhead.setProperty (ModelIds::ticks, ticks, nullptr);
-        bar->timerCallback();
+        chores.tick();
     }
 };
 
@@ -73,10 +73,26 @@ struct Step
 TEST_F (MenuButtonBarTest, StartsWithThePageZeroColours)
 {
     expectPageZeroColours();
-    EXPECT_EQ (colour (2), juce::Colour()); // the record button's colour is the timer's
-    EXPECT_EQ (bar->getTimerInterval(), 0);
-    MenuButtonBar running (root);
-    EXPECT_EQ (running.getTimerInterval(), 10);
+    EXPECT_EQ (colour (2), black) << "recording is not enabled";
+    EXPECT_FALSE (chores.isTicking()) << "nothing blinks";
+}
+
+TEST_F (MenuButtonBarTest, TheRecordButtonTicksOnlyWhileWaitingOrRecording)
+{
+    setFlag (ModelIds::waitForFirstNoteOn, true);
+    EXPECT_TRUE (bar->isRecordBlinkRunning());
+    setFlag (ModelIds::waitForFirstNoteOn, false);
+    setFlag (ModelIds::record, true);
+    EXPECT_TRUE (bar->isRecordBlinkRunning());
+    setFlag (ModelIds::record, false);
+    EXPECT_FALSE (bar->isRecordBlinkRunning());
+    EXPECT_FALSE (chores.isTicking());
+
+    // Built while recording, it ticks at once.
+    bar.reset();
+    setFlag (ModelIds::record, true);
+    makeBar();
+    EXPECT_TRUE (bar->isRecordBlinkRunning());
 }
 
 TEST_F (MenuButtonBarTest, HeldButtonsShowTheirPagesUntilReleased)
@@ -121,7 +137,7 @@ TEST_F (MenuButtonBarTest, HeldButtonsShowTheirPagesUntilReleased)
                 root.setProperty (ModelIds::menuFromRemote, s.page, nullptr); // a page's own button list
             else
                 setDown (s.button, s.down);
-            EXPECT_EQ (page(), s.page) << c.what << ", step " << i;
+            EXPECT_EQ (page(), static_cast<Page> (s.page)) << c.what << ", step " << i;
         }
     }
 }
@@ -195,7 +211,7 @@ TEST_F (MenuButtonBarTest, WhileRecordingOnlyTheRecordButtonActs)
     for (int b : { 0, 1, 3, 4, 5 })
     {
         setDown (b, true);
-        EXPECT_EQ (page(), 0) << b;
+        EXPECT_EQ (page(), Page::keyboard) << b;
         setDown (b, false);
     }
     EXPECT_FALSE (flag (ModelIds::play));
@@ -213,19 +229,19 @@ TEST_F (MenuButtonBarTest, WithElevenTracksTheSoundButtonIsDarkAndDoesNothing)
     EXPECT_EQ (colour (1), black);
 
     setDown (1, true);
-    EXPECT_EQ (page(), 0);
+    EXPECT_EQ (page(), Page::keyboard);
     setDown (1, false);
 
     trackList.removeChild (0, nullptr);
     EXPECT_EQ (colour (1), colourPalette::blue);
     setDown (1, true);
-    EXPECT_EQ (page(), 2);
+    EXPECT_EQ (page(), Page::sound);
 }
 
 TEST_F (MenuButtonBarTest, ATrackAddedOnAnotherPageLeavesThatPagesButtonColours)
 {
     setDown (3, true);
-    ASSERT_EQ (page(), 3);
+    ASSERT_EQ (page(), Page::loop);
     // The loop page's entry colours the buttons its own way.
     for (int b : { 0, 1, 4 })
         buttonList.getChild (b).setProperty (ModelIds::colour, juce::VariantConverter<juce::Colour>::toVar (black), nullptr);
@@ -236,7 +252,7 @@ TEST_F (MenuButtonBarTest, ATrackAddedOnAnotherPageLeavesThatPagesButtonColours)
 
     // On page 0 the count matters: with eleven tracks no track can be added.
     setDown (3, false);
-    ASSERT_EQ (page(), 0);
+    ASSERT_EQ (page(), Page::keyboard);
     addTracks (10);
     EXPECT_EQ (juce::VariantConverter<juce::Colour>::fromVar (buttonList.getChild (1)[ModelIds::colour]), black);
     trackList.removeChild (0, nullptr);
@@ -316,16 +332,21 @@ TEST_F (MenuButtonBarTest, RecordingRecordButtonFadesThroughEveryBeat)
 
 TEST_F (MenuButtonBarTest, IdleRecordButtonShowsWhetherRecordingIsPossible)
 {
-    bar->timerCallback();
     EXPECT_EQ (colour (2), black);
 
     setFlag (ModelIds::recordEnable, true);
-    bar->timerCallback();
     EXPECT_EQ (colour (2), colourPalette::red);
 
     root.setProperty (ModelIds::menuFromRemote, 3, nullptr);
-    bar->timerCallback();
     EXPECT_EQ (colour (2), black);
+    root.setProperty (ModelIds::menuFromRemote, 0, nullptr);
+    EXPECT_EQ (colour (2), colourPalette::red);
+
+    // A recording that ends leaves it as it was before.
+    setFlag (ModelIds::record, true);
+    blink (480.0);
+    setFlag (ModelIds::record, false);
+    EXPECT_EQ (colour (2), colourPalette::red);
 }
 
 TEST_F (MenuButtonBarTest, BeatLengthFollowsTheDenominator)
@@ -349,11 +370,12 @@ TEST_F (MenuButtonBarTest, BeatLengthFollowsTheDenominator)
 TEST_F (MenuButtonBarTest, TheNextBeatStartsAfterThePlayheadPosition)
 {
     playhead.setProperty (ModelIds::ticks, 1000.0, nullptr);
+    setFlag (ModelIds::recordEnable, true);
     makeBar();
     setFlag (ModelIds::waitForFirstNoteOn, true);
 
     blink (1000); // next beat 1920: not passed, not within half a beat
-    EXPECT_EQ (colour (2), juce::Colour());
+    EXPECT_EQ (colour (2), colourPalette::red);
     blink (1500);
     EXPECT_EQ (colour (2), black);
     blink (1930);

@@ -30,7 +30,7 @@ std::vector<std::string> run (int pageAtStart, std::initializer_list<int> pagesB
     {
         PageDispatcher dispatcher (root);
         for (int p : pagesBuilt)
-            dispatcher.setPage (p, std::make_unique<RecordingPage> (p, log));
+            dispatcher.setPage (static_cast<Page> (p), std::make_unique<RecordingPage> (p, log));
         dispatcher.start();
         for (int p : changes)
             root.setProperty (ModelIds::menuFromRemote, p, nullptr);

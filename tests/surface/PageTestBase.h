@@ -5,6 +5,9 @@
 // of BUTTON and PAD down, KNOB value and SLIDER position, without the engine.
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "PagePrinter.h"
+#include "model/ChoreTimer.h"
+#include "surface/LongPressPad.h"
 #include "surface/PageDispatcher.h"
 
 #include <memory>
@@ -19,23 +22,34 @@ struct PageTestBase
     juce::UndoManager undoManager;
     juce::uint32 now = 100000;
     MillisecondClock clock;
+    // The project's tick, pumped by the tests (tick()); before everything with a chore.
+    ChoreTimer chores;
     std::unique_ptr<PageDispatcher> pages;
 
     PageTestBase() { clock.setSource ([this] { return now; }); }
     ~PageTestBase() { pages.reset(); }
 
     template <typename Menu>
-    Menu& build (int page, std::unique_ptr<RemotePage> (*make) (const RemotePageContext&))
+    Menu& build (Page page, std::unique_ptr<RemotePage> (*make) (const RemotePageContext&))
     {
         pages = std::make_unique<PageDispatcher> (root);
-        pages->setPage (page, make ({ root, undoManager, clock }));
+        pages->setPage (page, make ({ root, undoManager, clock, chores }));
         pages->start();
         return *dynamic_cast<Menu*> (pages->getPage (page));
     }
 
+    // The given number of ticks of the chores.
+    void tick (int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+            chores.tick();
+    }
+    // A pad held this long reaches its long press; one tick less does not.
+    void holdTimePasses() { tick (LongPressPad::holdTicks); }
+
     juce::ValueTree control (const juce::Identifier& list, int i) const { return remote.getChildWithName (list).getChild (i); }
-    void showPage (int page) { root.setProperty (ModelIds::menuFromRemote, page, nullptr); }
-    int page() const { return root[ModelIds::menuFromRemote]; }
+    void showPage (Page page) { root.setProperty (ModelIds::menuFromRemote, juce::VariantConverter<Page>::toVar (page), nullptr); }
+    Page page() const { return juce::VariantConverter<Page>::fromVar (root[ModelIds::menuFromRemote]); }
 
     void setDown (const juce::Identifier& list, int i, bool down) { control (list, i).setProperty (ModelIds::down, down, nullptr); }
     void setButton (int i, bool down) { setDown (ModelIds::BUTTON_LIST, i, down); }

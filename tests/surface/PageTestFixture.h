@@ -28,21 +28,21 @@ struct PageTestFixture : public ::testing::Test,
 
     void build()
     {
-        menuButtons = std::make_unique<MenuButtonBar> (root);
+        menuButtons = std::make_unique<MenuButtonBar> (root, chores);
         pages = std::make_unique<PageDispatcher> (root);
-        pages->buildEveryPage ({ root, undoManager, clock });
+        pages->buildEveryPage ({ root, undoManager, clock, chores });
         pages->start();
     }
 
     template <typename Menu>
-    Menu& page (int number) const
+    Menu& page (Page number) const
     {
         auto* menu = dynamic_cast<Menu*> (pages->getPage (number));
         jassert (menu != nullptr);
         return *menu;
     }
 
-    int shownPage() const { return PageTestBase::page(); }
+    Page shownPage() const { return PageTestBase::page(); }
 
     // Every pad's colour, as one comparable picture.
     std::vector<juce::uint32> padPicture() const

@@ -258,3 +258,48 @@ TEST_F (RemoteInputTest, AMessagePostedBeforeAProjectSwitchReachesNeitherInput)
     controller.pressPad (4);
     EXPECT_TRUE ((bool) newRemote.getChildWithName (ModelIds::PAD_LIST).getChild (4)[ModelIds::down]);
 }
+
+TEST_F (RemoteInputTest, UnpluggedItLetsGoAtItsPollAndReleasesEveryHeldControl)
+{
+    connect();
+    root.setProperty (ModelIds::menuFromRemote, 3, nullptr);
+    controller.pressButton (3);
+    controller.pressPad (7);
+    controller.moveSlider (40);
+    ChangeCounter padWrites (pad (7)), buttonWrites (button (3));
+
+    // No notification: the device manager says nothing when a MIDI port goes.
+    controller.unplug();
+    input->timerCallback();
+    EXPECT_FALSE (input->isAttached());
+    EXPECT_EQ ((int) root[ModelIds::menuFromRemote], 0);
+    EXPECT_FALSE ((bool) pad (7)[ModelIds::down]);
+    EXPECT_FALSE ((bool) button (3)[ModelIds::down]);
+    EXPECT_EQ ((int) slider()[ModelIds::position], 0);
+    EXPECT_EQ (padWrites.count, 1);
+    EXPECT_EQ (buttonWrites.count, 1);
+
+    // A poll while the port is there changes nothing.
+    controller.plugIn();
+    connect();
+    ASSERT_TRUE (input->isAttached());
+    input->timerCallback();
+    EXPECT_TRUE (input->isAttached());
+}
+
+TEST_F (RemoteInputTest, AttachingReleasesWhatTheTreeStillHolds)
+{
+    // As a file saved with a button held, or a controller gone unnoticed between notifications.
+    button (0).setProperty (ModelIds::down, true, nullptr);
+    pad (12).setProperty (ModelIds::down, true, nullptr);
+    root.setProperty (ModelIds::menuFromRemote, 1, nullptr);
+    connect();
+    ASSERT_TRUE (input->isAttached());
+    EXPECT_FALSE ((bool) button (0)[ModelIds::down]);
+    EXPECT_FALSE ((bool) pad (12)[ModelIds::down]);
+    EXPECT_EQ ((int) root[ModelIds::menuFromRemote], 0);
+
+    // The first press after it counts.
+    controller.pressButton (0);
+    EXPECT_TRUE ((bool) button (0)[ModelIds::down]);
+}

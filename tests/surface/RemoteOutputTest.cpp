@@ -222,6 +222,21 @@ TEST_F (RemoteOutputTest, ConnectionLostAndRegainedSendsTheDumpAgain)
     EXPECT_EQ (controller.dialogue().size(), keyboardPageDumpSize);
 }
 
+TEST_F (RemoteOutputTest, PluggedInAgainBetweenTwoPollsTheControllerGetsTheDump)
+{
+    output->timerCallback();
+    // Out and back in under a new port, with no poll in between.
+    controller.unplug();
+    controller.plugIn();
+    controller.connect();
+    controller.clearDialogue();
+    output->timerCallback();
+    EXPECT_TRUE (output->isConnected());
+    EXPECT_EQ (controller.dialogue().size(), keyboardPageDumpSize);
+    output->timerCallback();
+    EXPECT_EQ (controller.dialogue().size(), keyboardPageDumpSize) << "once";
+}
+
 TEST_F (RemoteOutputTest, ASuccessorOnANewProjectSendsTheDumpAgain)
 {
     output->timerCallback();

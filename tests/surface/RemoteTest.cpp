@@ -2,6 +2,7 @@
 // The whole application with the controller emulated on its ports: the root processor
 // finds the controller and the surface talks to it.
 #include "app/MainComponent.h"
+#include "PagePrinter.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -42,7 +43,7 @@ struct RemoteTest : public ::testing::Test
                                        });
     }
 
-    int page() { return main.getRoot()[ModelIds::menuFromRemote]; }
+    Page page() { return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menuFromRemote]); }
 };
 } // namespace
 
@@ -74,13 +75,13 @@ TEST_F (RemoteTest, HoldingTheLoopButtonShowsTheLoopPageUntilReleased)
     controller.clearDialogue();
 
     controller.pressButton (3);
-    EXPECT_EQ (page(), 3);
+    EXPECT_EQ (page(), Page::loop);
     EXPECT_EQ (controller.page(), 3);
     // The editor follows the controller's page.
     EXPECT_EQ ((int) main.getRoot()[ModelIds::menu], 3);
 
     controller.releaseButton (3);
-    EXPECT_EQ (page(), 0);
+    EXPECT_EQ (page(), Page::keyboard);
     EXPECT_EQ (controller.page(), 0);
 
     const auto dialogue = controller.dialogue();
@@ -134,10 +135,10 @@ TEST_F (RemoteTest, AfterAProjectSwitchTheNewSurfaceSendsTheDumpAgainAndHearsThe
     // The old root processor lets go of the default output and the new one takes it again:
     // the notification of that change attaches the new input.
     ASSERT_TRUE (linked());
-    EXPECT_EQ (page(), 0);
+    EXPECT_EQ (page(), Page::keyboard);
 
     controller.pressButton (0);
-    EXPECT_EQ (page(), 1);
+    EXPECT_EQ (page(), Page::settings);
     EXPECT_EQ (controller.page(), 1);
     controller.releaseButton (0);
     EXPECT_EQ (controller.page(), 0);
@@ -155,7 +156,7 @@ TEST_F (RemoteTest, AProjectSwitchWhileTheLoopPageIsShownBringsTheControllerBack
     controller.clearDialogue();
 
     ASSERT_TRUE (linked());
-    EXPECT_EQ (page(), 0);
+    EXPECT_EQ (page(), Page::keyboard);
     EXPECT_EQ (controller.page(), 0);
 
     // The button still held from before the switch returns to page 0 on release, as always.

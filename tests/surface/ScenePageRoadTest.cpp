@@ -91,16 +91,9 @@ TEST_F (ScenePageRoad, AScenePreparedOnTheControllerLaunchesOnItsGridWithItsClip
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return controller.padColour (0) == Rgb::of (colourPalette::green); }, 3000));
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return controller.padColour (0) == Rgb::of (colourPalette::orange); }, 3000));
 
-    // Held for the hold time (its timer's callback, run by the test): the scene goes.
+    // Held for the hold time: the scene goes.
     controller.pressPad (0);
-    auto& padList = main->getRemote()->getPage<SceneMenu> (Page::scene)->getPadList();
-    // On a slow machine the real timer may have fired already, with the same result.
-    if (padList.getNumScenePads() == 1)
-    {
-        auto& held = padList.getScenePad (0);
-        ASSERT_TRUE (held.isTimerRunning());
-        held.timerCallback();
-    }
+    holdTimePasses();
     EXPECT_EQ (sceneList().getNumChildren(), 0);
     expectPads ({ { 0, colourPalette::yellow } }, "scene deleted");
     controller.releasePad (0);

@@ -131,8 +131,8 @@ TEST_F (ScenePageTest, HoldingAScenePadDeletesItAndUndoBringsItBackAtItsIndex)
 
     pressPad (6);
     auto& held = scenePads().getScenePad (1);
-    ASSERT_TRUE (held.isTimerRunning());
-    held.timerCallback();
+    ASSERT_TRUE (held.isHoldRunning());
+    holdTimePasses();
     ASSERT_EQ (sceneList.getNumChildren(), 2);
     EXPECT_EQ (scene (1), below);
     EXPECT_EQ (padColour (6), colourPalette::orange) << "the scene below moved up";
@@ -229,31 +229,31 @@ TEST_F (ScenePageTest, APlayingScenesPadBlinksWithTheBeat)
         for (const auto& step : steps)
         {
             playhead.setProperty (ModelIds::ticksFreerun, step.ticks, nullptr);
-            pad.blink();
+            tick();
             EXPECT_EQ (padColour (0), step.colour) << c.what << " at " << step.ticks;
         }
 
         // The transport starts again: the free-running count restarts and so does the blink.
         playhead.setProperty (ModelIds::play, true, nullptr);
         playhead.setProperty (ModelIds::ticksFreerun, b * 0.6, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::green) << c.what << " after the restart";
         playhead.setProperty (ModelIds::play, false, nullptr);
         // Even when the restart is seen only through the count falling back.
         playhead.setProperty (ModelIds::ticksFreerun, b * 5.0 + 1.0, nullptr);
-        pad.blink();
+        tick();
         playhead.setProperty (ModelIds::ticksFreerun, b * 0.6, nullptr);
-        pad.blink();
+        tick();
         playhead.setProperty (ModelIds::ticksFreerun, b + 1.0, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::green) << c.what << " after the count fell back";
         playhead.setProperty (ModelIds::ticksFreerun, b * 1.6, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::orange) << c.what << " after the count fell back";
 
         // A launch pending, or the scene stopped: the request colour.
         scene0.setProperty (ModelIds::launch, true, nullptr);
-        pad.blink();
+        tick();
         EXPECT_EQ (padColour (0), colourPalette::orange) << c.what;
         releaseButton (RemoteButtonIndex::scene);
         EXPECT_FALSE (pad.isBlinkRunning()) << c.what;
@@ -358,7 +358,7 @@ TEST_F (ScenePageTest, AfterADeletionTheSceneLoopPageEditsTheMovedScenesOwnEntri
 
     pressButton (RemoteButtonIndex::scene);
     pressPad (0);
-    scenePads().getScenePad (0).timerCallback();
+    holdTimePasses();
     releasePad (0);
     ASSERT_EQ (sceneList.getChild (0), moved);
 
@@ -368,4 +368,151 @@ TEST_F (ScenePageTest, AfterADeletionTheSceneLoopPageEditsTheMovedScenesOwnEntri
     tapPad (0);
     EXPECT_TRUE ((bool) trackSnap (0, 0)[ModelIds::arm]);
     EXPECT_FALSE ((bool) trackSnap (0, 1)[ModelIds::arm]);
+}
+
+TEST_F (ScenePageTest, ButtonThreeFollowsTheRequestsAlsoWhenTheRequestedSceneGoesOrComesBack)
+{
+    build();
+    pressButton (RemoteButtonIndex::scene);
+    tapPad (0); // a new scene, one undo step
+    tapPad (0); // requested
+    ASSERT_EQ (buttonColour (RemoteButtonIndex::loop), colourPalette::green);
+
+    ASSERT_TRUE (undoManager.undo());
+    ASSERT_EQ (sceneList.getNumChildren(), 0);
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::loop), black);
+    pressButton (RemoteButtonIndex::loop);
+    EXPECT_EQ (shownPage(), Page::scene);
+    releaseButton (RemoteButtonIndex::loop);
+
+    // The redo brings the scene back as it went, requested.
+    ASSERT_TRUE (undoManager.redo());
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::loop), colourPalette::green);
+    pressButton (RemoteButtonIndex::loop);
+    EXPECT_EQ (shownPage(), Page::sceneLoop);
+}
+
+TEST_F (ScenePageTest, TheSceneLoopPageGoesBackToTheScenePageWhenItsSceneGoes)
+{
+    addScene();
+    addTrack (1);
+    build();
+    pressButton (RemoteButtonIndex::scene);
+    tapPad (6); // a second scene, one undo step
+    tapPad (6);
+    pressButton (RemoteButtonIndex::loop);
+    ASSERT_EQ (shownPage(), Page::sceneLoop);
+
+    // Another scene removed from the window: the page stays on its own scene, at its new index.
+    sceneList.addChild (ModelDefaults::createScene(), 0, nullptr);
+    ASSERT_EQ (shownPage(), Page::sceneLoop);
+    sceneList.removeChild (0, nullptr);
+    EXPECT_EQ (shownPage(), Page::sceneLoop);
+    tapPad (1);
+    EXPECT_TRUE ((bool) clipSnap (0, 0, 1)[ModelIds::launch]);
+
+    // Its own scene undone away: the scene page with its present scenes and buttons.
+    undoManager.beginNewTransaction();
+    ASSERT_TRUE (undoManager.undo()); // the clip's snapshot toggle
+    ASSERT_TRUE (undoManager.undo()); // the scene's addition
+    ASSERT_EQ (sceneList.getNumChildren(), 1);
+    EXPECT_EQ (shownPage(), Page::scene);
+    EXPECT_EQ (padPicture(), picture ({ { 0, colourPalette::orange }, { 6, colourPalette::yellow } }));
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::loop), black);
+    EXPECT_EQ (buttonColour (RemoteButtonIndex::scene), colourPalette::yellow);
+
+    // The pads work again at once; the held buttons' releases end as on the scene page.
+    tapPad (0);
+    EXPECT_TRUE ((bool) scene (0)[ModelIds::launchFromRemote]);
+    releaseButton (RemoteButtonIndex::loop);
+    EXPECT_EQ (shownPage(), Page::scene);
+    releaseButton (RemoteButtonIndex::scene);
+    EXPECT_EQ (shownPage(), Page::keyboard);
+}
+
+TEST_F (ScenePageTest, AHoldOutlivesARelayoutThatLeavesItsSceneOnThePadHeld)
+{
+    addScene();
+    auto second = addScene();
+    build();
+    pressButton (RemoteButtonIndex::scene);
+
+    // A scene added from the window below: scene 0 keeps pad 0, and the hold goes on.
+    pressPad (0);
+    auto first = scene (0);
+    sceneList.appendChild (ModelDefaults::createScene(), nullptr);
+    ASSERT_EQ (padColour (17), colourPalette::yellow);
+    auto& held = scenePads().getScenePad (0);
+    ASSERT_TRUE (held.isPressPending());
+    ASSERT_TRUE (held.isHoldRunning());
+    holdTimePasses();
+    ASSERT_EQ (sceneList.getNumChildren(), 2);
+    EXPECT_FALSE (sceneList.getChildWithName (ModelIds::SCENE) == first);
+    releasePad (0);
+
+    // So does a tap.
+    pressPad (0);
+    sceneList.appendChild (ModelDefaults::createScene(), nullptr);
+    releasePad (0);
+    EXPECT_TRUE ((bool) second[ModelIds::launchFromRemote]);
+
+    // A scene removed above the held one moves it to another pad, away from the finger: the
+    // hold ends there, and the release reaches the pad's new scene, which saw no press.
+    pressPad (6);
+    auto& moved = scenePads().getScenePad (1);
+    const auto movedScene = scene (1);
+    sceneList.removeChild (0, nullptr);
+    EXPECT_FALSE (moved.isPressPending());
+    holdTimePasses();
+    EXPECT_EQ (sceneList.indexOf (movedScene), 0);
+    releasePad (6);
+    EXPECT_FALSE ((bool) scene (1)[ModelIds::launchFromRemote]);
+}
+
+TEST_F (ScenePageTest, ATapStopsOnlyAScenePlayingWithNoLaunchPending)
+{
+    struct Case
+    {
+        bool play, launch, requested;
+        bool playAfter, requestedAfter;
+    };
+    const Case cases[] {
+        { true, false, false, false, false },
+        { true, false, true, false, true },
+        { true, true, false, true, true },
+        { true, true, true, true, false },
+        { false, true, false, false, true },
+        { false, false, true, false, false },
+    };
+
+    auto target = addScene();
+    build();
+    pressButton (RemoteButtonIndex::scene);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "play " << c.play << ", launch " << c.launch << ", requested " << c.requested);
+        target.setProperty (ModelIds::play, c.play, nullptr);
+        target.setProperty (ModelIds::launch, c.launch, nullptr);
+        target.setProperty (ModelIds::launchFromRemote, c.requested, nullptr);
+        tapPad (0);
+        EXPECT_EQ ((bool) target[ModelIds::play], c.playAfter);
+        EXPECT_EQ ((bool) target[ModelIds::launchFromRemote], c.requestedAfter);
+        EXPECT_EQ ((bool) target[ModelIds::launch], c.launch);
+    }
+}
+
+TEST_F (ScenePageTest, ReleasingButtonFourStopsALaunchedSceneThatIsNotRequested)
+{
+    auto launched = addScene();
+    auto requested = addScene();
+    launched.setProperty (ModelIds::launch, true, nullptr);
+    launched.setProperty (ModelIds::play, true, nullptr);
+    build();
+
+    pressButton (RemoteButtonIndex::scene);
+    tapPad (6);
+    ASSERT_FALSE ((bool) launched[ModelIds::launchFromRemote]);
+    releaseButton (RemoteButtonIndex::scene);
+    EXPECT_FALSE ((bool) launched[ModelIds::launch]);
+    EXPECT_TRUE ((bool) requested[ModelIds::launch]);
 }

@@ -20,11 +20,10 @@ struct SettingsPage : public PageTestBase
         showPage (Page::settings);
     }
 
-    void tick() { menu->getKnobList().timerCallback(); }
     void blinkAt (double ticks)
     {
         playhead.setProperty (ModelIds::ticksFreerun, ticks, nullptr);
-        menu->getBlink().timerCallback();
+        tick();
     }
 };
 
@@ -275,4 +274,48 @@ TEST_F (SettingsPageTest, KnobZeroAndTheZonesBlinkOnEveryFreeRunningBeat)
     showPage (Page::keyboard);
     for (int z = 0; z < 6; ++z)
         EXPECT_EQ (zoneColour (z), colourPalette::black);
+}
+
+TEST_F (SettingsPageTest, EnteringThePageTakesTheSlidersTouchFromTheTree)
+{
+    keyboard.setProperty (ModelIds::arpMode, 0, nullptr);
+
+    // Left with a finger on the slider, lifted on another page: the next touch on the page counts.
+    setSlider (40);
+    ASSERT_EQ ((int) keyboard[ModelIds::arpMode], 1);
+    showPage (Page::keyboard);
+    setSlider (0);
+    showPage (Page::settings);
+    setSlider (30);
+    EXPECT_EQ ((int) keyboard[ModelIds::arpMode], 2);
+
+    // Entered with a finger already on it: moving it is no new touch; lifting and touching is.
+    showPage (Page::keyboard);
+    setSlider (50);
+    showPage (Page::settings);
+    setSlider (60);
+    EXPECT_EQ ((int) keyboard[ModelIds::arpMode], 2);
+    setSlider (0);
+    setSlider (20);
+    EXPECT_EQ ((int) keyboard[ModelIds::arpMode], 3);
+}
+
+TEST_F (SettingsPageTest, AnArpeggiatorChangeOnThePageStartsTheZonesAtTheNewModesFirst)
+{
+    keyboard.setProperty (ModelIds::arpMode, 2, nullptr);
+    showPage (Page::keyboard);
+    showPage (Page::settings);
+    blinkAt (1.0);
+    ASSERT_EQ (zoneColour (0), colourPalette::offWhite);
+    blinkAt (961.0);
+    ASSERT_EQ (zoneColour (1), colourPalette::offWhite);
+
+    // A touch of the slider steps "Up" to "Down", whose first zone is 5: not zone 2, where "Up" was.
+    setSlider (40);
+    ASSERT_EQ ((int) keyboard[ModelIds::arpMode], 3);
+    blinkAt (1921.0);
+    for (int z = 0; z < 6; ++z)
+        EXPECT_EQ (zoneColour (z), z == 5 ? colourPalette::offWhite : colourPalette::black) << z;
+    blinkAt (2881.0);
+    EXPECT_EQ (zoneColour (4), colourPalette::offWhite);
 }

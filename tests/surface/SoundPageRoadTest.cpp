@@ -156,3 +156,66 @@ TEST_F (SoundPageRoad, APresetPressOnTheTrackSoundPageChangesTheArmedSynthsState
     EXPECT_TRUE (playsANewNote()) << capture.peak (0);
     controller.noteOff (60);
 }
+
+TEST_F (SoundPageRoad, PresetsOfTwoPluginsOnTheTrackSoundPageLoadEachPluginWithItsOwnState)
+{
+    ASSERT_EQ (addFixture ("MacroSynth", "Surge XT").name, "Surge XT");
+    auto track = ModelDefaults::createTrack (description.name, "VST3");
+    trackList().appendChild (track, nullptr);
+    ASSERT_EQ (engine().getTrackList().getNumTracks(), 1);
+    ASSERT_TRUE ((bool) track[ModelIds::arm]);
+
+    // Each preset's state taken from an instance of its own plugin: the macro synth on its
+    // "Warm Pad" patch, which names its macros, and the plain synth turned silent.
+    auto macroSynth = main->getSoundList().createPluginInstance ("Surge XT", "VST3");
+    auto plainSynth = main->getSoundList().createPluginInstance (description.name, "VST3");
+    ASSERT_TRUE (macroSynth != nullptr && plainSynth != nullptr);
+    macroSynth->setCurrentProgram (1);
+    const auto warmMacroName = macroSynth->getParameters()[0]->getName (64);
+    ASSERT_NE (warmMacroName, "M1: -");
+    juce::MemoryBlock warm, silentState;
+    macroSynth->getStateInformation (warm);
+    levelOf (*plainSynth)->setValue (0.0f);
+    plainSynth->getStateInformation (silentState);
+
+    auto bank = ModelDefaults::createBank ("Road Bank");
+    auto category = ModelDefaults::createCategory ("Pads");
+    auto presets = category.getChildWithName (ModelIds::PRESET_LIST);
+    presets.appendChild (ModelDefaults::createPreset ("Warm", "Pads", "Road Bank", "Surge XT", "VST3", warm), nullptr);
+    presets.appendChild (ModelDefaults::createPreset ("Silent", "Pads", "Road Bank", description.name, "VST3", silentState), nullptr);
+    bank.getChildWithName (ModelIds::CATEGORY_LIST).appendChild (category, nullptr);
+    bankList().appendChild (bank, nullptr);
+    ASSERT_TRUE (linked());
+
+    const auto loaded = [&] (const juce::String& plugin, const std::function<bool (juce::AudioProcessor&)>& hasState)
+    {
+        return TestSupport::pumpUntil ([&]
+                                       {
+                                           auto* instance = pluginOf (track);
+                                           return instance != nullptr && instance->getName() == plugin && hasState (*instance);
+                                       });
+    };
+    const auto hasWarmMacros = [&] (juce::AudioProcessor& p) { return p.getParameters()[0]->getName (64) == warmMacroName; };
+    const auto isSilent = [&] (juce::AudioProcessor& p) { return levelOf (p) != nullptr && levelOf (p)->getValue() < 0.01f; };
+
+    controller.pressButton (3);
+    controller.pressButton (1);
+    ASSERT_EQ (controller.page(), 4);
+    tapPad (0);
+    tapPad (11);
+
+    // Plugin first, then its state: the state reaches the new plugin, not the one it replaces.
+    tapPad (33);
+    EXPECT_TRUE (loaded ("Surge XT", hasWarmMacros));
+    EXPECT_EQ (track[ModelIds::presetName].toString(), "Warm");
+    tapPad (34);
+    EXPECT_TRUE (loaded (description.name, isSilent));
+    EXPECT_EQ (track[ModelIds::presetName].toString(), "Silent");
+    tapPad (33);
+    EXPECT_TRUE (loaded ("Surge XT", hasWarmMacros));
+    EXPECT_EQ (track[ModelIds::pluginName].toString(), "Surge XT");
+
+    controller.releaseButton (1);
+    controller.releaseButton (3);
+    EXPECT_EQ (controller.page(), 0);
+}

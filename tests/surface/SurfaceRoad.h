@@ -3,6 +3,7 @@
 
 // The whole application with an emulated controller, on the JACK device: what a road on one
 // page of the controller stands on.
+#include "PagePrinter.h"
 #include "app/MainComponent.h"
 #include "engine/RootProcessor.h"
 #include "model/Constants.h"
@@ -12,6 +13,7 @@
 #include "support/ControllerEmulator.h"
 #include "support/JackCapture.h"
 #include "support/TestSupport.h"
+#include "surface/LongPressPad.h"
 #include "surface/Remote.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +91,19 @@ protected:
         return {};
     }
 
+    // A pad held this long reaches its long press: the project's ticks, pumped by the test (the
+    // real timer may add some of its own meanwhile, with the same result).
+    void holdTimePasses()
+    {
+        for (int i = 0; i < LongPressPad::holdTicks; ++i)
+            engine().getChores().tick();
+    }
+
     juce::ValueTree root() { return main->getRoot(); }
+    // The page the controller is on, in the tree.
+    Page shownPage() { return juce::VariantConverter<Page>::fromVar (root()[ModelIds::menuFromRemote]); }
+    // A page as the controller's dialogue numbers it.
+    static int number (Page page) { return static_cast<int> (page); }
     juce::ValueTree node (const juce::Identifier& type) { return root().getChildWithName (type); }
     juce::ValueTree trackList() { return node (ModelIds::TRACK_LIST); }
     juce::ValueTree playhead() { return node (ModelIds::PLAYHEAD); }
