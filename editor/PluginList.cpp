@@ -65,7 +65,7 @@ PluginButton::~PluginButton() { tree.removeListener (this); }
 
 void PluginButton::clicked (const juce::ModifierKeys& modifiers)
 {
-    if (! modifiers.isLeftButtonDown() || std::exchange (endsDoubleClick, false))
+    if (! modifiers.isLeftButtonDown())
         return;
     writeSelect (tree, ! select.get());
 }
@@ -74,7 +74,6 @@ void PluginButton::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (! e.mods.isLeftButtonDown() || ! isEnabled())
         return;
-    endsDoubleClick = true;
     writeSelect (tree, true);
     undoManager.beginNewTransaction();
     auto trackList = tree.getRoot().getChildWithName (ModelIds::TRACK_LIST);

@@ -36,8 +36,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FormatButton)
 };
 
-// A PLUGIN. A click selects or deselects it; a double-click adds an armed track hosting it, one
-// undo step, while there is room for a track; the plugin stays selected.
+// A PLUGIN. A click selects or deselects it; a double-click (reported after the second release
+// has toggled it) selects it and adds an armed track hosting it, one undo step, while there is
+// room for a track.
 class PluginButton : public juce::TextButton, private juce::ValueTree::Listener
 {
 public:
@@ -56,7 +57,6 @@ private:
     juce::CachedValue<juce::String> name, format;
     juce::CachedValue<bool> select;
     juce::UndoManager& undoManager;
-    bool endsDoubleClick = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginButton)
 };

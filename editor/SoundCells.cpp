@@ -93,19 +93,11 @@ juce::ValueTree PresetCell::trackList() const { return tree.getRoot().getChildWi
 
 PresetHex::PresetHex (juce::ValueTree preset, juce::UndoManager& um) : PresetCell (std::move (preset), um) {}
 
-void PresetHex::leftClicked()
-{
-    if (std::exchange (endsDoubleClick, false))
-        return;
-    SoundCell::leftClicked();
-}
-
 void PresetHex::mouseDoubleClick (const juce::MouseEvent& e)
 {
     // The framework delivers double-clicks to disabled components too.
     if (! e.mods.isLeftButtonDown() || ! isEnabled())
         return;
-    endsDoubleClick = true;
     writeSelect (tree, true);
     undoManager.beginNewTransaction();
     auto tracks = trackList();

@@ -69,19 +69,15 @@ protected:
     juce::UndoManager& undoManager;
 };
 
-// A PRESET on the sounds page: a click selects or deselects it; a double-click adds a track that
-// plays it, armed, as one undo step (not with eleven tracks). The preset stays selected: the
-// release that ends the double-click does not toggle it again.
+// A PRESET on the sounds page: a click selects or deselects it; a double-click (which the
+// framework reports after the second release has toggled it) selects it and adds a track that
+// plays it, armed, as one undo step (not with eleven tracks).
 class PresetHex : public PresetCell
 {
 public:
     PresetHex (juce::ValueTree preset, juce::UndoManager& undoManager);
 
     void mouseDoubleClick (const juce::MouseEvent&) override;
-
-private:
-    void leftClicked() override;
-    bool endsDoubleClick = false;
 };
 
 // A PRESET on the armed track's sound page: a click selects it and loads it into the first armed

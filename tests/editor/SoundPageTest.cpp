@@ -219,7 +219,7 @@ TEST (SoundMatrix, APresetDoubleClickAddsAnArmedTrackWithThePresetAsOneUndoStep)
     ASSERT_NE (track[ModelIds::pluginState].getBinaryData(), nullptr);
     EXPECT_EQ (*track[ModelIds::pluginState].getBinaryData(), *preset[ModelIds::pluginState].getBinaryData());
     EXPECT_TRUE ((bool) track[ModelIds::arm]);
-    EXPECT_TRUE ((bool) preset[ModelIds::select]) << "the double-click's second release leaves it selected";
+    EXPECT_TRUE ((bool) preset[ModelIds::select]) << "selected by the double-click";
     EXPECT_TRUE (m.isEnabled());
 
     page.doubleClick (*m.getPresetCell (0, 0, 0));
@@ -341,6 +341,10 @@ TEST (PluginList, FormatsPluginsAndADoubleClickThatAddsATrack)
     EXPECT_TRUE (page.undo.undo());
     EXPECT_EQ (page.trackList().getNumChildren(), 0);
     EXPECT_TRUE ((bool) three.getNode()[ModelIds::select]);
+
+    // The click after a double-click toggles as any other.
+    page.click (three);
+    EXPECT_FALSE ((bool) three.getNode()[ModelIds::select]);
 }
 
 // The list's enablement is the track count and the controller's page together: a track added or
