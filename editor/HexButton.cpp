@@ -4,21 +4,6 @@
 #include "HexGeometry.h"
 #include "model/Constants.h"
 
-namespace
-{
-// The framework's shape button keeps 2 pixels free for its drop shadow and fits the shape,
-// proportions kept, into the rest of its bounds: the hexagon it paints is larger than the path.
-constexpr float shadowMargin = 2.0f;
-
-juce::Path asPainted (const juce::Path& shape, int width, int height)
-{
-    const auto area = juce::Rectangle<int> (width, height).toFloat().reduced (shadowMargin);
-    auto p = shape;
-    p.applyTransform (p.getTransformToScaleToFit (area, true));
-    return p;
-}
-} // namespace
-
 HexButton::HexButton()
     : juce::ShapeButton ({}, colourPalette::transparent, colourPalette::transparent, colourPalette::transparent)
 {
@@ -29,7 +14,7 @@ void HexButton::resized()
 {
     hexagonPath = HexGeometry::hexagonIn (getLocalBounds());
     setShape (hexagonPath, false, true, true);
-    drawnHexagon = asPainted (hexagonPath, getWidth(), getHeight());
+    drawnHexagon = HexGeometry::paintedCellHexagon (getLocalBounds());
 }
 
 bool HexButton::hitTest (int x, int y)

@@ -19,7 +19,15 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
-    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager)
+    : root (std::move (r)),
+      meterTicker (chores),
+      toolbar (root, undoManager),
+      settingsTab (root, undoManager),
+      soundTab (root, undoManager),
+      keyboardMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager),
+      settingsMacroBar (root.getChildWithName (ModelIds::KEYBOARD), undoManager),
+      loopMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, meterTicker),
+      sliderBar (root)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
@@ -29,10 +37,10 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, Chore
 
     addAndMakeVisible (toolbar);
     addAndMakeVisible (tabBar);
-    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : pages())
         addChildComponent (*page);
     addAndMakeVisible (macroBarBackground);
-    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar) })
         addChildComponent (*bar);
     addAndMakeVisible (sliderBar);
 
@@ -60,6 +68,8 @@ RootEditor::~RootEditor()
     root.removeListener (this);
 }
 
+std::array<juce::Component*, 4> RootEditor::pages() noexcept { return { &settingsTab, &soundTab, &loopTab, &sceneTab }; }
+
 void RootEditor::updatePageVisibility()
 {
     const int m = menu.get(), r = menuFromRemote.get();
@@ -67,18 +77,19 @@ void RootEditor::updatePageVisibility()
     const auto* shown = findPage (juce::VariantConverter<Page>::fromVar (m));
     const auto* remote = findPage (juce::VariantConverter<Page>::fromVar (r));
     const auto showsTab = [shown] (PageTab tab) { return shown != nullptr && shown->tab == tab; };
-    const auto showsBar = [remote] (MacroBar bar) { return remote != nullptr && remote->macroBar == bar; };
+    const auto showsBar = [remote] (PageMacroBar bar) { return remote != nullptr && remote->macroBar == bar; };
     settingsTab.setVisible (showsTab (PageTab::settings));
     soundTab.setVisible (showsTab (PageTab::sound));
     loopTab.setVisible (showsTab (PageTab::loop));
     sceneTab.setVisible (showsTab (PageTab::scene));
 
-    keyboardMacroBar.setVisible (showsBar (MacroBar::keyboard));
-    settingsMacroBar.setVisible (showsBar (MacroBar::settings));
-    loopMacroBar.setVisible (showsBar (MacroBar::loop));
+    keyboardMacroBar.setVisible (showsBar (PageMacroBar::keyboard));
+    settingsMacroBar.setVisible (showsBar (PageMacroBar::settings));
+    loopMacroBar.setVisible (showsBar (PageMacroBar::loop));
 
     tabBar.setEnabled (! record.get());
-    for (auto* bar : { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar, &sliderBar })
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar),
+                       static_cast<juce::Component*> (&sliderBar) })
         bar->setEnabled (m == r);
 }
 
@@ -115,7 +126,8 @@ void RootEditor::resized()
     versionLabel.setCentrePosition (w - t / 2 - 10, h - 10);
 
     const int barWidth = (int) hexWidth;
-    for (auto* bar : { &macroBarBackground, &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : { static_cast<juce::Component*> (&macroBarBackground), static_cast<juce::Component*> (&keyboardMacroBar),
+                       static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar) })
     {
         bar->setSize (barWidth, macroBarHeight);
         bar->setCentrePosition (w / 2, macroBarHeight / 2);
@@ -129,7 +141,7 @@ void RootEditor::resized()
     toolbar.setBounds (0, 0, w, T);
     tabBar.setBounds (0, T - tabOverlap, HexTab::tabBarWidth, R + tabOverlap);
     const int left = juce::jmin (w, HexTab::tabBarWidth);
-    for (auto* page : { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : pages())
         page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
 }
 

@@ -3,10 +3,17 @@
 
 #include "HexMatrix.h"
 #include "HexTab.h"
+#include "LoopMacroBar.h"
+#include "MacroBars.h"
 #include "MeterRepaintTicker.h"
+#include "SettingsTab.h"
+#include "SliderBar.h"
+#include "SoundTab.h"
 #include "Toolbar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 class ChoreTimer;
 
@@ -37,15 +44,15 @@ public:
 
     Toolbar& getToolbar() noexcept { return toolbar; }
     juce::Component& getTabBar() noexcept { return tabBar; }
-    PageFrame& getSettingsTab() noexcept { return settingsTab; }
-    PageFrame& getSoundTab() noexcept { return soundTab; }
+    SettingsTab& getSettingsTab() noexcept { return settingsTab; }
+    SoundTab& getSoundTab() noexcept { return soundTab; }
     PageFrame& getLoopTab() noexcept { return loopTab; }
     PageFrame& getSceneTab() noexcept { return sceneTab; }
-    juce::Component& getMacroBarBackground() noexcept { return macroBarBackground; }
-    juce::Component& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
-    juce::Component& getSettingsMacroBar() noexcept { return settingsMacroBar; }
-    juce::Component& getLoopMacroBar() noexcept { return loopMacroBar; }
-    juce::Component& getSliderBar() noexcept { return sliderBar; }
+    MacroBar& getMacroBarBackground() noexcept { return macroBarBackground; }
+    KeyboardMacroBar& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
+    SettingsMacroBar& getSettingsMacroBar() noexcept { return settingsMacroBar; }
+    LoopMacroBar& getLoopMacroBar() noexcept { return loopMacroBar; }
+    SliderBar& getSliderBar() noexcept { return sliderBar; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     MeterRepaintTicker& getMeterTicker() noexcept { return meterTicker; }
 
@@ -53,6 +60,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void globalFocusChanged (juce::Component* focused) override;
     void updatePageVisibility();
+    std::array<juce::Component*, 4> pages() noexcept;
 
     juce::ValueTree root;
     juce::CachedValue<int> menu, menuFromRemote;
@@ -61,10 +69,15 @@ private:
     // Shared by every level meter the editor shows.
     MeterRepaintTicker meterTicker;
     Toolbar toolbar;
-    PageFrame settingsTab, soundTab, loopTab, sceneTab;
+    SettingsTab settingsTab;
+    SoundTab soundTab;
+    PageFrame loopTab, sceneTab;
     juce::Component tabBar;
-    juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar, loopMacroBar;
-    juce::Component sliderBar;
+    MacroBar macroBarBackground;
+    KeyboardMacroBar keyboardMacroBar;
+    SettingsMacroBar settingsMacroBar;
+    LoopMacroBar loopMacroBar;
+    SliderBar sliderBar;
     juce::ApplicationCommandManager commandManager;
     juce::Label versionLabel;
 

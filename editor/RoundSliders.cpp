@@ -91,9 +91,11 @@ void ArrowVerticalSlider::resized()
             (up == nullptr ? up : down) = button;
     if (up == nullptr || down == nullptr)
         return;
-    // The framework adds the increment button first.
-    up->setBounds (up->getBounds().withBottom (text.getY()));
-    down->setBounds (down->getBounds().withTop (text.getBottom()));
+    // The framework adds the increment button first. It puts the arrows side by side in a
+    // stepper wider than tall: here they stay above and below the value at any width.
+    const auto area = up->getBounds().getUnion (down->getBounds());
+    up->setBounds (area.withBottom (text.getY()));
+    down->setBounds (area.withTop (text.getBottom()));
 }
 
 void ArrowVerticalSlider::setAccentColour (juce::Colour c) { setTextColours (*this, c); }

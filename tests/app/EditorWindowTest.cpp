@@ -111,7 +111,10 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     folder.createDirectory();
     const auto inShot = [&] (juce::Point<int> editorPoint) { return editor->localPointToGlobal (editorPoint) - window.getScreenPosition(); };
     const auto gridCell = inShot ({ 90 + 270 + 34, 100 + 40 });
-    const auto besideGrid = inShot ({ 200, 450 });
+    const auto besideGrid = inShot ({ 100, 450 });
+    // The keyboard and settings pages show the note of the top-left pad in its colour.
+    const auto topLeftNote = root.getChildWithName (ModelIds::KEYBOARD).getChildWithName (ModelIds::NOTE_LIST).getChild (55);
+    const auto topLeftNoteColour = juce::Colour ((juce::uint32) topLeftNote[ModelIds::colour].toString().getHexValue32());
     for (int page = 0; page <= numPages; ++page)
     {
         root.setProperty (ModelIds::menuFromRemote, page, nullptr);
@@ -122,8 +125,10 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
         run ({ "import", "-window", id, file.getFullPathName() });
         const auto shot = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (shot.isValid()) << file.getFullPathName();
+        const bool notes = page == (int) Page::keyboard || page == (int) Page::settings;
+        const auto cell = notes && topLeftNoteColour != colourPalette::black ? topLeftNoteColour : colourPalette::darkGrey;
         EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255),
-                   page < numPages ? colourPalette::darkGrey : colourPalette::background) << "page " << page;
+                   page < numPages ? cell : colourPalette::background) << "page " << page;
         EXPECT_EQ (shot.getPixelAt (besideGrid.x, besideGrid.y).withAlpha ((juce::uint8) 255), colourPalette::background) << "page " << page;
     }
     root.setProperty (ModelIds::menuFromRemote, 0, nullptr);

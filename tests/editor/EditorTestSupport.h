@@ -101,6 +101,9 @@ public:
         send (to, {});
     }
 
+    // Lets the events' clock pass, so that the next click is not taken as part of a double-click.
+    void pause (int milliseconds) { time += milliseconds; }
+
     // Wheel notches (positive turns up), each a separate event.
     void wheel (juce::Point<float> p, int notches)
     {
