@@ -47,19 +47,7 @@ std::unique_ptr<ClipPlayer::Pattern> ClipPlayer::buildPattern() const
     Pattern steps;
     steps.reserve ((size_t) sequence.getNumEvents());
     for (const auto* holder : sequence)
-    {
-        const auto& message = holder->message;
-        Step step;
-        step.tick = message.getTimeStamp();
-        step.marker = MidiMessageLoop::markerOf (message);
-        // Other meta events and longer messages are never sent.
-        if (step.marker == MidiMessageLoop::Marker::none && ! message.isMetaEvent() && message.getRawDataSize() <= 3)
-        {
-            step.size = (juce::uint8) message.getRawDataSize();
-            std::copy (message.getRawData(), message.getRawData() + step.size, step.bytes);
-        }
-        steps.push_back (step);
-    }
+        steps.push_back (Step::of (holder->message));
 
     Quantizer::Workspace workspace;
     auto result = std::make_unique<Pattern>();

@@ -463,6 +463,19 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
     return true;
 }
 
+Quantizer::Step Quantizer::Step::of (const juce::MidiMessage& message)
+{
+    Step step;
+    step.tick = message.getTimeStamp();
+    step.marker = MidiMessageLoop::markerOf (message);
+    if (step.marker == MidiMessageLoop::Marker::none && ! message.isMetaEvent() && message.getRawDataSize() <= 3)
+    {
+        step.size = (juce::uint8) message.getRawDataSize();
+        std::copy (message.getRawData(), message.getRawData() + step.size, step.bytes);
+    }
+    return step;
+}
+
 void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& timeSig) const
 {
     const auto settings = getSettings();
@@ -470,18 +483,7 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
     Steps steps;
     steps.reserve ((size_t) sequence.getNumEvents());
     for (const auto* holder : sequence)
-    {
-        const auto& message = holder->message;
-        Step step;
-        step.tick = message.getTimeStamp();
-        step.marker = MidiMessageLoop::markerOf (message);
-        if (step.marker == MidiMessageLoop::Marker::none && ! message.isMetaEvent() && message.getRawDataSize() <= 3)
-        {
-            step.size = (juce::uint8) message.getRawDataSize();
-            std::copy (message.getRawData(), message.getRawData() + step.size, step.bytes);
-        }
-        steps.push_back (step);
-    }
+        steps.push_back (Step::of (holder->message));
 
     Workspace workspace;
     Steps result;

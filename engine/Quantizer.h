@@ -38,6 +38,10 @@ public:
         // for a note-on without one; for a note-on, the index of its note-off (-1 otherwise).
         int source = -1;
         int noteOff = -1;
+
+        // The step of a sequence's message; other meta events and longer messages are never
+        // sent, so they keep only their time.
+        static Step of (const juce::MidiMessage& message);
     };
     using Steps = std::vector<Step>;
 

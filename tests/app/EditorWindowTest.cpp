@@ -8,35 +8,14 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 #include "model/Pages.h"
+#include "WindowTools.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-juce::String run (const juce::StringArray& command)
-{
-    juce::ChildProcess p;
-    if (! p.start (command))
-        return {};
-    auto out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (10000);
-    return out;
-}
-
-// The X window of the main window: the peer's native handle.
-juce::String windowId (juce::Component& window)
-{
-    return juce::String ((juce::int64) (juce::pointer_sized_int) window.getWindowHandle());
-}
-
-juce::File screenshotFolder()
-{
-    // The test binary lives in <build>/tests.
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory()
-        .getChildFile ("editor-screenshots");
-}
-} // namespace
+using WindowTools::run;
+using WindowTools::screenshotFolder;
+using WindowTools::windowId;
 
 TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
 {

@@ -13,6 +13,7 @@
 #include "model/SoundList.h"
 #include "support/ControllerEmulator.h"
 #include "support/JackCapture.h"
+#include "WindowTools.h"
 #include "support/TestSupport.h"
 #include "surface/Remote.h"
 
@@ -20,16 +21,6 @@
 
 namespace
 {
-juce::String runTool (const juce::StringArray& command)
-{
-    juce::ChildProcess p;
-    if (! p.start (command))
-        return {};
-    auto out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (10000);
-    return out;
-}
-
 // Makes the fixture synth known to the library, as a scan would.
 bool addFixtureSynth (SoundList& library)
 {
@@ -54,7 +45,7 @@ bool addFixtureSynth (SoundList& library)
 TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
 {
     TRELIN_REQUIRE_DISPLAY();
-    if (runTool ({ "xdotool", "version" }).isEmpty())
+    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
         GTEST_SKIP() << "needs xdotool";
     ControllerEmulator controller; // installed before the engine
     JackCapture capture;
@@ -77,8 +68,8 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
 
     auto* editor = main.getRootEditor();
     ASSERT_NE (editor, nullptr);
-    const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) window.getWindowHandle());
-    runTool ({ "xdotool", "windowfocus", "--sync", id });
+    const auto id = WindowTools::windowId (window);
+    WindowTools::run ({ "xdotool", "windowfocus", "--sync", id });
     // The sounds page (chosen here through the model: the tab bar comes with the toolbar).
     main.getRoot().setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::sound), nullptr);
     auto& list = editor->getSoundTab().getPluginList();
@@ -94,12 +85,12 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
 
     const auto centreOf = [] (juce::Component& c) { return c.localPointToGlobal (c.getLocalBounds().getCentre()); };
     const auto format = centreOf (*list.getFormatButton (1));
-    runTool ({ "xdotool", "mousemove", juce::String (format.x), juce::String (format.y), "click", "1" });
+    WindowTools::run ({ "xdotool", "mousemove", juce::String (format.x), juce::String (format.y), "click", "1" });
     auto& plugin = *fixtureButton();
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list.isLayoutPending() && plugin.isShowing(); }, 3000));
     TestSupport::pump (600); // past the double-click time of the format's click
     const auto at = centreOf (plugin);
-    runTool ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "click", "--repeat", "2", "--delay", "80", "1" });
+    WindowTools::run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "click", "--repeat", "2", "--delay", "80", "1" });
 
     auto trackList = main.getRoot().getChildWithName (ModelIds::TRACK_LIST);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return trackList.getNumChildren() == 1; }, 3000));
@@ -116,10 +107,9 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
         << capture.peak (0) << " " << capture.peak (1);
     controller.noteOff (60);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory()
-                          .getChildFile ("editor-screenshots").getChildFile ("sound-page-window.png");
+    const auto file = WindowTools::screenshotFolder().getChildFile ("sound-page-window.png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
-    runTool ({ "import", "-window", id, file.getFullPathName() });
+    WindowTools::run ({ "import", "-window", id, file.getFullPathName() });
     EXPECT_TRUE (file.existsAsFile());
 }

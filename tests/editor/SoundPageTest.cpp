@@ -12,6 +12,7 @@
 
 namespace
 {
+using EditorTest::gridPositionOf;
 juce::ValueTree child (const juce::ValueTree& node, const juce::Identifier& type) { return node.getChildWithName (type); }
 
 // A project with a library of `banks` banks; bank 0 holds `categories` categories, and its
@@ -60,17 +61,6 @@ struct Library
     juce::UndoManager undo;
 };
 
-// The grid position a cell was placed at, or (-1, -1) while it is hidden.
-std::pair<int, int> gridPositionOf (const juce::Component& cell)
-{
-    if (! cell.isVisible())
-        return { -1, -1 };
-    for (int row = 0; row < HexGeometry::rows; ++row)
-        for (int col = 0; col < HexGeometry::rowLength (row); ++col)
-            if (HexGeometry::cellBox (row, col) == cell.getBounds())
-                return { row, col };
-    return { -2, -2 };
-}
 
 // The sounds page in a window of its own, with the library's browser lists keeping selections
 // exclusive as the sound library does.
