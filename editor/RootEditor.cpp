@@ -17,8 +17,9 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
-RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
-    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager)
+RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
+                        SoundList& soundList, ProjectHost& host, ChoreTimer& chores)
+    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager, deviceManager, soundList, host)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);

@@ -9,6 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ChoreTimer;
+class ProjectHost;
+class SoundList;
 
 // The content of the main window for one project, laid out at the editor's logical size
 // (the main component scales it). Shows the page that ROOT menu names and the macro bar of the
@@ -19,8 +21,10 @@ class RootEditor : public juce::Component,
                    private juce::FocusChangeListener
 {
 public:
-    // chores: the project's timer, which runs everything of the editor that moves on its own.
-    RootEditor (juce::ValueTree root, juce::UndoManager& undoManager, ChoreTimer& chores);
+    // host: the application, which switches projects and shows what went wrong; chores: the
+    // project's timer, which runs everything of the editor that moves on its own.
+    RootEditor (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
+                SoundList& soundList, ProjectHost& host, ChoreTimer& chores);
     ~RootEditor() override;
 
     void resized() override;
@@ -36,6 +40,7 @@ public:
     };
 
     Toolbar& getToolbar() noexcept { return toolbar; }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
     juce::Component& getTabBar() noexcept { return tabBar; }
     PageFrame& getSettingsTab() noexcept { return settingsTab; }
     PageFrame& getSoundTab() noexcept { return soundTab; }
