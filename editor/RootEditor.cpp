@@ -19,7 +19,8 @@ void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
                         SoundList& soundList, ProjectHost& host, ChoreTimer& chores)
-    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager, deviceManager, soundList, host)
+    : root (std::move (r)), meterTicker (chores), toolbar (root, undoManager, deviceManager, soundList, host),
+      tabBar (root)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);

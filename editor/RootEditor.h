@@ -4,6 +4,7 @@
 #include "HexMatrix.h"
 #include "HexTab.h"
 #include "MeterRepaintTicker.h"
+#include "TabBar.h"
 #include "Toolbar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,7 +42,7 @@ public:
 
     Toolbar& getToolbar() noexcept { return toolbar; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
-    juce::Component& getTabBar() noexcept { return tabBar; }
+    TabBar& getTabBar() noexcept { return tabBar; }
     PageFrame& getSettingsTab() noexcept { return settingsTab; }
     PageFrame& getSoundTab() noexcept { return soundTab; }
     PageFrame& getLoopTab() noexcept { return loopTab; }
@@ -67,7 +68,7 @@ private:
     MeterRepaintTicker meterTicker;
     Toolbar toolbar;
     PageFrame settingsTab, soundTab, loopTab, sceneTab;
-    juce::Component tabBar;
+    TabBar tabBar;
     juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar, loopMacroBar;
     juce::Component sliderBar;
     juce::ApplicationCommandManager commandManager;

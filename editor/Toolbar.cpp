@@ -14,7 +14,6 @@
 namespace
 {
 constexpr int slotWidth = 90;
-constexpr int buttonSize = 50;
 constexpr int panicSize = 25;
 constexpr int panicInset = 15;
 constexpr int undoRedoInset = 5;
@@ -189,24 +188,24 @@ void Toolbar::resized()
         c.setCentrePosition (slot.getX() + slot.getWidth() / 2, h / 2);
     };
 
-    centreIn (menuButton, cut (true), buttonSize, buttonSize);
+    centreIn (menuButton, cut (true), DrawableButton::standardSize, DrawableButton::standardSize);
     tempoSlider.setBounds (cut (true));
-    centreIn (timeSigEditor, cut (true), 70, buttonSize);
-    centreIn (metronomeButton, cut (true), buttonSize, buttonSize);
+    centreIn (timeSigEditor, cut (true), 70, DrawableButton::standardSize);
+    centreIn (metronomeButton, cut (true), DrawableButton::standardSize, DrawableButton::standardSize);
 
-    centreIn (masterGainSlider, cut (false), buttonSize, buttonSize);
+    centreIn (masterGainSlider, cut (false), DrawableButton::standardSize, DrawableButton::standardSize);
     panicButton.setSize (panicSize, panicSize);
     panicButton.setCentrePosition (getWidth() - panicInset, panicInset);
-    centreIn (recordButton, cut (false), buttonSize, buttonSize);
+    centreIn (recordButton, cut (false), DrawableButton::standardSize, DrawableButton::standardSize);
     const auto playSlot = cut (false);
-    centreIn (*playBackdrop, playSlot, buttonSize, buttonSize);
-    centreIn (playButton, playSlot, buttonSize, buttonSize);
+    centreIn (*playBackdrop, playSlot, DrawableButton::standardSize, DrawableButton::standardSize);
+    centreIn (playButton, playSlot, DrawableButton::standardSize, DrawableButton::standardSize);
 
     const auto undoRedo = cut (false).reduced (undoRedoInset, 0);
-    centreIn (*undoRedoDivider, undoRedo, undoRedo.getWidth(), buttonSize);
+    centreIn (*undoRedoDivider, undoRedo, undoRedo.getWidth(), DrawableButton::standardSize);
     auto halves = undoRedo;
-    centreIn (undoButton, halves.removeFromLeft (undoRedo.getWidth() / 2), buttonSize, buttonSize);
-    centreIn (redoButton, halves, buttonSize, buttonSize);
+    centreIn (undoButton, halves.removeFromLeft (undoRedo.getWidth() / 2), DrawableButton::standardSize, DrawableButton::standardSize);
+    centreIn (redoButton, halves, DrawableButton::standardSize, DrawableButton::standardSize);
 
     updateUndoRedo();
 }
