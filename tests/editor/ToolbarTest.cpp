@@ -478,3 +478,37 @@ TEST (Toolbar, AFailedSaveIsReported)
     EXPECT_TRUE (app.messages[0].contains ("could not be saved"));
     EXPECT_TRUE (folderNamedLikeAFile.getChildFile ("inside").existsAsFile());
 }
+
+TEST (Toolbar, PluginListScansThisMachinesPluginFolder)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    ToolbarApp app;
+    const auto down = juce::KeyPress::downKey;
+    auto& soundList = app.main.getSoundList();
+    juce::AudioPluginFormat* vst = nullptr;
+    for (int i = 0; i < soundList.getFormatManager().getNumFormats(); ++i)
+        if (soundList.getFormatManager().getFormat (i)->getName() == "VST")
+            vst = soundList.getFormatManager().getFormat (i);
+    ASSERT_NE (vst, nullptr);
+    const auto files = vst->searchPathsForPlugins (juce::FileSearchPath ("/usr/lib/vst"), true, false);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no VST plugins in /usr/lib/vst";
+    // amsynth keeps its files below this folder of the (temporary) home.
+    TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
+
+    app.click (app.toolbar().getMenuButton());
+    ASSERT_TRUE (app.keysToMenu ({ down, down, down, down, down, down, juce::KeyPress::returnKey }));
+    app.settle();
+    auto* dialog = app.toolbar().getPluginListDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* list = dynamic_cast<juce::PluginListComponent*> (dialog->getContentComponent());
+    ASSERT_NE (list, nullptr);
+
+    const auto before = soundList.getKnownPluginList().getNumTypes();
+    list->scanFor (*vst, files);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list->isScanning(); }, 60000));
+    EXPECT_GE (soundList.getKnownPluginList().getNumTypes(), before + 1);
+    EXPECT_TRUE (soundList.getKnownPluginList().getBlacklistedFiles().isEmpty());
+    // The sound library takes the new plugins into its lists within a second.
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return soundList.hasPlugin ("amsynth_vst", "VST"); }, 3000));
+}
