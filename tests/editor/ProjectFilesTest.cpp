@@ -332,7 +332,9 @@ TEST (ProjectFiles, RealPluginsPlayTheSameAfterSaveAndOpen)
             total += asSaved[i];
         }
         EXPECT_GT (total, 0.1f) << "the note sounds";
-        EXPECT_LT (difference, 0.01f * total) << "the opened project plays as the saved one";
-        EXPECT_GT (fromDefaults, 0.1f * total) << "the state makes a difference";
+        // amsynth's voices differ a little from one instance to the next.
+        EXPECT_LT (difference, 0.05f * total) << "the opened project plays as the saved one";
+        EXPECT_GT (fromDefaults, 0.2f * total) << "the state makes a difference";
+        EXPECT_GT (fromDefaults, 5.0f * difference);
     }
 }

@@ -311,7 +311,8 @@ TEST (Toolbar, RecordButtonMenuSetsTheQuantizationAsOneStep)
     const auto ticked = [&]
     {
         juce::StringArray texts;
-        for (juce::PopupMenu::MenuItemIterator it (record.createMenu()); it.next();)
+        const auto menu = record.createMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().isTicked)
                 texts.add (it.getItem().text);
         return texts.joinIntoString (" ");
@@ -504,10 +505,13 @@ TEST (Toolbar, PluginListScansThisMachinesPluginFolder)
     auto* list = dynamic_cast<juce::PluginListComponent*> (dialog->getContentComponent());
     ASSERT_NE (list, nullptr);
 
-    const auto before = soundList.getKnownPluginList().getNumTypes();
+    // Whatever the list knew of the folder's plugins is forgotten first, so that the scan must find it.
+    auto& known = soundList.getKnownPluginList();
+    for (const auto& type : known.getTypesForFormat (*vst))
+        known.removeType (type);
     list->scanFor (*vst, files);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list->isScanning(); }, 60000));
-    EXPECT_GE (soundList.getKnownPluginList().getNumTypes(), before + 1);
+    EXPECT_EQ (known.getTypesForFormat (*vst).size(), files.size()) << known.createXml()->toString();
     EXPECT_TRUE (soundList.getKnownPluginList().getBlacklistedFiles().isEmpty());
     // The sound library takes the new plugins into its lists within a second.
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return soundList.hasPlugin ("amsynth_vst", "VST"); }, 3000));
