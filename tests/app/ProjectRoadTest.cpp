@@ -20,10 +20,13 @@
 
 namespace
 {
+// X tools, run without the sanitizer runtime that a sanitizer build preloads for the tests.
 juce::String runCommand (const juce::StringArray& command)
 {
+    juce::StringArray withoutPreload { "env", "-u", "LD_PRELOAD" };
+    withoutPreload.addArray (command);
     juce::ChildProcess p;
-    if (! p.start (command))
+    if (! p.start (withoutPreload))
         return {};
     auto out = p.readAllProcessOutput();
     p.waitForProcessToFinish (10000);
@@ -155,8 +158,10 @@ TEST (ProjectRoad, NewTrackSaveAsQuitStartAgainOpen)
 
         // New, from the main menu.
         clickAt (xCentreOf (*window, first->getToolbar().getMenuButton()));
-        TestSupport::pump (300);
-        runCommand ({ "xdotool", "key", "Down", "Return" });
+        ASSERT_TRUE (TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000)) << "no menu";
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        TestSupport::pump (200);
+        runCommand ({ "xdotool", "key", "--window", xWindowOf (*menu), "Down", "Return" });
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return first == nullptr; }, 5000)) << "New did not switch";
         auto* editor = main.getRootEditor();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 3000));
