@@ -18,12 +18,14 @@ RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
 
 void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
 
-RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
+RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
+                        SoundList& soundList, ProjectHost& host, ChoreTimer& chores)
     : root (std::move (r)),
       meterTicker (chores),
-      toolbar (root, undoManager),
+      toolbar (root, undoManager, deviceManager, soundList, host),
       settingsTab (root, undoManager),
       soundTab (root, undoManager),
+      tabBar (root),
       keyboardMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager),
       settingsMacroBar (root.getChildWithName (ModelIds::KEYBOARD), undoManager),
       loopMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, meterTicker),

@@ -9,6 +9,7 @@
 #include "SettingsTab.h"
 #include "SliderBar.h"
 #include "SoundTab.h"
+#include "TabBar.h"
 #include "Toolbar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,8 @@
 #include <array>
 
 class ChoreTimer;
+class ProjectHost;
+class SoundList;
 
 // The content of the main window for one project, laid out at the editor's logical size
 // (the main component scales it). Shows the page that ROOT menu names and the macro bar of the
@@ -26,8 +29,10 @@ class RootEditor : public juce::Component,
                    private juce::FocusChangeListener
 {
 public:
-    // chores: the project's timer, which runs everything of the editor that moves on its own.
-    RootEditor (juce::ValueTree root, juce::UndoManager& undoManager, ChoreTimer& chores);
+    // host: the application, which switches projects and shows what went wrong; chores: the
+    // project's timer, which runs everything of the editor that moves on its own.
+    RootEditor (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
+                SoundList& soundList, ProjectHost& host, ChoreTimer& chores);
     ~RootEditor() override;
 
     void resized() override;
@@ -43,7 +48,8 @@ public:
     };
 
     Toolbar& getToolbar() noexcept { return toolbar; }
-    juce::Component& getTabBar() noexcept { return tabBar; }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    TabBar& getTabBar() noexcept { return tabBar; }
     SettingsTab& getSettingsTab() noexcept { return settingsTab; }
     SoundTab& getSoundTab() noexcept { return soundTab; }
     PageFrame& getLoopTab() noexcept { return loopTab; }
@@ -72,7 +78,7 @@ private:
     SettingsTab settingsTab;
     SoundTab soundTab;
     PageFrame loopTab, sceneTab;
-    juce::Component tabBar;
+    TabBar tabBar;
     MacroBar macroBarBackground;
     KeyboardMacroBar keyboardMacroBar;
     SettingsMacroBar settingsMacroBar;
