@@ -70,8 +70,15 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
     ASSERT_NE (editor, nullptr);
     const auto id = WindowTools::windowId (window);
     WindowTools::run ({ "xdotool", "windowfocus", "--sync", id });
-    // The sounds page (chosen here through the model: the tab bar comes with the toolbar).
-    main.getRoot().setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::sound), nullptr);
+    const auto centreOf = [] (juce::Component& c) { return c.localPointToGlobal (c.getLocalBounds().getCentre()); };
+    // The sounds page, chosen with the tab bar.
+    const auto soundsTab = centreOf (editor->getTabBar().getButton (1));
+    WindowTools::run ({ "xdotool", "mousemove", juce::String (soundsTab.x), juce::String (soundsTab.y), "click", "1" });
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] {
+        return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menu]) == Page::sound;
+    }, 3000));
+    ASSERT_TRUE (editor->getSoundTab().isShowing());
+    TestSupport::pump (600); // past the double-click time of the tab's click
     auto& list = editor->getSoundTab().getPluginList();
     // The fixture synth's button among the VST3 plugins the library knows.
     const auto fixtureButton = [&]() -> PluginButton*
@@ -83,7 +90,6 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
     };
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list.isLayoutPending() && fixtureButton() != nullptr; }));
 
-    const auto centreOf = [] (juce::Component& c) { return c.localPointToGlobal (c.getLocalBounds().getCentre()); };
     const auto format = centreOf (*list.getFormatButton (1));
     WindowTools::run ({ "xdotool", "mousemove", juce::String (format.x), juce::String (format.y), "click", "1" });
     auto& plugin = *fixtureButton();
