@@ -42,7 +42,7 @@ MainComponent::MainComponent()
 
     LookAndFeel::installAsDefault (&lookAndFeel);
 
-    rootEditor = std::make_unique<RootEditor> (root, undoManager, rootProcessor->getChores());
+    rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this, rootProcessor->getChores());
     addAndMakeVisible (*rootEditor);
 
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -115,15 +115,33 @@ void MainComponent::launchRefusalDialog (const juce::String& text)
     options.launchAsync();
 }
 
+void MainComponent::showMessage (const juce::String& text)
+{
+    if (showRefusal)
+        showRefusal (text);
+    else
+        launchRefusalDialog (text);
+}
+
+void MainComponent::switchProjectLater (juce::ValueTree newRoot)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), newRoot]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->loadProject (newRoot);
+                                     });
+}
+
+std::unique_ptr<FileDialogs> MainComponent::createFileDialogs()
+{
+    if (makeFileDialogs)
+        return makeFileDialogs();
+    return std::make_unique<NativeFileDialogs>();
+}
+
 void MainComponent::loadProject (juce::ValueTree newRoot)
 {
-    const auto refuse = [this] (const juce::String& text)
-    {
-        if (showRefusal)
-            showRefusal (text);
-        else
-            launchRefusalDialog (text);
-    };
+    const auto refuse = [this] (const juce::String& text) { showMessage (text); };
 
     if (! ProjectCheck::isCompleteRoot (newRoot))
     {
@@ -173,7 +191,7 @@ void MainComponent::loadProject (juce::ValueTree newRoot)
 
     soundList = std::make_unique<SoundList> (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, presetRoots, knownPlugins.get());
     rootProcessor = std::make_unique<RootProcessor> (root, undoManager, deviceManager, *soundList);
-    rootEditor = std::make_unique<RootEditor> (root, undoManager, rootProcessor->getChores());
+    rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this, rootProcessor->getChores());
     auto newRemote = std::make_unique<Remote> (root, undoManager, deviceManager, rootProcessor->getChores());
     std::swap (remote, newRemote);
     newRemote.reset();

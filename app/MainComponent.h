@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/LookAndFeel.h"
+#include "editor/ProjectHost.h"
 #include "model/SoundList.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -17,7 +18,8 @@ class Remote;
 // the whole run, and the sound library, engine, editor and controller surface of the
 // current project, which it rebuilds when the project changes.
 class MainComponent : public juce::Component,
-                      public juce::ChangeListener
+                      public juce::ChangeListener,
+                      public ProjectHost
 {
 public:
     MainComponent();
@@ -37,6 +39,14 @@ public:
 
     // Shows a refusal; by default the asynchronous dialog. Tests may observe it instead.
     std::function<void (const juce::String& text)> showRefusal;
+
+    // ProjectHost: what the editor's project commands ask of the application.
+    void switchProjectLater (juce::ValueTree newRoot) override;
+    void showMessage (const juce::String& text) override;
+    std::unique_ptr<FileDialogs> createFileDialogs() override;
+
+    // Makes the editor's file dialogs; by default the system's. Tests may answer them instead.
+    std::function<std::unique_ptr<FileDialogs>()> makeFileDialogs;
 
     // "deviceManagerState.xml" in the settings folder.
     static juce::File deviceStateFile();

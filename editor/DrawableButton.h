@@ -17,6 +17,9 @@ public:
                     std::unique_ptr<juce::Drawable> offImage, juce::Colour offColour);
     ~DrawableButton() override;
 
+    // The side of the editor's round icon buttons, and the height of the half-stadium ones.
+    static constexpr int standardSize = 50;
+
     void setColours (juce::Colour onColour, juce::Colour offColour);
 
     juce::Rectangle<float> getImageBounds() const override;

@@ -8,10 +8,8 @@
 
 namespace
 {
-// The framework's shape button keeps 2 pixels free for its drop shadow and fits the shape,
-// proportions kept, into the rest of its bounds: the hexagon it paints is larger than the path.
+// The room the framework's shape button keeps free for its drop shadow.
 constexpr int shadowMarginPixels = 2;
-constexpr float shadowMargin = (float) shadowMarginPixels;
 
 // The framework's shape-button shadow: black at half alpha, blurred 3 pixels, not offset.
 const juce::DropShadow cellShadow { juce::Colours::black.withAlpha (0.5f), 3, {} };
@@ -44,13 +42,6 @@ private:
 
 JUCE_IMPLEMENT_SINGLETON (ShadowCache)
 
-juce::Path asPainted (const juce::Path& shape, int width, int height)
-{
-    const auto area = juce::Rectangle<int> (width, height).toFloat().reduced (shadowMargin);
-    auto p = shape;
-    p.applyTransform (p.getTransformToScaleToFit (area, true));
-    return p;
-}
 } // namespace
 
 HexButton::HexButton()
@@ -65,7 +56,7 @@ void HexButton::resized()
 {
     hexagonPath = HexGeometry::hexagonIn (getLocalBounds());
     setShape (hexagonPath, false, true, false);
-    drawnHexagon = asPainted (hexagonPath, getWidth(), getHeight());
+    drawnHexagon = HexGeometry::paintedCellHexagon (getLocalBounds());
 }
 
 void HexButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

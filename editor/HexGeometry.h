@@ -35,4 +35,16 @@ inline juce::Path hexagonIn (juce::Rectangle<int> box)
                   (float) (box.getWidth() / 2), 0.0f);
     return p;
 }
+// The hexagon a cell paints in its box: the framework's shape button keeps a margin for its drop
+// shadow and fits the shape, proportions kept, into the rest, so a cell's hexagon is larger than
+// the grid's (radius about 37.5 against 34 in a 69 x 80 box). Every cell, button or not, paints
+// this one, so that cells are the same size on every page.
+inline juce::Path paintedCellHexagon (juce::Rectangle<int> box)
+{
+    constexpr float shadowMargin = 2.0f;
+    auto p = hexagonIn (box.withZeroOrigin());
+    p.applyTransform (p.getTransformToScaleToFit (box.withZeroOrigin().toFloat().reduced (shadowMargin), true)
+                          .translated ((float) box.getX(), (float) box.getY()));
+    return p;
+}
 } // namespace HexGeometry

@@ -3,85 +3,117 @@
 
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "model/ValueTreeObjectList.h"
 
 namespace
 {
-// The bar's four knob places lie this far apart around its centre; the third stays empty.
-constexpr int knobStep = 90;
-constexpr int barKnobSize = 50;
-constexpr int barCaptionHeight = 25;
-constexpr int barCaptionGap = 10;
+constexpr int loopKnobSize = 50, loopLabelWidth = 90, loopLabelHeight = 25, loopLabelGap = 10;
+
+void placeLoopKnob (juce::Component& knob, juce::Point<int> centre)
+{
+    knob.setSize (loopKnobSize, loopKnobSize);
+    knob.setCentrePosition (centre);
+}
+
+void placeLoopLabel (juce::Label& label, const juce::Component& knob)
+{
+    label.setSize (loopLabelWidth, loopLabelHeight);
+    label.setCentrePosition (knob.getBounds().getCentreX(), knob.getBottom() + loopLabelGap);
+}
 } // namespace
 
-LoopMacroBar::TrackKnobs::TrackKnobs (juce::ValueTree t, juce::UndoManager& um, MeterRepaintTicker& meterTicker)
-    : track (std::move (t)), gain (track, um, meterTicker), pan (track, um)
+// A track's two knobs on the bar; the meters belong to the loops page's gain knobs.
+struct LoopMacroBar::TrackKnobs
 {
-    gain.hideMeter();
-}
+    TrackKnobs (LoopMacroBar& bar, const juce::ValueTree& track)
+        : node (track), gain (track, bar.undoManager, bar.meters), pan (track, bar.undoManager)
+    {
+        gain.hideMeter();
+        bar.addAndMakeVisible (gain);
+        bar.addAndMakeVisible (pan);
+    }
 
-LoopMacroBar::TrackKnobList::TrackKnobList (LoopMacroBar& b, juce::ValueTree list)
-    : ValueTreeObjectList<TrackKnobs> (std::move (list)), bar (b)
+    juce::ValueTree getNode() const { return node; }
+
+    juce::ValueTree node;
+    TrackGainSlider gain;
+    TrackPanSlider pan;
+};
+
+class LoopMacroBar::Tracks : public ValueTreeObjectList<TrackKnobs>
 {
-    rebuildObjects();
-}
+public:
+    Tracks (LoopMacroBar& b, juce::ValueTree list) : ValueTreeObjectList (std::move (list)), bar (b) { rebuildObjects(); }
+    ~Tracks() override { freeObjects(); }
 
-bool LoopMacroBar::TrackKnobList::isSuitableType (const juce::ValueTree& node) const { return node.hasType (ModelIds::TRACK); }
+private:
+    bool isSuitableType (const juce::ValueTree& node) const override { return node.hasType (ModelIds::TRACK); }
+    std::unique_ptr<TrackKnobs> createObject (const juce::ValueTree& node) override { return std::make_unique<TrackKnobs> (bar, node); }
+    juce::ValueTree nodeOf (const TrackKnobs& knobs) const override { return knobs.getNode(); }
+    void objectAdded (TrackKnobs&) override { changed(); }
+    void objectRemoved (std::unique_ptr<TrackKnobs>&, int) override { changed(); }
+    void objectOrderChanged() override { changed(); }
+    void changed()
+    {
+        bar.resized();
+        bar.update();
+    }
 
-std::unique_ptr<LoopMacroBar::TrackKnobs> LoopMacroBar::TrackKnobList::createObject (const juce::ValueTree& node)
-{
-    auto k = std::make_unique<TrackKnobs> (node, bar.undoManager, bar.meters);
-    bar.addAndMakeVisible (k->gain);
-    bar.addAndMakeVisible (k->pan);
-    return k;
-}
-
-void LoopMacroBar::TrackKnobList::objectRemoved (std::unique_ptr<TrackKnobs>& k, int)
-{
-    bar.removeChildComponent (&k->gain);
-    bar.removeChildComponent (&k->pan);
-    k.reset();
-    bar.changed();
-}
+    LoopMacroBar& bar;
+};
 
 LoopMacroBar::LoopMacroBar (juce::ValueTree list, juce::UndoManager& um, MeterRepaintTicker& meterTicker)
-    : trackList (std::move (list)), undoManager (um), meters (meterTicker), masterGainSlider (trackList, undoManager),
-      controls (*this, trackList)
+    : trackList (std::move (list)), undoManager (um), meters (meterTicker), masterGainSlider (trackList, um)
 {
     trackList.addListener (this);
+    tracks = std::make_unique<Tracks> (*this, trackList);
     addAndMakeVisible (masterGainSlider);
-    const auto caption = [this] (juce::Label& label, const juce::String& text, juce::Colour colour)
-    {
-        label.setText (text, juce::dontSendNotification);
-        label.setJustificationType (juce::Justification::centredTop);
-        label.setColour (juce::Label::textColourId, colour);
-        addAndMakeVisible (label);
+    const std::pair<juce::Label*, std::pair<const char*, juce::Colour>> labels[] {
+        { &trackGainLabel, { "Track Gain", colourPalette::blue } },
+        { &trackPanLabel, { "Track Pan", colourPalette::blue } },
+        { &masterGainLabel, { "Master Gain", colourPalette::offWhite } },
     };
-    caption (trackGainLabel, "Track Gain", colourPalette::blue);
-    caption (trackPanLabel, "Track Pan", colourPalette::blue);
-    caption (masterGainLabel, "Master Gain", colourPalette::offWhite);
-    built = true;
+    for (auto& [label, textAndColour] : labels)
+    {
+        label->setText (textAndColour.first, juce::dontSendNotification);
+        label->setJustificationType (juce::Justification::centredTop);
+        label->setColour (juce::Label::textColourId, textAndColour.second);
+        addAndMakeVisible (*label);
+    }
     update();
 }
 
-LoopMacroBar::~LoopMacroBar() { trackList.removeListener (this); }
-
-void LoopMacroBar::changed()
+LoopMacroBar::~LoopMacroBar()
 {
-    if (! built)
-        return;
-    resized();
-    update();
+    trackList.removeListener (this);
+    tracks.reset();
+}
+
+int LoopMacroBar::getNumTracks() const { return tracks != nullptr ? tracks->size() : 0; }
+
+TrackGainSlider* LoopMacroBar::getGainSlider (int track) const
+{
+    auto* knobs = tracks != nullptr ? (*tracks)[track] : nullptr;
+    return knobs != nullptr ? &knobs->gain : nullptr;
+}
+
+TrackPanSlider* LoopMacroBar::getPanSlider (int track) const
+{
+    auto* knobs = tracks != nullptr ? (*tracks)[track] : nullptr;
+    return knobs != nullptr ? &knobs->pan : nullptr;
 }
 
 void LoopMacroBar::update()
 {
+    if (tracks == nullptr)
+        return; // still being built
     trackGainLabel.setVisible (false);
     trackPanLabel.setVisible (false);
-    for (auto& k : controls.getObjects())
+    for (auto& knobs : tracks->getObjects())
     {
-        const bool armed = (bool) k->track[ModelIds::arm];
-        k->gain.setVisible (armed);
-        k->pan.setVisible (armed);
+        const bool armed = knobs->getNode()[ModelIds::arm];
+        knobs->gain.setVisible (armed);
+        knobs->pan.setVisible (armed);
         if (armed)
         {
             trackGainLabel.setVisible (true);
@@ -90,27 +122,28 @@ void LoopMacroBar::update()
     }
 }
 
-void LoopMacroBar::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+void LoopMacroBar::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
-    if (tree.hasType (ModelIds::TRACK) && property == ModelIds::arm)
+    if (property == ModelIds::arm && node.hasType (ModelIds::TRACK) && node.getParent() == trackList)
         update();
 }
 
 void LoopMacroBar::resized()
 {
     const int cx = getWidth() / 2, cy = getHeight() / 2;
-    const auto place = [] (juce::Component& c, int x, int y, int w, int h)
+    if (tracks != nullptr)
     {
-        c.setSize (w, h);
-        c.setCentrePosition (x, y);
-    };
-    for (auto& k : controls.getObjects())
-    {
-        place (k->gain, cx - 3 * knobStep / 2, cy, barKnobSize, barKnobSize);
-        place (k->pan, cx - knobStep / 2, cy, barKnobSize, barKnobSize);
-        place (trackGainLabel, cx - 3 * knobStep / 2, k->gain.getBottom() + barCaptionGap, knobStep, barCaptionHeight);
-        place (trackPanLabel, cx - knobStep / 2, k->pan.getBottom() + barCaptionGap, knobStep, barCaptionHeight);
+        for (auto& knobs : tracks->getObjects())
+        {
+            placeLoopKnob (knobs->gain, { cx - 135, cy });
+            placeLoopKnob (knobs->pan, { cx - 45, cy });
+        }
     }
-    place (masterGainSlider, cx + 3 * knobStep / 2, cy, barKnobSize, barKnobSize);
-    place (masterGainLabel, cx + 3 * knobStep / 2, masterGainSlider.getBottom() + barCaptionGap, knobStep, barCaptionHeight);
+    placeLoopKnob (masterGainSlider, { cx + 135, cy });
+    // The track captions sit where the knobs are, whether a track is armed or not.
+    trackGainLabel.setSize (loopLabelWidth, loopLabelHeight);
+    trackGainLabel.setCentrePosition (cx - 135, cy + loopKnobSize / 2 + loopLabelGap);
+    trackPanLabel.setSize (loopLabelWidth, loopLabelHeight);
+    trackPanLabel.setCentrePosition (cx - 45, cy + loopKnobSize / 2 + loopLabelGap);
+    placeLoopLabel (masterGainLabel, masterGainSlider);
 }

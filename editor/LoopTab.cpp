@@ -5,11 +5,20 @@
 #include "PageWires.h"
 #include "model/Constants.h"
 #include "model/ModelIds.h"
+#include "surface/KeyboardKnobList.h"
 
 namespace
 {
 constexpr int changeSoundY = 400; // the middle of grid row 6
-constexpr int macroRowWidth = 4 * PageWires::columnWidth;
+constexpr int macroKnobs = 4;
+
+// A track offers macros while it hosts the macro plugin with a preset chosen, armed or not.
+bool offersMacros (const juce::ValueTree& track)
+{
+    return track[ModelIds::pluginName].toString() == KeyboardKnobList::macroPluginName
+           && track[ModelIds::presetName].toString().isNotEmpty();
+}
+constexpr int macroRowWidth = macroKnobs * PageWires::columnWidth;
 // Under the grid the macro wire runs this far inside its edges.
 constexpr int underGridInset = 45;
 } // namespace
@@ -49,6 +58,7 @@ LoopTab::LoopTab (juce::ValueTree r, juce::UndoManager& um, MeterRepaintTicker& 
       undoManager (um),
       meters (meterTicker),
       loopMatrix (trackList, undoManager, rings),
+      trackSoundMatrix (root.getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST), undoManager),
       changeSound (*this, root, Page::loop, Page::trackSound, Icon::soundIconFilled, Icon::soundIconRing, colourPalette::blue, "Change Sound"),
       controls (*this, trackList)
 {
@@ -86,7 +96,7 @@ void LoopTab::update()
         anyArmed = anyArmed || (bool) c->track[ModelIds::arm];
         c->gain.setVisible (! sound);
         c->pan.setVisible (! sound);
-        c->macros.setVisible (! sound && TrackMacroSliders::offersMacros (c->track));
+        c->macros.setVisible (! sound && offersMacros (c->track));
         for (auto* control : std::initializer_list<juce::Component*> { &c->gain, &c->pan, &c->macros })
             control->setEnabled (! controllerLeads);
     }
@@ -155,7 +165,7 @@ void LoopTab::paint (juce::Graphics& g)
             g.setColour (c->macros.isEnabled() ? armColour : ColourRules::disabled (armColour));
             PageWires::draw (g, L + underGridInset, R - underGridInset, y);
             int from = PageWires::fromRightEdge (R, j);
-            for (int k = 0; k < TrackMacroSliders::numKnobs; ++k)
+            for (int k = 0; k < macroKnobs; ++k)
             {
                 const auto knob = c->macros.getKnob (k).getBounds().translated (R, 0);
                 PageWires::draw (g, from, knob.getX(), y);

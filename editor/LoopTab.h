@@ -5,7 +5,8 @@
 #include "LoopHexMatrix.h"
 #include "MeterRepaintTicker.h"
 #include "SubPageSwitch.h"
-#include "TrackMacroSliders.h"
+#include "MacroBars.h"
+#include "SoundMatrices.h"
 #include "TrackSliders.h"
 #include "model/ValueTreeObjectList.h"
 
@@ -68,8 +69,7 @@ private:
     // Set once every member exists: the lists report their first objects before that.
     bool built = false;
     LoopHexMatrix loopMatrix;
-    // The armed track's sound: its matrix comes with the sound page's; until then an empty grid.
-    HexMatrix trackSoundMatrix;
+    TrackSoundHexMatrix trackSoundMatrix;
     SubPageSwitch changeSound;
     TrackControlList controls;
 

@@ -14,14 +14,21 @@ constexpr int tabOverlap = 10;
 constexpr int macroBarHeight = 110;
 } // namespace
 
-RootEditor::PageFrame::PageFrame() { addAndMakeVisible (matrix); }
-
-void RootEditor::PageFrame::resized() { centreMatrix (matrix); }
-
-RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, ChoreTimer& chores)
-    : root (std::move (r)), meterTicker (chores), rings (chores), toolbar (root, undoManager),
-      loopTab (root, undoManager, meterTicker, rings), sceneTab (root, undoManager, rings),
-      loopMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, meterTicker)
+RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
+                        SoundList& soundList, ProjectHost& host, ChoreTimer& chores)
+    : root (std::move (r)),
+      meterTicker (chores),
+      rings (chores),
+      toolbar (root, undoManager, deviceManager, soundList, host),
+      settingsTab (root, undoManager),
+      soundTab (root, undoManager),
+      loopTab (root, undoManager, meterTicker, rings),
+      sceneTab (root, undoManager, rings),
+      tabBar (root),
+      keyboardMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager),
+      settingsMacroBar (root.getChildWithName (ModelIds::KEYBOARD), undoManager),
+      loopMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, meterTicker),
+      sliderBar (root)
 {
     menu.referTo (root, ModelIds::menu, nullptr);
     menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
@@ -31,10 +38,10 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, Chore
 
     addAndMakeVisible (toolbar);
     addAndMakeVisible (tabBar);
-    for (auto* page : std::initializer_list<juce::Component*> { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : pages())
         addChildComponent (*page);
     addAndMakeVisible (macroBarBackground);
-    for (auto* bar : std::initializer_list<juce::Component*> { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar) })
         addChildComponent (*bar);
     addAndMakeVisible (sliderBar);
 
@@ -62,6 +69,8 @@ RootEditor::~RootEditor()
     root.removeListener (this);
 }
 
+std::array<juce::Component*, 4> RootEditor::pages() noexcept { return { &settingsTab, &soundTab, &loopTab, &sceneTab }; }
+
 void RootEditor::updatePageVisibility()
 {
     const int m = menu.get(), r = menuFromRemote.get();
@@ -69,18 +78,19 @@ void RootEditor::updatePageVisibility()
     const auto* shown = findPage (juce::VariantConverter<Page>::fromVar (m));
     const auto* remote = findPage (juce::VariantConverter<Page>::fromVar (r));
     const auto showsTab = [shown] (PageTab tab) { return shown != nullptr && shown->tab == tab; };
-    const auto showsBar = [remote] (MacroBar bar) { return remote != nullptr && remote->macroBar == bar; };
+    const auto showsBar = [remote] (PageMacroBar bar) { return remote != nullptr && remote->macroBar == bar; };
     settingsTab.setVisible (showsTab (PageTab::settings));
     soundTab.setVisible (showsTab (PageTab::sound));
     loopTab.setVisible (showsTab (PageTab::loop));
     sceneTab.setVisible (showsTab (PageTab::scene));
 
-    keyboardMacroBar.setVisible (showsBar (MacroBar::keyboard));
-    settingsMacroBar.setVisible (showsBar (MacroBar::settings));
-    loopMacroBar.setVisible (showsBar (MacroBar::loop));
+    keyboardMacroBar.setVisible (showsBar (PageMacroBar::keyboard));
+    settingsMacroBar.setVisible (showsBar (PageMacroBar::settings));
+    loopMacroBar.setVisible (showsBar (PageMacroBar::loop));
 
     tabBar.setEnabled (! record.get());
-    for (auto* bar : std::initializer_list<juce::Component*> { &keyboardMacroBar, &settingsMacroBar, &loopMacroBar, &sliderBar })
+    for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar),
+                       static_cast<juce::Component*> (&sliderBar) })
         bar->setEnabled (m == r);
 }
 
@@ -117,7 +127,8 @@ void RootEditor::resized()
     versionLabel.setCentrePosition (w - t / 2 - 10, h - 10);
 
     const int barWidth = (int) hexWidth;
-    for (auto* bar : std::initializer_list<juce::Component*> { &macroBarBackground, &keyboardMacroBar, &settingsMacroBar, &loopMacroBar })
+    for (auto* bar : { static_cast<juce::Component*> (&macroBarBackground), static_cast<juce::Component*> (&keyboardMacroBar),
+                       static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar) })
     {
         bar->setSize (barWidth, macroBarHeight);
         bar->setCentrePosition (w / 2, macroBarHeight / 2);
@@ -131,7 +142,7 @@ void RootEditor::resized()
     toolbar.setBounds (0, 0, w, T);
     tabBar.setBounds (0, T - tabOverlap, HexTab::tabBarWidth, R + tabOverlap);
     const int left = juce::jmin (w, HexTab::tabBarWidth);
-    for (auto* page : std::initializer_list<juce::Component*> { &settingsTab, &soundTab, &loopTab, &sceneTab })
+    for (auto* page : pages())
         page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
 }
 

@@ -5,14 +5,23 @@
 #include "HexTab.h"
 #include "LoopMacroBar.h"
 #include "LoopTab.h"
+#include "MacroBars.h"
 #include "MeterRepaintTicker.h"
 #include "RingTicker.h"
 #include "SceneTab.h"
+#include "SettingsTab.h"
+#include "SliderBar.h"
+#include "SoundTab.h"
+#include "TabBar.h"
 #include "Toolbar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class ChoreTimer;
+class ProjectHost;
+class SoundList;
 
 // The content of the main window for one project, laid out at the editor's logical size
 // (the main component scales it). Shows the page that ROOT menu names and the macro bar of the
@@ -23,33 +32,27 @@ class RootEditor : public juce::Component,
                    private juce::FocusChangeListener
 {
 public:
-    // chores: the project's timer, which runs everything of the editor that moves on its own.
-    RootEditor (juce::ValueTree root, juce::UndoManager& undoManager, ChoreTimer& chores);
+    // host: the application, which switches projects and shows what went wrong; chores: the
+    // project's timer, which runs everything of the editor that moves on its own.
+    RootEditor (juce::ValueTree root, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
+                SoundList& soundList, ProjectHost& host, ChoreTimer& chores);
     ~RootEditor() override;
 
     void resized() override;
     void parentHierarchyChanged() override;
 
-    // A page shown as its empty hexagon grid.
-    class PageFrame : public HexTab
-    {
-    public:
-        PageFrame();
-        void resized() override;
-        HexMatrix matrix;
-    };
-
     Toolbar& getToolbar() noexcept { return toolbar; }
-    juce::Component& getTabBar() noexcept { return tabBar; }
-    PageFrame& getSettingsTab() noexcept { return settingsTab; }
-    PageFrame& getSoundTab() noexcept { return soundTab; }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    TabBar& getTabBar() noexcept { return tabBar; }
+    SettingsTab& getSettingsTab() noexcept { return settingsTab; }
+    SoundTab& getSoundTab() noexcept { return soundTab; }
     LoopTab& getLoopTab() noexcept { return loopTab; }
     SceneTab& getSceneTab() noexcept { return sceneTab; }
-    juce::Component& getMacroBarBackground() noexcept { return macroBarBackground; }
-    juce::Component& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
-    juce::Component& getSettingsMacroBar() noexcept { return settingsMacroBar; }
+    MacroBar& getMacroBarBackground() noexcept { return macroBarBackground; }
+    KeyboardMacroBar& getKeyboardMacroBar() noexcept { return keyboardMacroBar; }
+    SettingsMacroBar& getSettingsMacroBar() noexcept { return settingsMacroBar; }
     LoopMacroBar& getLoopMacroBar() noexcept { return loopMacroBar; }
-    juce::Component& getSliderBar() noexcept { return sliderBar; }
+    SliderBar& getSliderBar() noexcept { return sliderBar; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     MeterRepaintTicker& getMeterTicker() noexcept { return meterTicker; }
     RingTicker& getRingTicker() noexcept { return rings; }
@@ -58,6 +61,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void globalFocusChanged (juce::Component* focused) override;
     void updatePageVisibility();
+    std::array<juce::Component*, 4> pages() noexcept;
 
     juce::ValueTree root;
     juce::CachedValue<int> menu, menuFromRemote;
@@ -68,13 +72,16 @@ private:
     // Shared by every progress ring of the clip and scene cells.
     RingTicker rings;
     Toolbar toolbar;
-    PageFrame settingsTab, soundTab;
+    SettingsTab settingsTab;
+    SoundTab soundTab;
     LoopTab loopTab;
     SceneTab sceneTab;
-    juce::Component tabBar;
-    juce::Component macroBarBackground, keyboardMacroBar, settingsMacroBar;
+    TabBar tabBar;
+    MacroBar macroBarBackground;
+    KeyboardMacroBar keyboardMacroBar;
+    SettingsMacroBar settingsMacroBar;
     LoopMacroBar loopMacroBar;
-    juce::Component sliderBar;
+    SliderBar sliderBar;
     juce::ApplicationCommandManager commandManager;
     juce::Label versionLabel;
 

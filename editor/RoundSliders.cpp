@@ -81,9 +81,8 @@ void ArrowVerticalSlider::resized()
 {
     juce::Slider::resized();
 
-    // The framework splits the whole area between the two arrows, under the value, one above the
-    // other, or side by side in a stepper wider than high; each arrow takes only its side of the
-    // value, so a click on the value never steps it.
+    // The framework splits the whole area between the two arrows, under the value; each arrow
+    // takes only its side of the value, so a click on the value never steps it.
     const auto text = getLookAndFeel().getSliderLayout (*this).textBoxBounds;
     juce::Button* up = nullptr;
     juce::Button* down = nullptr;
@@ -92,10 +91,11 @@ void ArrowVerticalSlider::resized()
             (up == nullptr ? up : down) = button;
     if (up == nullptr || down == nullptr)
         return;
-    // The framework adds the increment button first.
-    const auto across = up->getBounds().getUnion (down->getBounds());
-    up->setBounds (up->getBounds().withX (across.getX()).withWidth (across.getWidth()).withBottom (text.getY()));
-    down->setBounds (down->getBounds().withX (across.getX()).withWidth (across.getWidth()).withTop (text.getBottom()));
+    // The framework adds the increment button first. It puts the arrows side by side in a
+    // stepper wider than tall: here they stay above and below the value at any width.
+    const auto area = up->getBounds().getUnion (down->getBounds());
+    up->setBounds (area.withBottom (text.getY()));
+    down->setBounds (area.withTop (text.getBottom()));
 }
 
 void ArrowVerticalSlider::setAccentColour (juce::Colour c) { setTextColours (*this, c); }

@@ -17,6 +17,9 @@ SliderBinding::SliderBinding (EditorSlider& c, juce::ValueTree n, const juce::Id
     control.onDragStart = [this] { gestureStarted(); };
     control.onValueChange = [this] { controlMoved(); };
     refresh();
+    // The control may have had the model's value before its text function was set: setting an
+    // unchanged value leaves its old text.
+    control.updateText();
     node.addListener (this);
 }
 
@@ -73,6 +76,8 @@ void SliderBinding::controlMoved()
             undoManager.beginNewTransaction();
         const double value = shown / options.scale;
         node.setProperty (property, options.wholeNumber ? juce::var ((int) value) : juce::var (value), &undoManager);
+        if (options.alongside != nullptr)
+            options.alongside (before, asked, shown);
     }
     // A rule may write other than the control asked; the control shows what the model holds.
     if (control.getValue() != shownModelValue())

@@ -36,6 +36,9 @@ public:
         // The shown value a change asks for, from the shown value before it and the control's
         // new value; a typed value is asked for as it stands. By default, the control's value.
         std::function<double (double before, double asked, bool typed)> rule;
+        // Writes of other properties that belong to the same undo step as a change, called after
+        // the property's write with the shown values before it, asked for and written.
+        std::function<void (double before, double asked, double written)> alongside;
     };
 
     SliderBinding (EditorSlider& control, juce::ValueTree node, const juce::Identifier& property,

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 ClipList::ClipList (juce::ValueTree clipListTree, juce::UndoManager* um, Playhead& ph, Track& owner, ChoreTimer& chores)
-    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner),
+    : ValueTreeObjectList<Clip> (std::move (clipListTree)), undoManager (um), playhead (ph), track (owner), takePlayback (ph),
       collection (chores, [this] { collectRetired(); })
 {
     quiet = true;
@@ -208,6 +208,7 @@ void ClipList::renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     for (auto* clip : playing)
         clip->render (buffer, midi, from, to, blockStart);
+    takePlayback.render (buffer, midi, from, to, blockStart);
 }
 
 void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart)
@@ -243,6 +244,8 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                 current->stop (buffer, midi, t, blockStart);
                 removeFromPlaying (current);
             }
+            if (mode == TrackMode::exclusiveClips)
+                stopTakePlayback (buffer, midi, t, blockStart);
 
             // A clip launched again while it plays restarts in sync, maybe in another phase:
             // its sounding notes are cut first, on every kind of track.
@@ -279,6 +282,7 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
                     current->stop (buffer, midi, t, blockStart);
                     removeFromPlaying (current);
                 }
+                stopTakePlayback (buffer, midi, t, blockStart);
             }
             break;
 
@@ -351,6 +355,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
                 clip->flushHangingNotes (buffer, midi, s, s);
             clip->start (s, true);
         }
+        takePlayback.restartInSync (buffer, midi, s);
     }
 
     if (takeStopRequest())
@@ -361,6 +366,8 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
             clip->flushHangingNotes (buffer, midi, s, s);
             clip->setNotPlaying();
         }
+        // Its clip joins the playing set when it comes, to resume with the transport.
+        takePlayback.stop (buffer, midi, s, s, TakePlayback::State::resync);
     }
 
     // The block renders the ticks whose nearest sample lies in it: everything half a sample
@@ -377,6 +384,17 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     renderedTo = to;
 
     startTakes (buffer, midi, s, from);
+
+    if (takeJustEnded)
+    {
+        takeJustEnded = false;
+        // A take that ends with the transport stopped starts with its clip, as clips resume.
+        stopTakePlayback (buffer, midi, s, s);
+        if (! isPlaying)
+            takePlayback.expectInSync (endedTake.serial);
+        else
+            takePlayback.begin (endedTake);
+    }
 
     // Stable insertion sort by tick: short queue, and no allocation.
     for (size_t i = 1; i < events.size(); ++i)
@@ -409,29 +427,6 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     retirement.endBlock();
     blockThread.store (nullptr);
     leaveBlock();
-}
-
-void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart, double from)
-{
-    // Apart from the launch queue: a restart, a stop or a recording's start empties the queue,
-    // and a take must survive them all.
-    const bool isPlaying = playhead.isPlaying();
-    takeFifo.drain ([&] (ClipEvent event) {
-        // Undone before it could start: it stays out.
-        if (event.target == nullptr || event.target->isRemoved())
-            return;
-        // Ended with the transport stopped: placed as if at the stopped list's tick 0.
-        if (! isPlaying)
-            event.tick = 0.0;
-        dispatch (event, buffer, midi, blockStart);
-
-        // The take came through the message thread, one or more blocks after it ended: its
-        // loop goes on in phase from its end, or from its loop end when it ended later, and
-        // what fell due since is played late rather than lost (a fixed-length take's first
-        // note lies exactly on its loop end).
-        if (isPlaying && std::find (playing.begin(), playing.end(), event.target) != playing.end())
-            event.target->getPlayer().catchUp (buffer, midi, std::min (event.tick, event.loopEnd), from, blockStart);
-    });
 }
 
 //==============================================================================
@@ -496,44 +491,6 @@ void ClipList::objectRemoved (std::unique_ptr<Clip>& clip, int)
     retire (std::move (clip), nullptr);
 }
 
-void ClipList::addRecordedClip (std::unique_ptr<Clip> clip, double endTick, double loopEnd)
-{
-    if (clip == nullptr)
-        return;
-
-    auto* added = clip.get();
-    auto node = added->getTree();
-    recordedClip = std::move (clip);
-    addingRecordedClip = added;
-
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
-    parent.appendChild (node, undoManager);
-    addingRecordedClip = nullptr;
-    // A take's node is a CLIP: its node adopted the clip.
-    jassert (recordedClip == nullptr);
-    if (recordedClip != nullptr)
-    {
-        recordedClip.reset();
-        return;
-    }
-    added->getLauncher().resetLaunchedScenes();
-
-    ClipEvent event;
-    event.type = ClipEvent::Type::recordEnd;
-    event.tick = endTick;
-    event.target = added;
-    event.loopEnd = loopEnd;
-
-    if (! takeFifo.push (event))
-    {
-        // The audio thread has not run since many takes ended: this one stays in the list,
-        // stopped.
-        added->clearLaunch();
-        added->clearRemoteLaunch();
-    }
-}
-
 bool ClipList::standInForAudioThread()
 {
     if (! claim.tryStandIn (playhead.isDeviceRunning()))
@@ -555,18 +512,6 @@ bool ClipList::standInForAudioThread()
     // ran meanwhile: a block that begins from now on sees only what is published.
     retirement.freeAll();
     return true;
-}
-
-void ClipList::dropTakesOfRemovedClips()
-{
-    // The takes that stay wait for the next block, in their order; only this thread adds takes.
-    FixedList<ClipEvent, 16> kept;
-    takeFifo.drain ([&] (const ClipEvent& event) {
-        if (event.target != nullptr && ! event.target->isRemoved())
-            kept.push_back (event);
-    });
-    for (const auto& event : kept)
-        takeFifo.push (event);
 }
 
 void ClipList::collectRetired()

@@ -4,6 +4,7 @@
 #include "engine/BlockClaim.h"
 #include "engine/Clip.h"
 #include "engine/FixedList.h"
+#include "engine/TakePlayback.h"
 #include "engine/TimedEvent.h"
 #include "engine/TransportRequests.h"
 #include "model/ChoreTimer.h"
@@ -37,8 +38,10 @@ enum class ClipEventType
 // handed over.
 struct ClipEvent : TimedEvent<ClipEventType, Clip>
 {
-    // recordEnd only: the recording's loop end (recording start + loop length).
+    // recordEnd only: the recording's loop end (recording start + loop length), and the
+    // number of the take that the recorder gave it.
     double loopEnd = 0.0;
+    int take = 0;
 };
 
 // The clip engine of one track: one Clip per CLIP child, the track's launch queue, the
@@ -53,8 +56,10 @@ struct ClipEvent : TimedEvent<ClipEventType, Clip>
 // - events queued on the message thread travel through a wait-free FIFO; the audio thread
 //   applies each one with its cancellations as one step at the next block start. Events
 //   queued from inside the block (recorder, scene player) are applied at once;
-// - a finished take's clip joins the owned clips and the tree on the message thread and
-//   travels to the audio thread through a FIFO of its own, which no queue clearing touches;
+// - a finished take plays on the audio thread from the block in which it ends (TakePlayback),
+//   in phase from its loop end; its clip joins the owned clips and the tree on the message
+//   thread and travels to the audio thread through a FIFO of its own, which no queue
+//   clearing touches, and takes over the take's place and sounding notes there;
 // - the queue and the playing set belong to the audio thread and have fixed room: an event
 //   or clip that finds them full is refused, and a refused launch clears its clip's launch
 //   flags, so that the model never shows a launch that will not come.
@@ -89,7 +94,14 @@ public:
     // appends its node to CLIP_LIST as one undoable step and starts it on the audio thread,
     // in the phase in which it was played: its tick 0 at loopEnd, one loop earlier when the
     // take ended (endTick) before it.
-    void addRecordedClip (std::unique_ptr<Clip> clip, double endTick, double loopEnd);
+    void addRecordedClip (std::unique_ptr<Clip> clip, double endTick, double loopEnd, int take = 0);
+
+    // Message thread, before a take can end (the recorder's arm): the room the audio thread
+    // quantises a take in, made once.
+    void prepareForTakes() { takePlayback.prepare(); }
+    // Audio thread, from the recorder's block before this list's own: a take ended. It plays
+    // from this list's block on, until its clip (the same take number) comes.
+    void takeEnded (const TakeEnd& take);
 
     // Room of the launch queue and of the playing set.
     static constexpr int maxQueued = 256;
@@ -123,6 +135,7 @@ private:
     void cancel (bool allClips, const Clip* clip, bool launches, bool stops);
     bool addToPlaying (Clip* clip);
     void startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart, double from);
+    void stopTakePlayback (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double tick, double blockStart);
     void removeFromPlaying (Clip* clip);
     bool isExclusive() const noexcept;
     bool enterBlock() noexcept;
@@ -196,6 +209,12 @@ private:
     // The note-offs that removed clips still owed when the message thread dropped them, sent at
     // the start of the next block.
     HangingNotes owedNoteOffs { playhead };
+    // Audio thread only: a take that ended in this block's recorder stage, played from this
+    // list's block on (its events stay the recorder's, untouched until its next take ends),
+    // and the playing of the take until its clip comes.
+    TakeEnd endedTake;
+    bool takeJustEnded = false;
+    TakePlayback takePlayback;
     // Where the last block's rendering ended, and that block's window end.
     double renderedTo = 0.0;
     double renderedWindowEnd = -1.0;

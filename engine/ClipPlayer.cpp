@@ -42,29 +42,16 @@ ClipPlayer::~ClipPlayer()
 
 std::unique_ptr<ClipPlayer::Pattern> ClipPlayer::buildPattern() const
 {
-    auto sequence = loop.toSequence();
-    quantizer.quantise (sequence, timeSig);
+    const auto sequence = loop.toSequence();
 
-    auto result = std::make_unique<Pattern>();
-    result->reserve ((size_t) sequence.getNumEvents());
+    Pattern steps;
+    steps.reserve ((size_t) sequence.getNumEvents());
     for (const auto* holder : sequence)
-    {
-        const auto& message = holder->message;
-        Step step;
-        step.tick = message.getTimeStamp();
-        step.marker = MidiMessageLoop::markerOf (message);
+        steps.push_back (Step::of (holder->message));
 
-        if (step.marker == MidiMessageLoop::Marker::none)
-        {
-            // Other meta events and longer messages are never sent.
-            if (message.isMetaEvent() || message.getRawDataSize() > 3)
-                continue;
-            step.size = (juce::uint8) message.getRawDataSize();
-            for (int i = 0; i < step.size; ++i)
-                step.bytes[i] = message.getRawData()[i];
-        }
-        result->push_back (step);
-    }
+    Quantizer::Workspace workspace;
+    auto result = std::make_unique<Pattern>();
+    Quantizer::rewrite (steps, quantizer.getSettings(), timeSig, workspace, *result, false);
     return result;
 }
 
@@ -105,10 +92,8 @@ void ClipPlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const j
         publishPattern();
 }
 
-double ClipPlayer::syncedOffset (double x) const noexcept
+double ClipPlayer::syncedOffset (double x, double length, double s) noexcept
 {
-    const auto length = loop.getLength();
-    const auto s = loop.syncTicks.get();
     const auto a = std::fmod (x, length);
     auto result = x;
     result -= a;
@@ -116,6 +101,11 @@ double ClipPlayer::syncedOffset (double x) const noexcept
     if (length <= s + a)
         result += length;
     return result;
+}
+
+double ClipPlayer::syncedOffset (double x) const noexcept
+{
+    return syncedOffset (x, loop.getLength(), loop.syncTicks.get());
 }
 
 bool ClipPlayer::keepsPhaseOnSyncedStart (double x) const noexcept
@@ -153,6 +143,11 @@ void ClipPlayer::start (double x, bool sync)
         }
     }
 
+    markStarted (x);
+}
+
+void ClipPlayer::markStarted (double x)
+{
     startTicks.set (x);
 
     if (playhead.isPlaying())
@@ -163,6 +158,16 @@ void ClipPlayer::start (double x, bool sync)
     launcher.clearOtherRemoteLaunches();
 }
 
+void ClipPlayer::continueFrom (double startTick, double loopOffset, double sync, HangingNotes& sounding)
+{
+    takeNewPattern();
+    offset = loopOffset;
+    placed = true;
+    syncTicks.set (sync);
+    hangingNotes.takeOver (sounding);
+    markStarted (startTick);
+}
+
 void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart)
 {
     if (takeNewPattern())
@@ -171,10 +176,18 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     if (! placed)
         return;
 
-    const auto length = loop.getLength();
+    auto sync = syncTicks.get();
+    const auto before = sync;
+    renderPattern (*pattern, loop.getLength(), offset, sync, hangingNotes, buffer, midi, from, to, blockStart, playhead.getTempo());
+    if (sync != before)
+        syncTicks.set (sync);
+}
+
+void ClipPlayer::renderPattern (const Pattern& steps, double length, double& offset, double& sync, HangingNotes& hangingNotes,
+                                juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart,
+                                const MusicalTime::Tempo& tempo)
+{
     const auto numSamples = buffer.getNumSamples();
-    const auto& tempo = playhead.getTempo();
-    const auto& steps = *pattern;
 
     // A pass that ended before the block would never reach its "END" and stay silent: a take
     // whose clip reaches the audio thread after its loop end was placed so. It moves on by
@@ -187,7 +200,7 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         {
             const auto passes = std::floor (behind / length) + 1.0;
             offset += passes * length;
-            syncTicks.set (syncTicks.get() + passes * length);
+            sync += passes * length;
         }
         break;
     }
@@ -213,7 +226,7 @@ void ClipPlayer::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
         if (step.marker == MidiMessageLoop::Marker::sync)
         {
-            syncTicks.set (syncTicks.get() + length);
+            sync += length;
             continue;
         }
 

@@ -30,14 +30,8 @@ class ClipPlayer : public juce::ValueTree::Listener
 public:
     // One event of the quantised loop, in loop ticks: a MIDI message of up to three bytes or
     // one of the loop's markers.
-    struct Step
-    {
-        double tick = 0.0;
-        juce::uint8 bytes[3] {};
-        juce::uint8 size = 0;
-        MidiMessageLoop::Marker marker = MidiMessageLoop::Marker::none;
-    };
-    using Pattern = std::vector<Step>;
+    using Step = Quantizer::Step;
+    using Pattern = Quantizer::Steps;
 
     ClipPlayer (juce::ValueTree clipTree, Playhead& playhead, ClipLauncher& launcher);
     ~ClipPlayer() override;
@@ -50,6 +44,11 @@ public:
     // are measured from it.
     void start (double tick, bool sync);
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart);
+    // Takes over a loop that already plays from the same pattern (a finished take, played by
+    // its clip list until its clip arrived): its tick 0 at `offset`, its sync point as it
+    // stands, and the notes it still owes, which this player now ends. `startTick` is where
+    // the loop was started.
+    void continueFrom (double startTick, double offset, double syncTicks, HangingNotes& sounding);
     // Plays late, at the block's first sample, what the pass in progress at `until` holds
     // from `since` to `until`: a take's clip that reaches the block after its loop end goes
     // on in phase without losing the notes that fell due meanwhile. Passes already over stay
@@ -72,6 +71,14 @@ public:
     double getLoopLength() const noexcept { return loop.endTicks.get(); }
     int getNumHangingNotes() const noexcept { return hangingNotes.size(); }
 
+    // Audio thread: renders a placed pattern, looping at its "END": the loop's tick 0 lies at
+    // `offset` and moves on a loop length at each pass; `sync` follows the sync point passed.
+    static void renderPattern (const Pattern& steps, double length, double& offset, double& sync, HangingNotes& hanging,
+                               juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double to, double blockStart,
+                               const MusicalTime::Tempo& tempo);
+    // Where a start in sync at tick x puts the tick 0 of a loop of this length and sync point.
+    static double syncedOffset (double x, double length, double sync) noexcept;
+
     // Tests only: called on the audio thread between its reading of the pattern slot and its
     // taking of what it read, so that a test can publish a pattern in exactly that gap.
     static inline std::atomic<void (*)()> afterPatternSlotRead { nullptr };
@@ -84,6 +91,8 @@ private:
     bool takeNewPattern() noexcept;
     // Audio thread: where a start in sync at the tick puts the loop's tick 0.
     double syncedOffset (double tick) const noexcept;
+    // Audio thread: what a start writes besides the place.
+    void markStarted (double tick);
 
     juce::ValueTree tree;
     MidiMessageLoop loop;

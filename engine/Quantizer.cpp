@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Quantizer.h"
 
-#include "engine/MidiMessageLoop.h"
 #include "model/ModelIds.h"
 #include "model/MusicalTime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
-#include <vector>
 
 Quantizer::Quantizer (const juce::ValueTree& node)
     : tree (node)
@@ -21,128 +20,251 @@ Quantizer::Quantizer (const juce::ValueTree& node)
 
 Quantizer::~Quantizer() = default;
 
+Quantizer::Settings Quantizer::getSettings() const noexcept
+{
+    return { quantization.get(), adjustNoteStart.get(), adjustNoteEnd.get(), adjustNoteExpression.get(), amount.get() };
+}
+
+void Quantizer::Workspace::reserve (size_t events)
+{
+    // A loop's note-ons are at most half its events when each has its note-off, as every
+    // take's has.
+    const auto maxNotes = events / 2 + 1;
+    notes.reserve (maxNotes);
+    byKey.reserve (maxNotes);
+    kept.reserve (maxNotes);
+    firstOrder.reserve (maxNotes);
+    links.reserve (2 * maxNotes);
+    nextOfKey.reserve (events);
+    expression.reserve (events);
+    out.reserve (2 * events);
+
+    // Written once here, so that the first rewrite does not take the memory's first-touch
+    // faults on the thread that runs it.
+    const auto touch = [] (auto& v) {
+        v.resize (v.capacity());
+        v.clear();
+    };
+    touch (notes);
+    touch (byKey);
+    touch (kept);
+    touch (firstOrder);
+    touch (links);
+    touch (nextOfKey);
+    touch (expression);
+    touch (out);
+}
+
 namespace
 {
-// Channel pressure, pitch bend and controller 74 (brightness) shape a sounding note; they
-// travel with the note they lie in.
-bool isExpressionOn (const juce::MidiMessage& message, int channel) noexcept
+using Step = Quantizer::Step;
+
+bool isNoteOn (const Step& s) noexcept { return s.size == 3 && (s.bytes[0] & 0xf0) == 0x90 && s.bytes[2] != 0; }
+bool isNoteOff (const Step& s) noexcept
 {
-    const auto* data = message.getRawData();
-    const auto status = data[0];
+    return s.size == 3 && ((s.bytes[0] & 0xf0) == 0x80 || ((s.bytes[0] & 0xf0) == 0x90 && s.bytes[2] == 0));
+}
+int keyOf (const Step& s) noexcept { return (s.bytes[0] & 0x0f) * 128 + (s.bytes[1] & 0x7f); }
 
-    if (status >= 0xf0 || (status & 0x0f) + 1 != channel)
-        return false;
+// Channel pressure, pitch bend and controller 74 (brightness) shape a sounding note; they
+// travel with the note they lie in. The channel (0-15) of such an event, or -1.
+int expressionChannel (const Step& s) noexcept
+{
+    if (s.size == 0 || s.bytes[0] >= 0xf0)
+        return -1;
 
-    switch (status & 0xf0)
+    switch (s.bytes[0] & 0xf0)
     {
         case 0xd0:
-        case 0xe0: return true;
-        case 0xb0: return message.getRawDataSize() >= 2 && data[1] == 74;
-        default:   return false;
+        case 0xe0: return s.bytes[0] & 0x0f;
+        case 0xb0: return s.size >= 2 && s.bytes[1] == 74 ? s.bytes[0] & 0x0f : -1;
+        default:   return -1;
     }
+}
+
+// A push that would outgrow the reserved room is refused when the room is fixed.
+template <typename T>
+bool pushWithin (std::vector<T>& v, const T& value, bool fixedRoom)
+{
+    if (fixedRoom && v.size() == v.capacity())
+        return false;
+    v.push_back (value);
+    return true;
 }
 } // namespace
 
-void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& timeSig) const
+bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSig& timeSig, Workspace& w, Steps& result, bool fixedRoom)
 {
-    const int mode = quantization.get();
-    const bool moveStart = adjustNoteStart.get();
-    const bool moveEnd = adjustNoteEnd.get();
-    const bool moveExpression = adjustNoteExpression.get();
-    const int strength = amount.get();
+    result.clear();
+    w.notes.clear();
+    w.byKey.clear();
+    w.kept.clear();
+    w.out.clear();
+    w.firstOrder.clear();
+    w.links.clear();
 
-    const auto nearest = [&] (double t) { return MusicalTime::quantiseNearest (mode, t, timeSig, strength); };
+    const auto n = in.size();
+    if (fixedRoom && (w.nextOfKey.capacity() < n || w.expression.capacity() < n))
+        return false;
 
-    sequence.updateMatchedPairs();
+    const auto nearest = [&] (double t) { return MusicalTime::quantiseNearest (settings.quantization, t, timeSig, settings.amount); };
 
     double syncMarker = 0.0, startMarker = 0.0, endMarker = 0.0;
     bool inTimeOrder = true;
-    double previousTime = 0.0;
-
-    for (int i = 0; i < sequence.getNumEvents(); ++i)
+    for (size_t i = 0; i < n; ++i)
     {
-        const auto& message = sequence.getEventPointer (i)->message;
-        const auto time = message.getTimeStamp();
-
-        if (i > 0 && time < previousTime)
+        if (i > 0 && in[i].tick < in[i - 1].tick)
             inTimeOrder = false;
-        previousTime = time;
 
-        switch (MidiMessageLoop::markerOf (message))
+        switch (in[i].marker)
         {
-            case MidiMessageLoop::Marker::sync:  syncMarker = time; break;
-            case MidiMessageLoop::Marker::start: startMarker = time; break;
-            case MidiMessageLoop::Marker::end:   endMarker = time; break;
+            case MidiMessageLoop::Marker::sync:  syncMarker = in[i].tick; break;
+            case MidiMessageLoop::Marker::start: startMarker = in[i].tick; break;
+            case MidiMessageLoop::Marker::end:   endMarker = in[i].tick; break;
             default: break;
         }
     }
 
     // The grid counts from the sync point, so that it lines up with the song's bars however
-    // the recording was cut.
-    sequence.addTimeToMessages (-syncMarker);
+    // the recording was cut. Times below are in that frame until placed.
+    const auto minusSync = -syncMarker;
+    const auto relative = [minusSync] (const Step& s) { return s.tick + minusSync; };
+    const auto endTime = n > 0 ? relative (in[n - 1]) : 0.0;
 
-    const auto endTime = sequence.getEndTime();
-    const auto* const first = sequence.begin();
-    const auto* const last = sequence.end();
+    // Each note-on's note-off: the next note message of its key, when it is a note-off; a
+    // note-on of the key that comes first ends it there.
+    w.nextOfKey.assign (n, -1);
+    w.nextNote.fill (-1);
+    for (auto i = n; i-- > 0;)
+    {
+        if (! isNoteOn (in[i]) && ! isNoteOff (in[i]))
+            continue;
+        auto& next = w.nextNote[(size_t) keyOf (in[i])];
+        w.nextOfKey[i] = next;
+        next = (int) i;
+    }
 
-    const auto noteOffOf = [] (const juce::MidiMessageSequence::MidiEventHolder& holder) {
-        return holder.noteOffObject != nullptr
-                   ? holder.noteOffObject->message
-                   : juce::MidiMessage::noteOff (holder.message.getChannel(), holder.message.getNoteNumber(), (juce::uint8) 0);
-    };
+    // Each channel's expression, in input order, so that a note looks only at its own.
+    w.expressionStart.fill (0);
+    for (size_t i = 0; i < n; ++i)
+        if (const auto channel = expressionChannel (in[i]); channel >= 0)
+            ++w.expressionStart[(size_t) channel + 1];
+    for (size_t c = 1; c < w.expressionStart.size(); ++c)
+        w.expressionStart[c] += w.expressionStart[c - 1];
+    w.expression.resize ((size_t) w.expressionStart.back());
+    {
+        auto next = w.expressionStart;
+        for (size_t i = 0; i < n; ++i)
+            if (const auto channel = expressionChannel (in[i]); channel >= 0)
+                w.expression[(size_t) next[(size_t) channel]++] = (int) i;
+    }
 
     // Where a time of the sync point's frame lies in the loop: back from the sync point, and
     // pulled round to the loop's end when the grid moved it before the start.
     const auto loopLength = endMarker - startMarker;
+    const bool roundTheLoop = loopLength > 0.0;
     const auto place = [&] (double t) {
         t += syncMarker;
         return t < startMarker ? t + loopLength : t;
     };
 
-    struct MovedNote
+    for (size_t i = 0; i < n; ++i)
     {
-        int channel, noteNumber;
-        double recordedStart, recordedEnd; // as played
-        double gridStart, gridEnd;         // as the grid moved them; the expression follows these
-        double start, end;                 // placed in the loop, cut where the next note of the key starts
-        bool dropped = false;
-        int endsBefore = -1;               // the note at whose start this one was cut
-    };
-    std::vector<MovedNote> notes;
-
-    for (const auto* holder : sequence)
-    {
-        const auto& message = holder->message;
-        if (! message.isNoteOn())
+        const auto& on = in[i];
+        if (! isNoteOn (on))
             continue;
 
-        const auto noteStart = message.getTimeStamp();
-        const auto noteEnd = holder->noteOffObject != nullptr ? noteOffOf (*holder).getTimeStamp() : std::max (noteStart, endTime);
+        Workspace::MovedNote note {};
+        note.channel = (on.bytes[0] & 0x0f) + 1;
+        note.noteNumber = on.bytes[1] & 0x7f;
+        note.noteOn = (int) i;
+        note.recordedStart = relative (on);
 
+        const auto next = w.nextOfKey[i];
+        const juce::uint8 madeUp[3] { (juce::uint8) (0x80 | (on.bytes[0] & 0x0f)), (juce::uint8) note.noteNumber, 0 };
+        if (next >= 0 && isNoteOff (in[(size_t) next]))
+        {
+            note.noteOff = next;
+            note.recordedEnd = relative (in[(size_t) next]);
+            std::copy (in[(size_t) next].bytes, in[(size_t) next].bytes + 3, note.noteOffBytes);
+        }
+        else
+        {
+            note.noteOff = -2;
+            note.recordedEnd = next >= 0 ? relative (in[(size_t) next]) : std::max (note.recordedStart, endTime);
+            std::copy (madeUp, madeUp + 3, note.noteOffBytes);
+        }
+
+        const auto noteStart = note.recordedStart, noteEnd = note.recordedEnd;
         auto newStart = noteStart;
         auto newEnd = noteEnd;
 
-        if (moveStart)
+        if (settings.adjustNoteStart)
         {
             newStart = nearest (noteStart);
             newEnd = std::min (endTime, noteEnd + (newStart - noteStart));
         }
 
-        if (moveEnd)
+        if (settings.adjustNoteEnd)
             newEnd = nearest (noteEnd);
 
-        // A note moved onto or past the loop's end would never be struck: it starts the next pass.
-        auto placedStart = place (newStart);
-        if (placedStart >= endMarker && loopLength > 0.0)
-            placedStart -= loopLength;
-        // A note-off at or past the loop's end would come round only after the next pass's
-        // "END" had moved the loop on again, and the note would ring across the wrap: it ends
-        // at the loop end, before the next pass begins. (One pulled round from the start ends
-        // in the next pass, where it was played.)
-        auto placedEnd = place (newEnd);
-        if (loopLength > 0.0 && placedEnd > endMarker && placedStart <= placedEnd)
-            placedEnd = endMarker;
-        notes.push_back ({ message.getChannel(), message.getNoteNumber(), noteStart, noteEnd, newStart, newEnd, placedStart, placedEnd });
+        // A note that the grid moved out of the loop would never be struck: one pulled before
+        // the start re-enters at the end, one pushed onto or past the end starts the next pass
+        // (a grid longer than the loop may move it by several). Its length, note-off and
+        // expression move with it.
+        const auto rawStart = newStart + syncMarker;
+        double shift = 0.0;
+        if (roundTheLoop && ! (startMarker <= rawStart && rawStart < endMarker) && std::isfinite (rawStart))
+        {
+            shift = rawStart < startMarker && rawStart + loopLength >= startMarker
+                        ? loopLength
+                        : -std::floor ((rawStart - startMarker) / loopLength) * loopLength;
+            if (rawStart + shift >= endMarker)
+                shift -= loopLength;
+            if (rawStart + shift < startMarker)
+                shift += loopLength;
+        }
+
+        // Pushed past the end, the note keeps the length the grid gave it rather than being
+        // cut where the loop's last event lies.
+        if (shift < 0.0 && settings.adjustNoteStart && ! settings.adjustNoteEnd)
+            newEnd = noteEnd + (newStart - noteStart);
+
+        note.gridStart = newStart;
+        note.gridEnd = newEnd;
+        note.shift = shift;
+
+        if (shift == 0.0)
+        {
+            note.start = roundTheLoop ? rawStart : place (newStart);
+            // A note-off at or past the loop's end would come round only after the next pass's
+            // "END" had moved the loop on again, and the note would ring across the wrap: it
+            // ends at the loop end, before the next pass begins.
+            note.end = place (newEnd);
+            // A grid longer than the loop may move an end by more than a loop.
+            if (roundTheLoop && note.end < startMarker)
+                note.end += std::ceil ((startMarker - note.end) / loopLength) * loopLength;
+            if (roundTheLoop && note.end > endMarker && note.start <= note.end)
+                note.end = endMarker;
+        }
+        else
+        {
+            note.start = rawStart + shift;
+            // An end past the loop's end lies in the next pass, where the note goes on sounding.
+            note.end = newEnd + syncMarker + shift;
+            if (note.end > endMarker)
+            {
+                note.end -= std::ceil ((note.end - endMarker) / loopLength) * loopLength;
+                note.endWraps = true;
+            }
+            else if (note.end < startMarker)
+            {
+                note.end += std::ceil ((startMarker - note.end) / loopLength) * loopLength;
+            }
+        }
+
+        if (! pushWithin (w.notes, note, fixedRoom))
+            return false;
     }
 
     // Two notes of one key moved onto each other would strike the key while it sounds: the
@@ -150,27 +272,33 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
     // played stays, as long as the longer. This is judged where the notes lie in the loop, read
     // round it (a key's first note follows its last one a loop later): a note pulled round
     // from the start can land on another.
-    const bool roundTheLoop = loopLength > 0.0;
-    const auto soundsUntil = [&] (const MovedNote& n) { return n.end < n.start && roundTheLoop ? n.end + loopLength : n.end; };
-    const auto sameKey = [] (const MovedNote& a, const MovedNote& b) { return a.channel == b.channel && a.noteNumber == b.noteNumber; };
+    auto& notes = w.notes;
+    const auto soundsUntil = [&] (const Workspace::MovedNote& m) {
+        return roundTheLoop && (m.endWraps || m.end < m.start) ? m.end + loopLength : m.end;
+    };
 
-    std::vector<size_t> byKey (notes.size());
-    std::iota (byKey.begin(), byKey.end(), size_t { 0 });
-    std::stable_sort (byKey.begin(), byKey.end(), [&] (size_t a, size_t b) {
+    w.byKey.resize (notes.size());
+    std::iota (w.byKey.begin(), w.byKey.end(), size_t { 0 });
+    // Ties by index keep the order of playing, without the buffer a stable sort would take.
+    std::sort (w.byKey.begin(), w.byKey.end(), [&] (size_t a, size_t b) {
         const auto& x = notes[a];
         const auto& y = notes[b];
         if (x.channel != y.channel)
             return x.channel < y.channel;
         if (x.noteNumber != y.noteNumber)
             return x.noteNumber < y.noteNumber;
-        return x.start < y.start;
+        if (x.start != y.start)
+            return x.start < y.start;
+        return a < b;
     });
 
-    std::vector<size_t> kept;
+    const auto& byKey = w.byKey;
+    auto& kept = w.kept;
+    const auto sameKey = [&] (size_t a, size_t b) { return notes[a].channel == notes[b].channel && notes[a].noteNumber == notes[b].noteNumber; };
     for (size_t groupBegin = 0; groupBegin < byKey.size();)
     {
         auto groupEnd = groupBegin + 1;
-        while (groupEnd < byKey.size() && sameKey (notes[byKey[groupBegin]], notes[byKey[groupEnd]]))
+        while (groupEnd < byKey.size() && sameKey (byKey[groupBegin], byKey[groupEnd]))
             ++groupEnd;
 
         kept.clear();
@@ -181,7 +309,10 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
             {
                 auto& earlier = notes[kept.back()];
                 if (soundsUntil (earlier) > soundsUntil (note))
+                {
                     note.end = earlier.end;
+                    note.endWraps = earlier.endWraps;
+                }
                 earlier.dropped = true;
                 kept.back() = byKey[k];
             }
@@ -202,8 +333,9 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
             const auto nextStart = notes[next].start + (wraps ? loopLength : 0.0);
             if (soundsUntil (note) >= nextStart)
             {
-                if (soundsUntil (note) > nextStart)
-                    note.end = notes[next].start;
+                // Also when the two only meet: round the loop, rounding may leave an end a
+                // hair after the start it meets, where it would sort after that note-on.
+                note.end = notes[next].start;
                 note.endsBefore = (int) next;
             }
         }
@@ -213,89 +345,163 @@ void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& ti
     // The rewritten loop, in the order of time and, at equal times, of writing (a note's
     // expression before its note-off), except that a note cut where the next of its key starts
     // ends before that one begins.
-    struct Out
-    {
-        double time;
-        double order;
-        juce::MidiMessage message;
-        int note = -1;       // the note whose note-on or note-off this is
-        bool noteOn = false;
-    };
-    std::vector<Out> out;
-    std::vector<double> firstOrder (notes.size(), 0.0);
+    auto& out = w.out;
+    w.firstOrder.resize (notes.size(), 0.0);
     double order = 0.0;
     size_t noteIndex = 0;
 
-    for (const auto* holder : sequence)
-    {
-        const auto& message = holder->message;
+    const auto copyOf = [] (const Step& s, int source) {
+        auto copy = s;
+        copy.source = source;
+        copy.noteOff = -1;
+        return copy;
+    };
 
-        if (MidiMessageLoop::markerOf (message) != MidiMessageLoop::Marker::none)
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto& step = in[i];
+
+        if (step.marker != MidiMessageLoop::Marker::none)
         {
-            out.push_back ({ place (message.getTimeStamp()), order++, message });
+            if (! pushWithin (out, { place (relative (step)), order++, copyOf (step, (int) i) }, fixedRoom))
+                return false;
             continue;
         }
 
-        if (! message.isNoteOn())
+        if (! isNoteOn (step))
             continue;
 
         const auto index = noteIndex++;
         const auto& note = notes[index];
         const auto noteStart = note.recordedStart, noteEnd = note.recordedEnd;
         const auto newStart = note.gridStart, newEnd = note.gridEnd;
-        firstOrder[index] = order;
+        w.firstOrder[index] = order;
 
         // In time order only the events from the note's start onwards can lie inside it.
-        const auto* from = inTimeOrder ? std::partition_point (first, last, [noteStart] (const auto* h)
-                                                               { return h->message.getTimeStamp() < noteStart; })
-                                       : first;
-        const auto channel = message.getChannel();
+        const auto* channelFirst = w.expression.data() + w.expressionStart[(size_t) note.channel - 1];
+        const auto* channelLast = w.expression.data() + w.expressionStart[(size_t) note.channel];
+        const auto* from = inTimeOrder ? std::partition_point (channelFirst, channelLast,
+                                                               [&] (int j) { return relative (in[(size_t) j]) < noteStart; })
+                                       : channelFirst;
 
-        for (const auto* other = from; other != last; ++other)
+        for (const auto* j = from; j != channelLast; ++j)
         {
-            const auto& expression = (*other)->message;
-            const auto time = expression.getTimeStamp();
+            const auto& expression = in[(size_t) *j];
+            const auto time = relative (expression);
 
             if (inTimeOrder && time > noteEnd)
                 break;
 
-            if (time < noteStart || time > noteEnd || ! isExpressionOn (expression, channel))
+            if (time < noteStart || time > noteEnd)
                 continue;
 
-            auto newTime = time;
+            double placed;
+            if (settings.adjustNoteExpression)
+            {
+                const auto newTime = noteEnd != noteStart ? newStart + (time - noteStart) * (newEnd - newStart) / (noteEnd - noteStart)
+                                                          : newStart;
+                if (note.shift == 0.0)
+                {
+                    placed = place (newTime);
+                }
+                else
+                {
+                    // With its note, round the loop; what lies past the end, in the next pass.
+                    placed = newTime + syncMarker + note.shift;
+                    if (placed > endMarker)
+                        placed -= loopLength;
+                }
+            }
+            else
+            {
+                placed = place (time);
+            }
 
-            if (moveExpression)
-                newTime = noteEnd != noteStart ? newStart + (time - noteStart) * (newEnd - newStart) / (noteEnd - noteStart)
-                                               : newStart;
-
-            out.push_back ({ place (newTime), order++, expression });
+            if (! pushWithin (out, { placed, order++, copyOf (expression, *j) }, fixedRoom))
+                return false;
         }
 
         if (! note.dropped)
         {
-            out.push_back ({ note.start, order++, message, (int) index, true });
-            out.push_back ({ note.end, order++, noteOffOf (*holder), (int) index, false });
+            Step off;
+            std::copy (note.noteOffBytes, note.noteOffBytes + 3, off.bytes);
+            off.size = 3;
+            off.tick = note.end;
+            off.source = note.noteOff >= 0 ? note.noteOff : -1;
+
+            if (! pushWithin (out, { note.start, order++, copyOf (step, (int) i), (int) index, true }, fixedRoom)
+                || ! pushWithin (out, { note.end, order++, off, (int) index, false }, fixedRoom))
+                return false;
         }
     }
 
     for (auto& o : out)
         if (o.note >= 0 && ! o.noteOn && notes[(size_t) o.note].endsBefore >= 0)
-            o.order = firstOrder[(size_t) notes[(size_t) o.note].endsBefore] - 0.5;
+            o.order = w.firstOrder[(size_t) notes[(size_t) o.note].endsBefore] - 0.5;
 
-    std::sort (out.begin(), out.end(), [] (const Out& a, const Out& b) { return a.time < b.time || (a.time == b.time && a.order < b.order); });
+    std::sort (out.begin(), out.end(), [] (const Workspace::Out& a, const Workspace::Out& b) {
+        return a.time < b.time || (a.time == b.time && a.order < b.order);
+    });
+
+    if (fixedRoom && result.capacity() < out.size())
+        return false;
 
     // Each note-on linked to its own note-off, also one that lies before it, round the loop.
-    std::vector<std::pair<juce::MidiMessageSequence::MidiEventHolder*, juce::MidiMessageSequence::MidiEventHolder*>> links (notes.size());
-    juce::MidiMessageSequence result;
+    w.links.assign (2 * notes.size(), -1);
     for (const auto& o : out)
     {
-        auto* added = result.addEvent (o.message.withTimeStamp (o.time));
+        auto step = o.step;
+        step.tick = o.time;
         if (o.note >= 0)
-            (o.noteOn ? links[(size_t) o.note].first : links[(size_t) o.note].second) = added;
+            w.links[2 * (size_t) o.note + (o.noteOn ? 0 : 1)] = (int) result.size();
+        result.push_back (step);
     }
-    for (const auto& [on, off] : links)
-        if (on != nullptr)
-            on->noteOffObject = off;
+    for (size_t k = 0; k < notes.size(); ++k)
+        if (const auto on = w.links[2 * k]; on >= 0)
+            result[(size_t) on].noteOff = w.links[2 * k + 1];
 
-    sequence.swapWith (result);
+    return true;
+}
+
+Quantizer::Step Quantizer::Step::of (const juce::MidiMessage& message)
+{
+    Step step;
+    step.tick = message.getTimeStamp();
+    step.marker = MidiMessageLoop::markerOf (message);
+    if (step.marker == MidiMessageLoop::Marker::none && ! message.isMetaEvent() && message.getRawDataSize() <= 3)
+    {
+        step.size = (juce::uint8) message.getRawDataSize();
+        std::copy (message.getRawData(), message.getRawData() + step.size, step.bytes);
+    }
+    return step;
+}
+
+void Quantizer::quantise (juce::MidiMessageSequence& sequence, const TimeSig& timeSig) const
+{
+    const auto settings = getSettings();
+
+    Steps steps;
+    steps.reserve ((size_t) sequence.getNumEvents());
+    for (const auto* holder : sequence)
+        steps.push_back (Step::of (holder->message));
+
+    Workspace workspace;
+    Steps result;
+    rewrite (steps, settings, timeSig, workspace, result, false);
+
+    juce::MidiMessageSequence rewritten;
+    std::vector<juce::MidiMessageSequence::MidiEventHolder*> added;
+    added.reserve (result.size());
+    for (const auto& step : result)
+    {
+        const auto message = step.source >= 0 && step.marker != MidiMessageLoop::Marker::none
+                                 ? sequence.getEventPointer (step.source)->message
+                                 : juce::MidiMessage (step.bytes, (int) step.size);
+        added.push_back (rewritten.addEvent (message.withTimeStamp (step.tick)));
+    }
+    for (size_t i = 0; i < result.size(); ++i)
+        if (result[i].noteOff >= 0)
+            added[i]->noteOffObject = added[(size_t) result[i].noteOff];
+
+    sequence.swapWith (rewritten);
 }

@@ -73,7 +73,7 @@ void Recorder::deliverTake()
 {
     auto taken = createClip();
     if (taken.clip != nullptr)
-        clipList.addRecordedClip (std::move (taken.clip), taken.endTicks, taken.loopEnd);
+        clipList.addRecordedClip (std::move (taken.clip), taken.endTicks, taken.loopEnd, taken.take);
 }
 
 void Recorder::arm()
@@ -87,6 +87,13 @@ void Recorder::arm()
     deliverTake();
 
     timeSig = playhead.getTimeSig();
+    // What a new clip's QUANTIZER holds besides its grid, read from the same defaults.
+    const auto defaults = ModelDefaults::createQuantizer (0);
+    clipQuantizer.adjustNoteStart = defaults[ModelIds::adjustNoteStart];
+    clipQuantizer.adjustNoteEnd = defaults[ModelIds::adjustNoteEnd];
+    clipQuantizer.adjustNoteExpression = defaults[ModelIds::adjustNoteExpression];
+    clipQuantizer.amount = defaults[ModelIds::amount];
+    clipList.prepareForTakes();
 
     endTick.store (unset);
     startTick.store (unset);
@@ -371,8 +378,26 @@ void Recorder::end()
             takeLoopLength = loopLength;
             takeLoopEnd = start + loopLength;
             takeEndTick = stopAt == unset ? takeLoopEnd : stopAt;
+            // Read once, so that the clip and the take's playback quantise alike.
+            takeQuantization = clipList.getTrack().getTrackList().getQuantization();
+            takeSerial = ++takesEnded;
             std::swap (events, take);
             takeNumEvents = numEvents;
+
+            // It plays on from here, in phase, on this block's clip list stage.
+            TakeEnd ended;
+            ended.events = take.data();
+            ended.numEvents = takeNumEvents;
+            ended.loopLength = takeLoopLength;
+            ended.syncOffset = takeSyncOffset;
+            ended.loopEnd = takeLoopEnd;
+            ended.endTick = takeEndTick;
+            ended.quantizer = clipQuantizer;
+            ended.quantizer.quantization = takeQuantization;
+            ended.timeSig = &timeSig;
+            ended.serial = takeSerial;
+            clipList.takeEnded (ended);
+
             takeReady.store (true, std::memory_order_release);
         }
     }
@@ -410,7 +435,7 @@ Recorder::RecordedClip Recorder::createClip()
         sequence.addEvent (juce::MidiMessage (event.bytes, (int) event.size, event.tick));
     }
 
-    const int quantization = clipList.getTrack().getTrackList().getQuantization();
+    const int quantization = takeQuantization;
     auto loop = ModelDefaults::createMidiMessageLoop (sequence, takeLoopLength, takeSyncOffset);
     auto clipTree = ModelDefaults::createClip (loop, timeSig.tree, quantization);
 
@@ -418,6 +443,7 @@ Recorder::RecordedClip Recorder::createClip()
     result.endTicks = takeEndTick;
     result.loopEnd = takeLoopEnd;
     result.startTicks = clipStartFor (takeLoopEnd, takeLoopLength, takeEndTick);
+    result.take = takeSerial;
 
     takeReady.store (false, std::memory_order_release);
     return result;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Clip.h"
+#include "engine/TakePlayback.h"
 #include "model/AudioPropertyWrapper.h"
 #include "model/ChoreTimer.h"
 #include "model/ElementModels.h"
@@ -20,8 +21,9 @@ class Playhead;
 
 // Records a track's incoming MIDI into a new loop. Armed when the transport's record turns
 // on, it captures the track's input from a start tick to an end tick, chooses the loop length
-// and the loop's phase, and hands the finished take to the message thread, where the clip
-// list collects it as a clip (createClip).
+// and the loop's phase, and hands the finished take both to its clip list on the audio thread,
+// which plays it on in phase from that block, and to the message thread, where the clip list
+// collects it as a clip (createClip) that takes over what plays.
 //
 // The audio thread never allocates here: the take is captured into buffers reserved at
 // construction, and the clip, its trees and its objects are built on the message thread.
@@ -31,7 +33,7 @@ public:
     // An unset tick.
     static constexpr double unset = DBL_MAX;
     // Events kept per take; later events of a longer take are dropped.
-    static constexpr int maxEvents = 16384;
+    static constexpr int maxEvents = TakeEvent::maxPerTake;
 
     Recorder (juce::ValueTree recorderTree, juce::UndoManager* undoManager, Playhead& playhead, ClipList& clipList, ChoreTimer& chores);
     ~Recorder() override;
@@ -62,6 +64,8 @@ public:
         double endTicks = 0.0;
         // The take's start plus its loop length.
         double loopEnd = 0.0;
+        // The take's number, which the clip list's playback of the take carries too.
+        int take = 0;
     };
 
     // Message thread: the take that ended since the last call, built into its clip; an empty
@@ -104,12 +108,7 @@ private:
     // block.
     void deliverTake();
 
-    struct Event
-    {
-        double tick = 0.0; // from the take's start
-        juce::uint8 bytes[3] {};
-        juce::uint8 size = 0;
-    };
+    using Event = TakeEvent;
 
     // Audio thread: the steps of a block.
     void waitForStart (const juce::MidiBuffer& midi, double windowStart);
@@ -163,12 +162,19 @@ private:
     // What the take needs of the longest clip playing at its first note, copied then.
     double referenceLoopLength = 0.0; // 0: no reference
     double referenceSyncTicks = 0.0;
+    // Audio thread only: counts the takes that ended with a clip.
+    int takesEnded = 0;
+    // How a new clip's QUANTIZER adjusts its notes, besides the track list's grid. Written by
+    // the message thread (arm) while idle, read by the audio thread when the take ends.
+    Quantizer::Settings clipQuantizer;
 
     // The finished take. The audio thread fills it and raises takeReady (release) only while
     // takeReady is false; the message thread reads it after takeReady (acquire) and clears
     // takeReady when done. Swapped with events, so neither side allocates.
     std::vector<Event> take;
     int takeNumEvents = 0;
+    int takeSerial = 0;
+    int takeQuantization = 0;
     double takeLoopLength = 0.0;
     double takeSyncOffset = 0.0;
     double takeLoopEnd = 0.0;

@@ -32,8 +32,9 @@ enum class PageTab
     scene
 };
 
-// The macro bar the window shows while the controller shows a page.
-enum class MacroBar
+// The macro bar the window shows while the controller shows a page (the editor's bar classes
+// derive from its MacroBar component, hence the name).
+enum class PageMacroBar
 {
     none,
     keyboard,
@@ -47,7 +48,7 @@ struct PageTraits
 {
     Page page;
     PageTab tab;
-    MacroBar macroBar;
+    PageMacroBar macroBar;
     // The controller's menu button whose hold shows the page, or -1 for the keyboard page and
     // the pages opened from another page.
     int menuButton;
@@ -59,13 +60,13 @@ struct PageTraits
 };
 
 inline constexpr std::array<PageTraits, numPages> pageTable { {
-    { Page::keyboard, PageTab::settings, MacroBar::keyboard, -1, false, false },
-    { Page::settings, PageTab::settings, MacroBar::settings, 0, false, false },
-    { Page::sound, PageTab::sound, MacroBar::none, 1, true, false },
-    { Page::loop, PageTab::loop, MacroBar::loop, 3, false, false },
-    { Page::trackSound, PageTab::loop, MacroBar::none, -1, false, true },
-    { Page::scene, PageTab::scene, MacroBar::none, 4, false, false },
-    { Page::sceneLoop, PageTab::scene, MacroBar::none, -1, false, false },
+    { Page::keyboard, PageTab::settings, PageMacroBar::keyboard, -1, false, false },
+    { Page::settings, PageTab::settings, PageMacroBar::settings, 0, false, false },
+    { Page::sound, PageTab::sound, PageMacroBar::none, 1, true, false },
+    { Page::loop, PageTab::loop, PageMacroBar::loop, 3, false, false },
+    { Page::trackSound, PageTab::loop, PageMacroBar::none, -1, false, true },
+    { Page::scene, PageTab::scene, PageMacroBar::none, 4, false, false },
+    { Page::sceneLoop, PageTab::scene, PageMacroBar::none, -1, false, false },
 } };
 
 // The page's row, or nullptr for a number that names no page.

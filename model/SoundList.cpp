@@ -4,10 +4,9 @@
 #include "ModelDefaults.h"
 #include "ModelIds.h"
 #include "SpecialFolders.h"
+#include "TreeReader.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace
 {
@@ -35,127 +34,11 @@ juce::String presetNameOf (const juce::File& file)
     return dot > 0 ? fileName.substring (0, dot) : fileName;
 }
 
-// Whether bytes hold one complete value-tree stream whose counts and sizes all fit inside
-// it. The framework's reader trusts them, so a damaged or foreign file could make it
-// allocate gigabytes or loop for minutes, and a truncated one can read as a shorter state.
-class TreeStreamCheck
-{
-public:
-    explicit TreeStreamCheck (const juce::MemoryBlock& bytes)
-        : data (static_cast<const juce::uint8*> (bytes.getData())), size (bytes.getSize())
-    {
-    }
-
-    bool isComplete() { return tree (0); }
-
-private:
-    // The framework's markers for the types of a streamed var.
-    enum Marker : juce::uint8 { intMarker = 1, trueMarker, falseMarker, doubleMarker, stringMarker, int64Marker, arrayMarker };
-
-    size_t remaining() const { return size - pos; }
-
-    bool nonEmptyString()
-    {
-        if (remaining() == 0)
-            return false;
-        const auto* end = static_cast<const juce::uint8*> (std::memchr (data + pos, 0, remaining()));
-        if (end == nullptr || end == data + pos)
-            return false;
-        pos = (size_t) (end - data) + 1;
-        return true;
-    }
-
-    // A count or size as the framework compresses it; negative ones and ones larger than
-    // what is left of the stream cannot be right.
-    bool count (size_t& result)
-    {
-        if (remaining() < 1)
-            return false;
-        const auto sizeByte = data[pos++];
-        const auto numBytes = (size_t) (sizeByte & 0x7f);
-        if ((sizeByte & 0x80) != 0 || numBytes > 4 || remaining() < numBytes)
-            return false;
-        juce::uint32 value = 0;
-        for (size_t i = 0; i < numBytes; ++i)
-            value |= (juce::uint32) data[pos + i] << (8 * i);
-        pos += numBytes;
-        result = value;
-        return value <= (juce::uint32) std::numeric_limits<int>::max() && result <= remaining();
-    }
-
-    // Bytes that the reader takes from a var's type marker rather than from its stored size.
-    static size_t fixedSizeOf (juce::uint8 marker)
-    {
-        switch (marker)
-        {
-            case intMarker: return 5;
-            case trueMarker:
-            case falseMarker: return 1;
-            case doubleMarker:
-            case int64Marker: return 9;
-            default: return 0;
-        }
-    }
-
-    bool var (int depth)
-    {
-        size_t numBytes = 0;
-        if (depth > maxDepth || ! count (numBytes))
-            return false;
-        if (numBytes == 0)
-            return true;
-
-        const auto end = pos + numBytes;
-        const auto marker = data[pos++];
-        if (marker == arrayMarker)
-        {
-            size_t numElements = 0;
-            if (! count (numElements))
-                return false;
-            for (size_t i = 0; i < numElements; ++i)
-                if (! var (depth + 1) || pos > end)
-                    return false;
-            return pos == end;
-        }
-
-        if (const auto fixedSize = fixedSizeOf (marker); fixedSize != 0 && fixedSize != numBytes)
-            return false;
-        pos = end;
-        return true;
-    }
-
-    bool tree (int depth)
-    {
-        size_t numProperties = 0, numChildren = 0;
-        if (depth > maxDepth || ! nonEmptyString() || ! count (numProperties))
-            return false;
-        for (size_t i = 0; i < numProperties; ++i)
-            if (! nonEmptyString() || ! var (depth))
-                return false;
-        if (! count (numChildren))
-            return false;
-        for (size_t i = 0; i < numChildren; ++i)
-            if (! tree (depth + 1))
-                return false;
-        return true;
-    }
-
-    static constexpr int maxDepth = 64;
-    const juce::uint8* data;
-    const size_t size;
-    size_t pos = 0;
-};
-
 // The PRESET tree of a preset file, or an invalid tree when the file does not hold one with
 // the plugin's name, format and state.
 juce::ValueTree readPresetFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || ! TreeStreamCheck (bytes).isComplete())
-        return {};
-
-    juce::MemoryInputStream in (bytes, false);
-    auto preset = juce::ValueTree::readFromStream (in);
+    const auto preset = TreeReader::readFile (file, TreeReader::presetLimits()).tree;
     if (! preset.hasType (ModelIds::PRESET)
         || ! preset.hasProperty (ModelIds::pluginName)
         || ! preset.hasProperty (ModelIds::pluginFormat)

@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test: first the normal build,
 # then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, then the
-# engine's thread tests under ThreadSanitizer, then the controller-input fuzz target for a
-# minute. A virtual display with a window manager and a JACK server with the dummy backend
-# are started for the tests and stopped by process id afterwards. At the end (also after a
-# failure) it prints the wall-clock time of every step and the summed test time of every
-# suite.
+# engine's thread tests under ThreadSanitizer, then the fuzz targets (controller input, project
+# and preset files) for a minute each. A virtual display with a window manager and a JACK
+# server with the dummy backend are started for the tests and stopped by process id
+# afterwards. At the end (also after a failure) it prints the wall-clock time of every step and
+# the summed test time of every suite.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -103,25 +103,31 @@ require_window_manager
 timed "build: ThreadSanitizer (engine_tests only)" tsan_build "$main_build/tests/fixtures/plugins"
 timed "tests: ThreadSanitizer (thread tests)" suite tsan tsan_suite || status=1
 
-# The controller-input fuzz target: built by clang with libFuzzer, ASan and UBSan in a build
+# The fuzz targets: built by clang with libFuzzer, ASan and UBSan in a build
 # of its own, then run for a bounded time from the committed seed corpus. A finding (crash,
 # sanitizer report, leak, malformed frame sent back) fails the script; its input is kept.
 timed "build: fuzz target (clang, libFuzzer)" build_configuration "$fuzz_build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_FUZZ=ON -DTRELIN_QUICK_BUILD=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
+# fuzz_run <target> <seed corpus folder> [libFuzzer options...]
 fuzz_run() {
-    local work
+    local target="$1" seeds="$2" work
+    shift 2
     work="$(mktemp -d /tmp/trelin-fuzz-XXXXXX)"
     mkdir -p "$work/corpus"
-    if "$fuzz_build/tests/fuzz/remote_input_fuzz" -max_total_time=60 -artifact_prefix="$work/" \
-           "$work/corpus" "$repo_root/tests/fuzz/corpus" >"$work/log" 2>&1; then
+    if "$fuzz_build/tests/fuzz/$target" -max_total_time=60 -artifact_prefix="$work/" "$@" \
+           "$work/corpus" "$seeds" >"$work/log" 2>&1; then
         rm -rf "$work"
     else
         tail -n 60 "$work/log" >&2
-        echo "The fuzz target found a problem; its input and log are in $work" >&2
+        echo "The fuzz target $target found a problem; its input and log are in $work" >&2
         return 1
     fi
 }
-timed "fuzz run (60 s)" fuzz_run || status=1
+timed "fuzz run: controller input (60 s)" fuzz_run remote_input_fuzz "$repo_root/tests/fuzz/corpus" || status=1
+# Files from outside: every input at most 64 kB (the seeds are real saved files), no input may
+# take a second or allocate more than 64 MB at once.
+timed "fuzz run: project and preset files (60 s)" fuzz_run project_file_fuzz "$repo_root/tests/fuzz/project-corpus" \
+    -max_len=65536 -timeout=1 -malloc_limit_mb=64 -rss_limit_mb=1024 || status=1
 
 exit $status

@@ -8,35 +8,14 @@
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 #include "model/Pages.h"
+#include "WindowTools.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-juce::String run (const juce::StringArray& command)
-{
-    juce::ChildProcess p;
-    if (! p.start (command))
-        return {};
-    auto out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (10000);
-    return out;
-}
-
-// The X window of the main window: the peer's native handle.
-juce::String windowId (juce::Component& window)
-{
-    return juce::String ((juce::int64) (juce::pointer_sized_int) window.getWindowHandle());
-}
-
-juce::File screenshotFolder()
-{
-    // The test binary lives in <build>/tests.
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory()
-        .getChildFile ("editor-screenshots");
-}
-} // namespace
+using WindowTools::run;
+using WindowTools::screenshotFolder;
+using WindowTools::windowId;
 
 TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
 {
@@ -110,8 +89,13 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
     const auto folder = screenshotFolder();
     folder.createDirectory();
     const auto inShot = [&] (juce::Point<int> editorPoint) { return editor->localPointToGlobal (editorPoint) - window.getScreenPosition(); };
+    const auto gridCell = inShot ({ 90 + 270 + 34, 100 + 40 });
+    // Below the centre: clear of the new-scene cell's plus sign.
     const auto gridCellLow = inShot ({ 90 + 270 + 34, 100 + 60 });
-    const auto besideGrid = inShot ({ 200, 450 });
+    const auto besideGrid = inShot ({ 100, 450 });
+    // The keyboard and settings pages show the note of the top-left pad in its colour.
+    const auto topLeftNote = root.getChildWithName (ModelIds::KEYBOARD).getChildWithName (ModelIds::NOTE_LIST).getChild (55);
+    const auto topLeftNoteColour = juce::Colour ((juce::uint32) topLeftNote[ModelIds::colour].toString().getHexValue32());
     for (int page = 0; page <= numPages; ++page)
     {
         root.setProperty (ModelIds::menuFromRemote, page, nullptr);
@@ -122,14 +106,20 @@ TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
         run ({ "import", "-window", id, file.getFullPathName() });
         const auto shot = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (shot.isValid()) << file.getFullPathName();
-        // The scene list starts with the cell that adds a scene; a snapshot shows only for a
-        // scene the controller requests, and there is none.
-        const auto expectedCell = page == static_cast<int> (Page::scene)       ? colourPalette::yellow
-                                  : page == static_cast<int> (Page::sceneLoop) ? colourPalette::background
-                                  : page < numPages                            ? colourPalette::darkGrey
-                                                                               : colourPalette::background;
-        // (below the centre, clear of the new-scene cell's plus sign)
-        EXPECT_EQ (shot.getPixelAt (gridCellLow.x, gridCellLow.y).withAlpha ((juce::uint8) 255), expectedCell) << "page " << page;
+        const bool notes = page == (int) Page::keyboard || page == (int) Page::settings;
+        const auto cell = notes && topLeftNoteColour != colourPalette::black ? topLeftNoteColour : colourPalette::darkGrey;
+        if (page == (int) Page::scene)
+        {
+            // The scene list starts with the cell that adds a scene.
+            EXPECT_EQ (shot.getPixelAt (gridCellLow.x, gridCellLow.y).withAlpha ((juce::uint8) 255), colourPalette::yellow);
+        }
+        else
+        {
+            // A snapshot shows only for a scene the controller requests, and there is none.
+            const bool grid = page < numPages && page != (int) Page::sceneLoop;
+            EXPECT_EQ (shot.getPixelAt (gridCell.x, gridCell.y).withAlpha ((juce::uint8) 255),
+                       grid ? cell : colourPalette::background) << "page " << page;
+        }
         EXPECT_EQ (shot.getPixelAt (besideGrid.x, besideGrid.y).withAlpha ((juce::uint8) 255), colourPalette::background) << "page " << page;
     }
     root.setProperty (ModelIds::menuFromRemote, 0, nullptr);

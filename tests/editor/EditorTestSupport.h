@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/HexGeometry.h"
 #include "editor/LookAndFeel.h"
 #include "editor/MeterRepaintTicker.h"
 #include "model/ChoreTimer.h"
@@ -40,6 +41,18 @@ struct ScopedAppLookAndFeel
     ~ScopedAppLookAndFeel() { LookAndFeel::installAsDefault (nullptr); }
     LookAndFeel lookAndFeel;
 };
+
+// The grid position a cell was placed at, (-1, -1) while it is hidden, (-2, -2) off the grid.
+inline std::pair<int, int> gridPositionOf (const juce::Component& cell)
+{
+    if (! cell.isVisible())
+        return { -1, -1 };
+    for (int row = 0; row < HexGeometry::rows; ++row)
+        for (int col = 0; col < HexGeometry::rowLength (row); ++col)
+            if (HexGeometry::cellBox (row, col) == cell.getBounds())
+                return { row, col };
+    return { -2, -2 };
+}
 
 // The component painted, with its children, into an ARGB image of its size.
 inline juce::Image render (juce::Component& c)
@@ -100,6 +113,9 @@ public:
             send (from + (to - from) * ((float) i / 5.0f), left);
         send (to, {});
     }
+
+    // Lets the events' clock pass, so that the next click is not taken as part of a double-click.
+    void pause (int milliseconds) { time += milliseconds; }
 
     // Wheel notches (positive turns up), each a separate event.
     void wheel (juce::Point<float> p, int notches)

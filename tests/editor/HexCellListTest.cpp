@@ -55,17 +55,6 @@ juce::ValueTree addScene (juce::ValueTree list, int index = -1)
     return scene;
 }
 
-// The grid position a cell was placed at, or (-1, -1) while it is hidden.
-std::pair<int, int> positionOf (const juce::Component& cell)
-{
-    if (! cell.isVisible())
-        return { -1, -1 };
-    for (int row = 0; row < HexGeometry::rows; ++row)
-        for (int col = 0; col < HexGeometry::rowLength (row); ++col)
-            if (HexGeometry::cellBox (row, col) == cell.getBounds())
-                return { row, col };
-    return { -2, -2 };
-}
 } // namespace
 
 TEST (HexCellList, CellsFollowTheModelListAndArePlacedInItsOrder)
@@ -78,22 +67,22 @@ TEST (HexCellList, CellsFollowTheModelListAndArePlacedInItsOrder)
     ASSERT_EQ (matrix.cells.size(), 2);
     EXPECT_EQ (matrix.cells[0]->getParentComponent(), &matrix);
     EXPECT_EQ (matrix.cells[0]->getNode(), first);
-    EXPECT_EQ (positionOf (*matrix.cells[0]), std::make_pair (1, 0));
-    EXPECT_EQ (positionOf (*matrix.cells[1]), std::make_pair (1, 1));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[0]), std::make_pair (1, 0));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[1]), std::make_pair (1, 1));
 
     // Added in the middle: the cells shift; removed: they close up; moved: they follow.
     auto middle = addScene (list, 1);
     EXPECT_EQ (matrix.layouts, 1);
     ASSERT_EQ (matrix.cells.size(), 3);
     EXPECT_EQ (matrix.cells[1]->getNode(), middle);
-    EXPECT_EQ (positionOf (*matrix.cells[2]), std::make_pair (1, 2));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[2]), std::make_pair (1, 2));
     list.removeChild (first, nullptr);
     ASSERT_EQ (matrix.cells.size(), 2);
     EXPECT_EQ (matrix.getNumChildComponents(), 2) << "the removed cell left the matrix";
-    EXPECT_EQ (positionOf (*matrix.cells.findObjectFor (middle)), std::make_pair (1, 0));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells.findObjectFor (middle)), std::make_pair (1, 0));
     list.moveChild (list.indexOf (second), 0, nullptr);
-    EXPECT_EQ (positionOf (*matrix.cells.findObjectFor (second)), std::make_pair (1, 0));
-    EXPECT_EQ (positionOf (*matrix.cells.findObjectFor (middle)), std::make_pair (1, 1));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells.findObjectFor (second)), std::make_pair (1, 0));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells.findObjectFor (middle)), std::make_pair (1, 1));
     EXPECT_EQ (matrix.layouts, 3);
 }
 
@@ -104,20 +93,20 @@ TEST (HexCellList, PlacementWrapsRowsStopsAtItsLimitAndAtTheGridsEnd)
         addScene (list);
     TestMatrix matrix (list);
     // Row 1 holds five cells, the sixth and seventh go to row 2.
-    EXPECT_EQ (positionOf (*matrix.cells[4]), std::make_pair (1, 4));
-    EXPECT_EQ (positionOf (*matrix.cells[5]), std::make_pair (2, 0));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[4]), std::make_pair (1, 4));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[5]), std::make_pair (2, 0));
 
     matrix.limit = 3;
     matrix.resized();
-    EXPECT_EQ (positionOf (*matrix.cells[2]), std::make_pair (1, 2));
-    EXPECT_EQ (positionOf (*matrix.cells[3]), std::make_pair (-1, -1));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[2]), std::make_pair (1, 2));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[3]), std::make_pair (-1, -1));
 
     // From the last row, only its six positions are left.
     matrix.limit = HexGeometry::cells;
     matrix.startRow = 10;
     matrix.resized();
-    EXPECT_EQ (positionOf (*matrix.cells[5]), std::make_pair (10, 5));
-    EXPECT_EQ (positionOf (*matrix.cells[6]), std::make_pair (-1, -1));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[5]), std::make_pair (10, 5));
+    EXPECT_EQ (EditorTest::gridPositionOf (*matrix.cells[6]), std::make_pair (-1, -1));
 }
 
 TEST (HexCellList, ACapacityLeavesLaterChildrenWithoutCells)

@@ -2,9 +2,11 @@
 #include "EditorTestSupport.h"
 #include "app/MainComponent.h"
 #include "editor/RootEditor.h"
+#include "model/ColourConverter.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +32,18 @@ TEST (RootEditor, LayoutAtTheLogicalSize)
     EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1135, 830));
     EXPECT_EQ (e.getToolbar().getBounds(), juce::Rectangle<int> (0, 0, 1135, 110));
     EXPECT_EQ (e.getTabBar().getBounds(), juce::Rectangle<int> (0, 100, 90, 680));
-    for (auto* page : { &e.getSettingsTab(), &e.getSoundTab() })
+    const std::pair<juce::Component*, juce::Component*> pages[] {
+        { &e.getSettingsTab(), &e.getSettingsTab().getKeyboardMatrix() }, { &e.getSoundTab(), &e.getSoundTab().getMatrix() },
+        { &e.getLoopTab(), &e.getLoopTab().getLoopMatrix() }, { &e.getSceneTab(), &e.getSceneTab().getSceneMatrix() }
+    };
+    for (auto [page, matrix] : pages)
     {
         EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
-        EXPECT_EQ (page->matrix.getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
+        EXPECT_EQ (matrix->getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
     }
-    EXPECT_EQ (e.getLoopTab().getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
-    EXPECT_EQ (e.getLoopTab().getLoopMatrix().getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
-    EXPECT_EQ (e.getSceneTab().getBounds(), juce::Rectangle<int> (90, 100, 1045, 680));
-    EXPECT_EQ (e.getSceneTab().getSceneMatrix().getBounds(), juce::Rectangle<int> (270, 0, 415, 680));
-    for (auto* bar : std::initializer_list<juce::Component*> { &e.getMacroBarBackground(), &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
+    EXPECT_EQ (e.getSoundTab().getPluginList().getBounds(), juce::Rectangle<int> (0, 0, 270, 680));
+    for (juce::Component* bar : { static_cast<juce::Component*> (&e.getMacroBarBackground()), static_cast<juce::Component*> (&e.getKeyboardMacroBar()),
+                                  static_cast<juce::Component*> (&e.getSettingsMacroBar()), static_cast<juce::Component*> (&e.getLoopMacroBar()) })
         EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (360, 0, 415, 110));
     EXPECT_EQ (e.getSliderBar().getBounds(), juce::Rectangle<int> (360, 780, 415, 50));
 
@@ -83,9 +87,11 @@ TEST (RootEditor, MenuChoosesThePageAndMenuFromRemoteTheMacroBar)
         // The controller surface brings the editor to page 0 when the controller returns to it.
         root.setProperty (ModelIds::menuFromRemote, c.remote, nullptr);
         root.setProperty (ModelIds::menu, c.menu, nullptr);
-        for (auto* page : std::initializer_list<juce::Component*> { &e.getSettingsTab(), &e.getSoundTab(), &e.getLoopTab(), &e.getSceneTab() })
+        for (juce::Component* page : { static_cast<juce::Component*> (&e.getSettingsTab()), static_cast<juce::Component*> (&e.getSoundTab()),
+                                       static_cast<juce::Component*> (&e.getLoopTab()), static_cast<juce::Component*> (&e.getSceneTab()) })
             EXPECT_EQ (page->isVisible(), page == c.page) << c.menu << "," << c.remote;
-        for (auto* bar : std::initializer_list<juce::Component*> { &e.getKeyboardMacroBar(), &e.getSettingsMacroBar(), &e.getLoopMacroBar() })
+        for (juce::Component* bar : { static_cast<juce::Component*> (&e.getKeyboardMacroBar()), static_cast<juce::Component*> (&e.getSettingsMacroBar()),
+                                      static_cast<juce::Component*> (&e.getLoopMacroBar()) })
         {
             EXPECT_EQ (bar->isVisible(), bar == c.bar) << c.remote;
             EXPECT_EQ (bar->isEnabled(), c.menu == c.remote);
@@ -134,6 +140,13 @@ TEST (RootEditor, PaintsTheFrameWithTheEmptyGridAndTheToolbarKnobs)
 {
     App app;
     auto& e = app.editor();
+    // The keyboard page shows the pads' notes on the grid: note 30 lies on the centre line.
+    const auto note = app.root().getChildWithName (ModelIds::KEYBOARD).getChildWithName (ModelIds::NOTE_LIST).getChild (30);
+    const auto noteColour = juce::VariantConverter<juce::Colour>::fromVar (note[ModelIds::colour]);
+    ASSERT_NE (noteColour, colourPalette::black);
+    EXPECT_TRUE (near (EditorTest::render (e).getPixelAt (1135 / 2, 100 + 300 + 40), noteColour));
+
+    app.root().setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (Page::scene), nullptr);
     const auto image = EditorTest::render (e);
     // The page's grid: the centre of cell (0, 0) at page (270 + 34, 40), editor (394, 140).
     EXPECT_TRUE (near (image.getPixelAt (394, 140), colourPalette::darkGrey));

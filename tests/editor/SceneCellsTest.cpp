@@ -84,7 +84,7 @@ juce::String shownText (juce::Slider& s)
     return label != nullptr ? label->getText() : juce::String ("<no text>");
 }
 
-const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+const auto popupClick = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 } // namespace
 
 TEST (SceneHexMatrix, ScenesDownTheFirstColumnThenTheNewSceneCell)
@@ -191,7 +191,7 @@ TEST (SceneHex, DeleteClearsTheFlagsThenRemovesTheSceneEvenWithItsMenuOpen)
 
     // The controller's long press deletes the scene while its cell's menu is open.
     auto* cell = snaps.matrix().getSceneCell (0);
-    shown.input().click (snaps.centreOf (*cell), right);
+    shown.input().click (snaps.centreOf (*cell), popupClick);
     ASSERT_TRUE (cell->isMenuOpen());
     snaps.sceneList().removeChild (scene, nullptr);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);

@@ -35,8 +35,10 @@ constexpr int numLiveChannels = 7;
 constexpr int firstClipChannel = 15;
 
 // A loop of a few notes, each on a note number of its own; the last one is held up to the
-// loop end, as the recorder closes held notes.
-juce::ValueTree makeClip (juce::Random& random, int channel, int firstNote)
+// loop end, as the recorder closes held notes. `extras` draws what the schedule's first
+// seeds did not, so that their schedules stay as they were: a quantisation, and sometimes a
+// sync point outside the loop, as a reference clip can set a take's.
+juce::ValueTree makeClip (juce::Random& random, juce::Random& extras, int channel, int firstNote)
 {
     const double lengths[] = { 960.0, 1920.0, 3840.0, 7680.0, 2880.0 };
     const double length = lengths[random.nextInt (5)];
@@ -53,8 +55,11 @@ juce::ValueTree makeClip (juce::Random& random, int channel, int firstNote)
     }
     notes.sort();
 
-    const double sync = std::floor (random.nextDouble() * length);
-    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, length, sync), ModelDefaults::createTimeSig(), 0);
+    auto sync = std::floor (random.nextDouble() * length);
+    if (extras.nextInt (4) == 0)
+        sync += extras.nextBool() ? length : -length;
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop (notes, length, sync), ModelDefaults::createTimeSig(),
+                                           extras.nextInt (12));
     clip.setProperty (ModelIds::launchQuantization, random.nextInt (6), nullptr);
     return clip;
 }
@@ -78,19 +83,21 @@ class ScheduleRun
 {
 public:
     ScheduleRun (juce::int64 seedToUse, int stepsToRun)
-        : seed (seedToUse), steps (stepsToRun), random (seedToUse),
+        : seed (seedToUse), steps (stepsToRun), random (seedToUse), extras (seedToUse * 7919 + 17),
           project (makeRoot ({ probeTrack ("Probe A"), probeTrack ("Probe B"), probeTrack ("Speedrum Lite") }))
     {
         project.prepare (sampleRate, maxBlock);
         states.resize ((size_t) project.trackList.getNumTracks());
+        takeReadyAt.resize (states.size(), -1);
+        takeDelay.resize (states.size(), 0);
 
-        // Takes keep their notes where they were played: nothing moves onto a grid.
+        // Each take is quantised on a grid of its own (chosen when recording turns on).
         project.trackListTree().setProperty (ModelIds::quantization, 0, nullptr);
 
         int note = 20;
         for (int t = 0; t < project.trackList.getNumTracks(); ++t)
             for (int c = 0; c < 3; ++c, note += 4)
-                clipListTree (t).appendChild (makeClip (random, firstClipChannel + (c % 2), note), nullptr);
+                clipListTree (t).appendChild (makeClip (random, extras, firstClipChannel + (c % 2), note), nullptr);
 
         for (int s = 0; s < 3; ++s)
             sceneListTree().appendChild (ModelDefaults::createScene(), nullptr);
@@ -236,7 +243,12 @@ private:
         releaseLiveNotes();
         const bool record = ! (bool) playheadTree()[ModelIds::record];
         if (record)
+        {
             nextTakeNotes();
+            const int grid = extras.nextInt (12);
+            log ("takes quantised by grid " + juce::String (grid));
+            project.trackListTree().setProperty (ModelIds::quantization, grid, nullptr);
+        }
         log ("record " + juce::String ((int) record));
         AudioPropertyWrapperFlusher::flushNow();
         playheadTree().setProperty (ModelIds::record, record, nullptr);
@@ -450,15 +462,35 @@ private:
 
     // The message thread's share between blocks: the mirrors reach the tree, finished takes
     // become clips, dropped clips and scenes are deleted. Chores are called, not waited for;
-    // only the recorder's own chore, which builds a take's clip, is pumped until it has run.
+    // only the recorder's own chore, which builds a take's clip, is pumped until it has run,
+    // and that as late as a busy message thread would: right away, a few blocks later, or
+    // after loops have passed. (Pumping runs every recorder's chore.)
     void pumpMessageThread()
     {
         AudioPropertyWrapperFlusher::flushNow();
         for (int t = 0; t < project.trackList.getNumTracks(); ++t)
         {
             auto& track = project.track (t);
-            if (track.getRecorder().hasRecordedClip())
-                TestSupport::pumpUntil ([&] { return ! track.getRecorder().hasRecordedClip(); }, 2000);
+            auto& readyAt = takeReadyAt[(size_t) t];
+            if (! track.getRecorder().hasRecordedClip())
+            {
+                readyAt = -1;
+            }
+            else
+            {
+                if (readyAt < 0)
+                {
+                    readyAt = blockCount;
+                    const int delays[] = { 0, 1, 3, 40 };
+                    takeDelay[(size_t) t] = extras.nextInt (5) == 0 ? extras.nextInt (400) : delays[extras.nextInt (4)];
+                }
+                if (finishing || blockCount - readyAt >= takeDelay[(size_t) t])
+                {
+                    log ("track " + juce::String (t) + ": take handed over " + juce::String (blockCount - readyAt) + " blocks late");
+                    TestSupport::pumpUntil ([&] { return ! track.getRecorder().hasRecordedClip(); }, 2000);
+                    readyAt = -1;
+                }
+            }
             track.getClipList().collectRetired();
         }
         project.sceneList.collectRemovedScenes();
@@ -521,8 +553,11 @@ private:
     int step = 0;
     juce::int64 blockCount = 0;
     juce::Random random;
+    juce::Random extras;
     Project project;
     std::vector<NoteState> states;
+    std::vector<juce::int64> takeReadyAt;
+    std::vector<int> takeDelay;
     std::deque<juce::String> history;
 
     bool finishing = false;

@@ -90,6 +90,9 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
     quarterEndOnly.quantization = quarter;
     auto fixedExpression = grid (quarter);
     fixedExpression.expression = false;
+    auto pastEnd = grid (quarter);
+    pastEnd.end = true;
+    pastEnd.amount = 75;
 
     const struct
     {
@@ -162,6 +165,24 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         { "a note moved into a sounding note of its key ends that note first", grid (quarter), 4, 4, 0, 0, 3840,
           { noteOn (0, 60), noteOff (1000, 60), noteOn (1100, 60), noteOff (1300, 60) },
           { "0 START", "0 SYNC", "0 90 3c 64", "960 80 3c 00", "960 90 3c 64", "1160 80 3c 00", "3840 END" } },
+        // Pushed onto the loop end, a note starts the next pass: its note-off and its
+        // expression come with it, and it keeps its length.
+        { "a note pushed onto the loop end starts the next pass, with its length and expression", grid (sixteenth), 4, 4, 0, 0, 3840,
+          { noteOn (3800, 60), pressure (3815, 40), noteOff (3830, 60) },
+          { "0 START", "0 SYNC", "0 90 3c 64", "15 d0 28", "30 80 3c 00", "3840 END" } },
+        // The grid counts from 100: up is 3940, 75 % of the way is 3905, and the end's 3912.5.
+        { "a note pushed past the loop end with both ends adjusted keeps its length", pastEnd, 4, 4, 0, 100, 3840,
+          { noteOn (3800, 60), pressure (3815, 40), noteOff (3830, 60) },
+          { "0 START", "65 90 3c 64", "68.75 d0 28", "72.5 80 3c 00", "100 SYNC", "3840 END" } },
+        // From 3500 to 3840 it moves 340: its pressure lies 200 into the next pass.
+        { "a long note pushed onto the end keeps its length and expression in the next pass", grid (quarter), 4, 4, 0, 0, 3840,
+          { noteOn (3500, 62), pressure (3700, 30), noteOff (3800, 62) },
+          { "0 START", "0 SYNC", "0 90 3e 64", "200 d0 1e", "300 80 3e 00", "3840 END" } },
+        // A sync point two loops on (a long reference clip) and a grid longer than the loop:
+        // the grid moves the note by more than a loop, and it still sounds inside it.
+        { "a note moved by more than a loop still lands inside it", grid (1), 4, 4, 0, 7780, 3840,
+          { noteOn (3000, 60), noteOff (3100, 60) },
+          { "0 START", "100 90 3c 64", "200 80 3c 00", "3840 END", "7780 SYNC" } },
         { "notes of other keys or channels may overlap", grid (quarter), 4, 4, 0, 0, 3840,
           { noteOn (0, 60), noteOn (1100, 60, 2), noteOn (1100, 61), noteOff (1000, 60), noteOff (1300, 60, 2), noteOff (1300, 61) },
           { "0 START", "0 SYNC", "0 90 3c 64", "960 91 3c 64", "960 90 3d 64", "1000 80 3c 00", "1160 81 3c 00",
@@ -280,8 +301,9 @@ namespace
 {
 // Per key, the note-ons and note-offs of a quantised loop in sequence order must alternate,
 // read round the loop (a note may start near the end and end near the start of the next
-// pass), with as many note-offs as note-ons. Returns what is wrong, or nothing.
-std::string checkOneNoteOffPerNoteOn (const juce::MidiMessageSequence& sequence)
+// pass), with as many note-offs as note-ons, and all of them where the loop plays them: from
+// its start, note-offs up to its end, note-ons before it. Returns what is wrong, or nothing.
+std::string checkOneNoteOffPerNoteOn (const juce::MidiMessageSequence& sequence, double loopStart = -1.0e300, double loopEnd = 1.0e300)
 {
     std::map<std::pair<int, int>, std::vector<bool>> keys;
     double previous = -1.0e300;
@@ -293,6 +315,8 @@ std::string checkOneNoteOffPerNoteOn (const juce::MidiMessageSequence& sequence)
         previous = m.getTimeStamp();
         if (m.isNoteOnOrOff())
             keys[{ m.getChannel(), m.getNoteNumber() }].push_back (m.isNoteOn());
+        if (m.isNoteOnOrOff() && (m.getTimeStamp() < loopStart || m.getTimeStamp() > loopEnd || (m.isNoteOn() && m.getTimeStamp() == loopEnd)))
+            return "never played: " + describe (m);
     }
 
     for (const auto& [key, events] : keys)
@@ -343,13 +367,19 @@ TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
     }
 
     // Loops as the recorder leaves them (each note-on closed, strikes of a key overlapping),
-    // quantised with every grid and setting.
+    // quantised with every grid and setting, in several time signatures, with sync points
+    // inside the loop and (as a reference clip can set them) before or after it.
     juce::Random random (4242);
-    for (int run = 0; run < 3000; ++run)
+    const int signatures[][2] = { { 4, 4 }, { 3, 4 }, { 7, 8 }, { 6, 8 }, { 5, 4 } };
+    for (int run = 0; run < 6000; ++run)
     {
         const double lengths[] = { 960.0, 1920.0, 2880.0, 3840.0, 7680.0 };
         const double length = lengths[random.nextInt (5)];
-        const double sync = random.nextInt (4) == 0 ? 0.0 : std::floor (random.nextDouble() * length);
+        const auto& signature = signatures[random.nextInt (5)];
+        const TimeSig runTimeSig (timeSigNode (signature[0], signature[1]));
+        const double syncPlaces[] = { 0.0, std::floor (random.nextDouble() * length), length + std::floor (random.nextDouble() * 2 * length),
+                                      -std::floor (random.nextDouble() * length) };
+        const double sync = syncPlaces[random.nextInt (4)];
 
         std::vector<Event> events;
         for (int i = 0, n = 1 + random.nextInt (6); i < n; ++i)
@@ -374,9 +404,9 @@ TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
 
         auto sequence = sequenceOf (0, sync, length, events);
         const auto input = sequenceText (sequence);
-        quantizer.quantise (sequence, timeSig);
+        quantizer.quantise (sequence, runTimeSig);
 
-        const auto fault = checkOneNoteOffPerNoteOn (sequence);
+        const auto fault = checkOneNoteOffPerNoteOn (sequence, 0.0, length);
         ASSERT_EQ (fault, "") << "run " << run << ", grid " << settings.quantization << " start " << settings.start << " end "
                               << settings.end << " amount " << settings.amount << "\ninput:\n" << input << "output:\n" << sequenceText (sequence);
     }

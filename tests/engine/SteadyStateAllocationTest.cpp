@@ -556,18 +556,23 @@ TEST (SteadyStateAllocation, LoopingClipsScenesAndARecordingAllocateAndLockNothi
     bool ran = TestSupport::pumpUntil ([&] { return measuring.load(); }, 30000);
     const int first = blocksDone.load() > 0 ? blocksDone.load() : longWarmUp;
 
-    // A take of the armed track's live notes, a bar or two long.
+    // A take of the armed track's live notes, a bar or two long. Its start waits for the
+    // recorder's start point, which depends on where the scenes' loops stand, so the stop
+    // counts its blocks from the start the recorder reports.
+    auto recorder = engine.trackTree (armedTrack).getChildWithName (ModelIds::RECORDER);
     ran = ran && runUntilBlock (first + 50);
     playheadTree.setProperty (ModelIds::record, true, nullptr);
-    ran = ran && runUntilBlock (first + 500);
+    ran = ran && TestSupport::pumpUntil ([&] { return (bool) recorder[ModelIds::record]; }, 30000);
+    ran = ran && runUntilBlock (blocksDone.load() + 450);
     playheadTree.setProperty (ModelIds::record, false, nullptr);
     ran = ran && TestSupport::pumpUntil ([&] { return takes.getNumChildren() == 1; }, 30000);
 
     // A scene launched by hand while the follow actions run.
-    ran = ran && runUntilBlock (first + 700);
+    const int taken = blocksDone.load();
+    ran = ran && runUntilBlock (taken + 200);
     engine.sceneTree (1).setProperty (ModelIds::launch, false, nullptr);
     engine.sceneTree (1).setProperty (ModelIds::launch, true, nullptr);
-    ran = ran && runUntilBlock (first + 1200);
+    ran = ran && runUntilBlock (taken + 700);
 
     stop.store (true);
     audioThread.join();

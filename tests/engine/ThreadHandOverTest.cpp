@@ -10,9 +10,11 @@
 
 #include "engine/Scene.h"
 #include "model/AudioPropertyWrapper.h"
+#include "model/MusicalTime.h"
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <thread>
@@ -458,4 +460,78 @@ TEST (ThreadHandOver, TakesAreAdoptedAsClipsOnceEach)
     rig.project.undoManager.clearUndoHistory();
     for (const auto& node : taken)
         EXPECT_EQ (node.getReferenceCount(), 1) << "an undone take's clip object still holds its node";
+}
+
+// Fixed-length takes, quantised, end by themselves while the blocks run; the message thread
+// hands each over either at once (racing the take's end and its first blocks of playing) or
+// only after more than a loop has passed. Either way the take plays on from its loop end on
+// the audio thread, its clip takes over where it plays, and no note is left sounding.
+TEST (ThreadHandOver, TakesPlayOnFromTheirLoopEndWhetherTheMessageThreadIsFastOrSlow)
+{
+    AudioThreadRig rig;
+    rig.project.trackListTree().setProperty (ModelIds::quantization, 10, nullptr);
+    rig.project.trackTree (0).getChildWithName (ModelIds::RECORDER).setProperty (ModelIds::stopMode, 0, nullptr);
+    auto& recorder = rig.project.track (0).getRecorder();
+    auto clips = rig.clipListTree (0);
+    rig.startAudio();
+    rig.startTransport();
+
+    constexpr double loopLength = 3840.0; // one bar
+    const int loopBlocks = (int) std::ceil (MusicalTime::ticksToSamples (loopLength, rig.project.playhead.getTempo()) / threadBlock);
+    struct Slow
+    {
+        int endedBy, handedOverAt;
+    };
+    std::vector<Slow> slowTakes;
+
+    constexpr int numTakes = 6;
+    for (int take = 1; take <= numTakes; ++take)
+    {
+        const bool slow = take % 2 == 0;
+        SCOPED_TRACE (testing::Message() << "take " << take << (slow ? ", slow" : ", fast"));
+        rig.project.undoManager.beginNewTransaction();
+        AudioPropertyWrapperFlusher::flushNow();
+        rig.playheadTree().setProperty (ModelIds::record, true, nullptr);
+        rig.liveNotes = true;
+        while (recorder.isBusy() && ! recorder.isRecording())
+            std::this_thread::yield();
+        rig.waitBlocks (loopBlocks / 3);
+        rig.liveNotes = false;
+
+        if (! slow)
+        {
+            // Pumps from now on, so that the hand-over races the take's end.
+            ASSERT_TRUE (TestSupport::pumpUntil ([&] { return clips.getNumChildren() == take; }, 20000)) << clips.getNumChildren();
+        }
+        else
+        {
+            while (recorder.isBusy())
+                std::this_thread::yield();
+            const int ended = rig.blocks.load();
+            rig.waitBlocks (loopBlocks + loopBlocks / 2);
+            ASSERT_TRUE (TestSupport::pumpUntil ([&] { return clips.getNumChildren() == take; }, 20000)) << clips.getNumChildren();
+            slowTakes.push_back ({ ended, rig.blocks.load() });
+        }
+
+        rig.settle();
+        expectInStep (rig.clipList (0), clips);
+        const auto clip = clips.getChild (take - 1);
+        EXPECT_TRUE ((bool) clip[ModelIds::play]);
+        EXPECT_TRUE (rig.clipList (0).getClip (take - 1)->isPlaying());
+        EXPECT_EQ ((double) clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP)[ModelIds::endTicks], loopLength);
+    }
+
+    rig.expectNoNoteLeftSounding();
+
+    // A slow hand-over's take sounded before its clip came.
+    auto* probe = probeOf (rig.project.trackTree (0));
+    ASSERT_NE (probe, nullptr);
+    for (const auto& slow : slowTakes)
+    {
+        bool heard = false;
+        for (int b = slow.endedBy; b < slow.handedOverAt - 2 && b < (int) probe->blocks.size(); ++b)
+            for (const auto& received : probe->blocks[(size_t) b])
+                heard = heard || (received.message.isNoteOn() && received.message.getChannel() == 8);
+        EXPECT_TRUE (heard) << "the take was silent from block " << slow.endedBy << " until its clip came at " << slow.handedOverAt;
+    }
 }

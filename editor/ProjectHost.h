@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// The dialogs in which the user picks a project file. The toolbar owns one, so that a chooser
+// still open when the toolbar goes (with its project) goes with it and never calls back.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+
+    // The chosen file, or an empty one when the dialog was cancelled.
+    using Chosen = std::function<void (const juce::File&)>;
+
+    // Asynchronous: chosen is called later, on the message thread.
+    virtual void choose (const juce::String& title, const juce::String& pattern, bool forSaving, Chosen chosen) = 0;
+};
+
+// The system's file chooser.
+class NativeFileDialogs : public FileDialogs
+{
+public:
+    void choose (const juce::String& title, const juce::String& pattern, bool forSaving, Chosen chosen) override
+    {
+        // Kept while its dialog runs; replaced by the next.
+        chooser = std::make_unique<juce::FileChooser> (title, juce::File(), pattern, true);
+        const auto flags = forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                     : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        chooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
+    }
+
+private:
+    std::unique_ptr<juce::FileChooser> chooser;
+};
+
+// What the editor asks of the application that holds the project.
+class ProjectHost
+{
+public:
+    virtual ~ProjectHost() = default;
+
+    // Switches the application to another ROOT from the message loop, after the caller has
+    // returned: the switch rebuilds the editor, and with it the caller. A refused project is
+    // said so and the current one kept.
+    virtual void switchProjectLater (juce::ValueTree newRoot) = 0;
+
+    // Tells the user that something could not be done, in an asynchronous dialog.
+    virtual void showMessage (const juce::String& text) = 0;
+
+    virtual std::unique_ptr<FileDialogs> createFileDialogs() = 0;
+};
