@@ -117,10 +117,7 @@ TEST_P (PluginWindowTest, ShowsTheRealEditorHidesOnCloseAndFollowsSwaps)
     settle();
 
     // The engine drops the plugin's editor (as it does before letting a plugin go): the window
-    // holds nothing, and showing it again asks the plugin for a new one. (Not with amsynth: its
-    // toolkit, whose X error handler replaces the host's, now and then ends the process when its
-    // editor is closed and opened again in quick succession on a loaded machine.)
-    if (GetParam().fixture != nullptr)
+    // holds nothing, and showing it again asks the plugin for a new one.
     {
         delete pluginOf (track)->getActiveEditor();
         settle();

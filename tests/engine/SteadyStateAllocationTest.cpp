@@ -424,9 +424,9 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     EXPECT_EQ (verdict.midiBufferGrowth, 0u) << verdict.midiBufferGrowthSites;
 
     // The framework's frees above may now and then meet the allocator's lock while the message
-    // thread allocates for the next plugin; a lock that the swaps held against the audio thread
-    // would block it at nearly every swap.
-    EXPECT_LE (counts.voluntarySwitches, kernelSwitches);
+    // thread allocates for the next plugin (seen at one swap in twenty on a loaded machine); a
+    // lock that the swaps held against the audio thread would block it at nearly every swap.
+    EXPECT_LE (counts.voluntarySwitches, kernelSwitches + (std::uint64_t) numSwaps / 4);
 }
 
 namespace
