@@ -40,9 +40,9 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     if (run ({ "xdotool", "version" }).isEmpty())
         GTEST_SKIP() << "needs xdotool";
 
-    const auto folder = TestSupport::temporaryHome().getChildFile ("road");
+    const auto folder = TestSupport::temporaryHome().getChildFile ("musician-road");
     ASSERT_TRUE (folder.createDirectory());
-    const auto saved = folder.getChildFile ("Road.tlnproject");
+    const auto saved = folder.getChildFile ("Song.tlnproject");
     const auto shots = screenshotFolder();
     constexpr double bar = 4.0 * MusicalTime::ticksPerQuarterNote;
 
@@ -346,7 +346,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     // 10. Save As through the real chooser, the name typed without its extension.
     ASSERT_TRUE (focusEditor()) << "the keys would go nowhere";
     WindowTools::keys (*window, { "ctrl+shift+s" });
-    answerChooser ("Save Project As", folder.getChildFile ("Road"), [&] { return saved.existsAsFile(); });
+    answerChooser ("Save Project As", folder.getChildFile ("Song"), [&] { return saved.existsAsFile(); });
     ASSERT_TRUE (saved.existsAsFile()) << "nothing saved";
 
     // 11. Quit (the application deletes its window at exit), start again, Open through the

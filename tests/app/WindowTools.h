@@ -134,9 +134,12 @@ inline void answerChooser (const juce::String& title, const juce::File& file, co
     run ({ "xdotool", "key", "--window", dialogWindow, "ctrl+a" });
     run ({ "xdotool", "type", "--window", dialogWindow, "--delay", "5", file.getFullPathName() });
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return nameBox->getText() == file.getFullPathName(); }, 3000)) << nameBox->getText();
-    // Return takes the browser to the typed file's folder; a second one may be needed to
-    // choose the file once the name alone is left in the box.
-    for (int i = 0; i < 2 && ! done(); ++i)
+    // Return may only take the browser to the typed file's folder, leaving the name alone in
+    // the box; a second one then chooses the file.
+    run ({ "xdotool", "key", "--window", dialogWindow, "Return" });
+    juce::Component::SafePointer<juce::TextEditor> box (nameBox);
+    TestSupport::pumpUntil ([&] { return done() || box == nullptr || box->getText() != file.getFullPathName(); }, 5000);
+    if (! done() && box != nullptr)
     {
         run ({ "xdotool", "key", "--window", dialogWindow, "Return" });
         TestSupport::pumpUntil (done, 5000);
