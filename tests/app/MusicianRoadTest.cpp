@@ -215,11 +215,12 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     const auto at = [&] (double bars) { return pumpUntil ([&] { return enginePlayhead.getWindowEnd() >= takeStart + bars * bar; }, 10000); };
     ASSERT_TRUE (at (0.5));
     controller.noteOff (60);
-    ASSERT_TRUE (at (1.1));
+    ASSERT_TRUE (at (1.05));
     controller.noteOn (67, 100);
-    ASSERT_TRUE (at (1.4));
+    ASSERT_TRUE (at (1.35));
     controller.noteOff (67);
-    ASSERT_TRUE (at (1.6));
+    // Off before two and a half bars, however slow the click: two bars still hold the take.
+    ASSERT_TRUE (at (1.4));
     click (recordButton);
     ASSERT_TRUE (pumpUntil ([&] { return clipsOfTrack().getNumChildren() == 1; }, 5000)) << "no clip from the take";
     auto clip = clipsOfTrack().getChild (0);

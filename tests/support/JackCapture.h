@@ -57,7 +57,8 @@ private:
     // The recording: sized by the test's thread while idle, written by JACK's thread while
     // recording, read by the test's thread once idle again. The test's thread moves idle to
     // recording and recording to stopping; JACK's thread moves stopping to idle at the start
-    // of a cycle, after which it touches the samples no more.
+    // of a cycle, after which it touches the samples no more. numRecorded is written by JACK's
+    // thread and read by the test's at any time.
     enum State { idle, recording, stopping };
     std::atomic<int> state { idle };
     std::vector<float> samples;
