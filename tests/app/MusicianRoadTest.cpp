@@ -65,15 +65,20 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
         click (editor()->getTabBar().getButton (tab));
         return pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (root()[ModelIds::menu]) == page; }, 3000);
     };
-    // Chooses from a cell's menu with the keys (the menu opens on a right click).
+    // Chooses from a cell's menu with the keys (the menu opens on a right click, and stays open
+    // only while a window of the application has the X focus).
     const auto chooseFromMenu = [&] (juce::Component& cell, const juce::StringArray& keys)
     {
+        focus (*window);
         click (cell, 3);
         if (! pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
             return false;
+        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
         TestSupport::pump (200);
-        WindowTools::keys (*juce::Component::getCurrentlyModalComponent(), keys);
-        return pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 3000);
+        if (menu == nullptr)
+            return false;
+        WindowTools::keys (*menu, keys);
+        return pumpUntil ([&] { return menu == nullptr; }, 3000);
     };
     // The editor, which the shortcuts reach, with the keyboard focus: the pointer in the window
     // and a click on the empty background beside the pages' grids, as a user's hand does (the
