@@ -224,7 +224,8 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     controller.noteOn (67, 100);
     ASSERT_TRUE (at (1.35));
     controller.noteOff (67);
-    // Off before two and a half bars, however slow the click: two bars still hold the take.
+    // Off here, a slow click still has over a bar before two and a half bars, up to which two
+    // bars hold the take.
     ASSERT_TRUE (at (1.4));
     click (recordButton);
     ASSERT_TRUE (pumpUntil ([&] { return clipsOfTrack().getNumChildren() == 1; }, 5000)) << "no clip from the take";
