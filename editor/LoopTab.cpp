@@ -49,44 +49,32 @@ void LoopTab::TrackControlList::objectRemoved (std::unique_ptr<TrackControls>& c
     for (auto* control : std::initializer_list<juce::Component*> { &c->gain, &c->pan, &c->macros })
         tab.removeChildComponent (control);
     c.reset();
-    tab.changed();
+    tab.rowsChanged();
 }
 
 LoopTab::LoopTab (juce::ValueTree r, juce::UndoManager& um, MeterRepaintTicker& meterTicker, RingTicker& rings)
-    : root (std::move (r)),
-      trackList (root.getChildWithName (ModelIds::TRACK_LIST)),
+    : RowControlsTab (r),
+      trackList (r.getChildWithName (ModelIds::TRACK_LIST)),
       undoManager (um),
       meters (meterTicker),
       loopMatrix (trackList, undoManager, rings),
-      trackSoundMatrix (root.getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST), undoManager),
-      changeSound (*this, root, Page::loop, Page::trackSound, Icon::soundIconFilled, Icon::soundIconRing, colourPalette::blue, "Change Sound"),
+      trackSoundMatrix (r.getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST), undoManager),
+      changeSound (*this, pageWatch, Page::loop, Page::trackSound, Icon::soundIconFilled, Icon::soundIconRing, colourPalette::blue, "Change Sound"),
       controls (*this, trackList)
 {
-    menu.referTo (root, ModelIds::menu, nullptr);
-    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
-    root.addListener (this);
+    trackList.addListener (this);
     addAndMakeVisible (loopMatrix);
     addChildComponent (trackSoundMatrix);
     changeSound.getButton().toFront (false);
-    built = true;
-    update();
+    finishBuilding();
 }
 
-LoopTab::~LoopTab() { root.removeListener (this); }
-
-void LoopTab::changed()
-{
-    if (! built)
-        return;
-    resized();
-    update();
-    repaint();
-}
+LoopTab::~LoopTab() { trackList.removeListener (this); }
 
 void LoopTab::update()
 {
-    const bool sound = juce::VariantConverter<Page>::fromVar (menu.get()) == Page::trackSound;
-    const bool controllerLeads = juce::VariantConverter<Page>::fromVar (menuFromRemote.get()) != Page::keyboard;
+    const bool sound = pageWatch.shown() == Page::trackSound;
+    const bool controllerLeads = pageWatch.controllerLeads();
     loopMatrix.setVisible (! sound);
     trackSoundMatrix.setVisible (sound);
 
@@ -100,25 +88,13 @@ void LoopTab::update()
         for (auto* control : std::initializer_list<juce::Component*> { &c->gain, &c->pan, &c->macros })
             control->setEnabled (! controllerLeads);
     }
-    changeSound.update (anyArmed, controllerLeads, menu.get());
+    changeSound.update (anyArmed);
 }
 
 void LoopTab::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == root)
-    {
-        if (property == ModelIds::menu)
-            menu.forceUpdateOfCachedValue();
-        else if (property == ModelIds::menuFromRemote)
-            menuFromRemote.forceUpdateOfCachedValue();
-        else
-            return;
-    }
-    else if (! (tree.hasType (ModelIds::TRACK)
-                && (property == ModelIds::arm || property == ModelIds::pluginName || property == ModelIds::presetName)))
-    {
+    if (! (tree.hasType (ModelIds::TRACK) && (property == ModelIds::arm || property == ModelIds::pluginName || property == ModelIds::presetName)))
         return;
-    }
     update();
     repaint();
 }
@@ -127,26 +103,20 @@ void LoopTab::resized()
 {
     centreMatrix (loopMatrix);
     centreMatrix (trackSoundMatrix);
-    const int L = getLeftArea().getWidth();
+    const auto columns = leftColumns();
+    changeSound.place (columns.switchCentreX, changeSoundY, columns.switchWidth);
     const auto right = getRightArea();
-    const int C = juce::jmin (L, PageWires::columnWidth);
-    changeSound.place (C / 2, changeSoundY, C);
-
-    const int P = juce::jmin (L - C, PageWires::columnWidth);
-    const int G = juce::jmin (L - C - P, PageWires::columnWidth);
     int j = 0;
     for (auto& c : controls.getObjects())
     {
-        const int y = HexGeometry::rowStep * j++;
-        c->pan.setBounds (L - P, y, P, HexGeometry::cellBoxHeight);
-        c->gain.setBounds (L - P - G, y, G, HexGeometry::cellBoxHeight);
-        c->macros.setBounds (right.getX(), y, juce::jmin (right.getWidth(), macroRowWidth), HexGeometry::cellBoxHeight);
+        placeRowControls (j, c->gain, c->pan);
+        c->macros.setBounds (right.getX(), HexGeometry::rowStep * j++, juce::jmin (right.getWidth(), macroRowWidth), HexGeometry::cellBoxHeight);
     }
 }
 
 void LoopTab::paint (juce::Graphics& g)
 {
-    if (juce::VariantConverter<Page>::fromVar (menu.get()) == Page::trackSound)
+    if (pageWatch.shown() == Page::trackSound)
         return;
     const int L = getLeftArea().getWidth();
     const int R = getRightArea().getX();
@@ -157,8 +127,7 @@ void LoopTab::paint (juce::Graphics& g)
         const float y = PageWires::rowMiddle (j);
 
         g.setColour (c->gain.isEnabled() ? armColour : ColourRules::disabled (armColour));
-        PageWires::draw (g, PageWires::fromLeftEdge (L, j), c->pan.getRight() - PageWires::inset, y);
-        PageWires::draw (g, c->pan.getX() + PageWires::inset, c->gain.getRight() - PageWires::inset, y);
+        drawRowWires (g, j, c->gain, c->pan);
 
         if (c->macros.isVisible())
         {

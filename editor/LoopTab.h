@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "HexTab.h"
 #include "LoopHexMatrix.h"
 #include "MeterRepaintTicker.h"
+#include "RowControlsTab.h"
 #include "SubPageSwitch.h"
 #include "MacroBars.h"
 #include "SoundMatrices.h"
@@ -13,7 +13,7 @@
 // The loops page: tracks and clips on the grid (menu 3) with each track's gain and pan left of
 // its row and its macros right of it, linked by wires; or the armed track's sound (menu 4).
 // "Change Sound" switches between them.
-class LoopTab : public HexTab, private juce::ValueTree::Listener
+class LoopTab : public RowControlsTab, private juce::ValueTree::Listener
 {
 public:
     LoopTab (juce::ValueTree root, juce::UndoManager& undoManager, MeterRepaintTicker& meters, RingTicker& rings);
@@ -51,23 +51,18 @@ private:
         bool isSuitableType (const juce::ValueTree& node) const override;
         std::unique_ptr<TrackControls> createObject (const juce::ValueTree& node) override;
         juce::ValueTree nodeOf (const TrackControls& c) const override { return c.track; }
-        void objectAdded (TrackControls&) override { tab.changed(); }
+        void objectAdded (TrackControls&) override { tab.rowsChanged(); }
         void objectRemoved (std::unique_ptr<TrackControls>& c, int) override;
-        void objectOrderChanged() override { tab.changed(); }
+        void objectOrderChanged() override { tab.rowsChanged(); }
         LoopTab& tab;
     };
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void update();
-    void changed();
+    void update() override;
 
-    juce::ValueTree root;
-    juce::CachedValue<int> menu, menuFromRemote;
     juce::ValueTree trackList;
     juce::UndoManager& undoManager;
     MeterRepaintTicker& meters;
-    // Set once every member exists: the lists report their first objects before that.
-    bool built = false;
     LoopHexMatrix loopMatrix;
     TrackSoundHexMatrix trackSoundMatrix;
     SubPageSwitch changeSound;

@@ -17,6 +17,7 @@ constexpr int macroBarHeight = 110;
 RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce::AudioDeviceManager& deviceManager,
                         SoundList& soundList, ProjectHost& host, ChoreTimer& chores)
     : root (std::move (r)),
+      pageWatch (root, [this] (PageWatch::Change) { updatePageVisibility(); }),
       meterTicker (chores),
       rings (chores),
       toolbar (root, undoManager, deviceManager, soundList, host),
@@ -30,10 +31,9 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce:
       loopMacroBar (root.getChildWithName (ModelIds::TRACK_LIST), undoManager, meterTicker),
       sliderBar (root)
 {
-    menu.referTo (root, ModelIds::menu, nullptr);
-    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
     playhead = root.getChildWithName (ModelIds::PLAYHEAD);
     record.referTo (playhead, ModelIds::record, nullptr);
+    // Any recorder's record flag counts, not only the transport's.
     root.addListener (this);
 
     addAndMakeVisible (toolbar);
@@ -73,10 +73,9 @@ std::array<juce::Component*, 4> RootEditor::pages() noexcept { return { &setting
 
 void RootEditor::updatePageVisibility()
 {
-    const int m = menu.get(), r = menuFromRemote.get();
     // A number that names no page shows no tab and no macro bar.
-    const auto* shown = findPage (juce::VariantConverter<Page>::fromVar (m));
-    const auto* remote = findPage (juce::VariantConverter<Page>::fromVar (r));
+    const auto* shown = findPage (pageWatch.shown());
+    const auto* remote = findPage (pageWatch.remote());
     const auto showsTab = [shown] (PageTab tab) { return shown != nullptr && shown->tab == tab; };
     const auto showsBar = [remote] (PageMacroBar bar) { return remote != nullptr && remote->macroBar == bar; };
     settingsTab.setVisible (showsTab (PageTab::settings));
@@ -91,28 +90,17 @@ void RootEditor::updatePageVisibility()
     tabBar.setEnabled (! record.get());
     for (auto* bar : { static_cast<juce::Component*> (&keyboardMacroBar), static_cast<juce::Component*> (&settingsMacroBar), static_cast<juce::Component*> (&loopMacroBar),
                        static_cast<juce::Component*> (&sliderBar) })
-        bar->setEnabled (m == r);
+        bar->setEnabled (pageWatch.bothShowOnePage());
 }
 
 void RootEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == root)
-    {
-        if (property == ModelIds::menu)
-            menu.forceUpdateOfCachedValue();
-        else if (property == ModelIds::menuFromRemote)
-            menuFromRemote.forceUpdateOfCachedValue();
-        else
-            return;
-        updatePageVisibility();
-    }
-    else if (property == ModelIds::record)
-    {
-        record.forceUpdateOfCachedValue();
-        if (record.get())
-            menu = juce::VariantConverter<Page>::toVar (Page::keyboard);
-        updatePageVisibility();
-    }
+    if (property != ModelIds::record)
+        return;
+    record.forceUpdateOfCachedValue();
+    if (record.get())
+        pageWatch.show (Page::keyboard);
+    updatePageVisibility();
 }
 
 void RootEditor::resized()

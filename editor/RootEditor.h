@@ -7,6 +7,7 @@
 #include "LoopTab.h"
 #include "MacroBars.h"
 #include "MeterRepaintTicker.h"
+#include "PageWatch.h"
 #include "RingTicker.h"
 #include "SceneTab.h"
 #include "SettingsTab.h"
@@ -64,7 +65,7 @@ private:
     std::array<juce::Component*, 4> pages() noexcept;
 
     juce::ValueTree root;
-    juce::CachedValue<int> menu, menuFromRemote;
+    PageWatch pageWatch;
     juce::ValueTree playhead;
     juce::CachedValue<bool> record;
     // Shared by every level meter the editor shows.

@@ -2,8 +2,6 @@
 #include "SceneTab.h"
 
 #include "ColourRules.h"
-#include "HexGeometry.h"
-#include "PageWires.h"
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 
@@ -33,50 +31,38 @@ std::unique_ptr<SceneTab::SceneRow> SceneTab::SceneRows::createObject (const juc
     return row;
 }
 
-void SceneTab::SceneRows::objectAdded (SceneRow&) { tab.changed(); }
+void SceneTab::SceneRows::objectAdded (SceneRow&) { tab.rowsChanged(); }
 
 void SceneTab::SceneRows::objectRemoved (std::unique_ptr<SceneRow>& row, int)
 {
     for (juce::Component* c : { (juce::Component*) &row->loop, (juce::Component*) &row->repeat, (juce::Component*) &row->target })
         tab.removeChildComponent (c);
     row.reset();
-    tab.changed();
+    tab.rowsChanged();
 }
 
-void SceneTab::SceneRows::objectOrderChanged() { tab.changed(); }
+void SceneTab::SceneRows::objectOrderChanged() { tab.rowsChanged(); }
 
 SceneTab::SceneTab (juce::ValueTree r, juce::UndoManager& um, RingTicker& rings)
-    : root (std::move (r)),
-      sceneList (root.getChildWithName (ModelIds::SCENE_LIST)),
+    : RowControlsTab (r),
+      sceneList (r.getChildWithName (ModelIds::SCENE_LIST)),
       undoManager (um),
       sceneMatrix (sceneList, undoManager, rings),
-      editSnap (*this, root, Page::scene, Page::sceneLoop, Icon::loopIconFilled, Icon::loopIconRing, colourPalette::green, "Edit Snap"),
+      editSnap (*this, pageWatch, Page::scene, Page::sceneLoop, Icon::loopIconFilled, Icon::loopIconRing, colourPalette::green, "Edit Snap"),
       rows (*this, sceneList)
 {
-    menu.referTo (root, ModelIds::menu, nullptr);
-    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
-    root.addListener (this);
+    sceneList.addListener (this);
     addAndMakeVisible (sceneMatrix);
     editSnap.getButton().toFront (false);
-    built = true;
-    update();
+    finishBuilding();
 }
 
-SceneTab::~SceneTab() { root.removeListener (this); }
-
-void SceneTab::changed()
-{
-    if (! built)
-        return;
-    resized();
-    update();
-    repaint();
-}
+SceneTab::~SceneTab() { sceneList.removeListener (this); }
 
 void SceneTab::update()
 {
-    const bool snapshot = juce::VariantConverter<Page>::fromVar (menu.get()) == Page::sceneLoop;
-    const bool controllerLeads = juce::VariantConverter<Page>::fromVar (menuFromRemote.get()) != Page::keyboard;
+    const bool snapshot = pageWatch.shown() == Page::sceneLoop;
+    const bool controllerLeads = pageWatch.controllerLeads();
     bool anyRequested = false;
 
     sceneMatrix.setVisible (! snapshot);
@@ -91,24 +77,13 @@ void SceneTab::update()
             slider->setEnabled (! controllerLeads);
         }
     }
-    editSnap.update (anyRequested, controllerLeads, menu.get());
+    editSnap.update (anyRequested);
 }
 
 void SceneTab::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == root)
-    {
-        if (property == ModelIds::menu)
-            menu.forceUpdateOfCachedValue();
-        else if (property == ModelIds::menuFromRemote)
-            menuFromRemote.forceUpdateOfCachedValue();
-        else
-            return;
-    }
-    else if (! (tree.hasType (ModelIds::SCENE) && property == ModelIds::launchFromRemote))
-    {
+    if (! (tree.hasType (ModelIds::SCENE) && property == ModelIds::launchFromRemote))
         return;
-    }
     update();
     repaint();
 }
@@ -116,27 +91,20 @@ void SceneTab::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
 void SceneTab::resized()
 {
     centreMatrix (sceneMatrix);
-    const int L = getLeftArea().getWidth();
-    const int C = juce::jmin (L, PageWires::columnWidth);
-    editSnap.place (C / 2, editSnapY, C);
-
-    const int P = juce::jmin (L - C, PageWires::columnWidth);
-    const int G = juce::jmin (L - C - P, PageWires::columnWidth);
+    const auto columns = leftColumns();
+    editSnap.place (columns.switchCentreX, editSnapY, columns.switchWidth);
     int j = 0;
     for (auto& row : rows.getObjects())
     {
         centreMatrix (row->loop);
-        const int y = HexGeometry::rowStep * j++;
-        row->target.setBounds (L - P, y, P, HexGeometry::cellBoxHeight);
-        row->repeat.setBounds (L - P - G, y, G, HexGeometry::cellBoxHeight);
+        placeRowControls (j++, row->repeat, row->target);
     }
 }
 
 void SceneTab::paint (juce::Graphics& g)
 {
-    if (juce::VariantConverter<Page>::fromVar (menu.get()) == Page::sceneLoop)
+    if (pageWatch.shown() == Page::sceneLoop)
         return;
-    const int L = getLeftArea().getWidth();
     int j = 0;
     for (auto& row : rows.getObjects())
     {
@@ -144,9 +112,6 @@ void SceneTab::paint (juce::Graphics& g)
         if (! row->repeat.isEnabled())
             colour = ColourRules::disabled (colour);
         g.setColour (colour);
-        const float y = PageWires::rowMiddle (j);
-        PageWires::draw (g, PageWires::fromLeftEdge (L, j), row->target.getRight() - PageWires::inset, y);
-        PageWires::draw (g, row->target.getX() + PageWires::inset, row->repeat.getRight() - PageWires::inset, y);
-        ++j;
+        drawRowWires (g, j++, row->repeat, row->target);
     }
 }

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "FollowSliders.h"
-#include "HexTab.h"
+#include "RowControlsTab.h"
 #include "SceneMatrices.h"
 #include "SubPageSwitch.h"
 #include "model/ValueTreeObjectList.h"
 
 // The snaps page: the scene list with each scene's follow sliders (menu 5), or the snapshot of
 // the scene the controller requests (menu 6); "Edit Snap" switches between them.
-class SceneTab : public HexTab, private juce::ValueTree::Listener
+class SceneTab : public RowControlsTab, private juce::ValueTree::Listener
 {
 public:
     SceneTab (juce::ValueTree root, juce::UndoManager& undoManager, RingTicker& rings);
@@ -53,15 +53,10 @@ private:
     };
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void update();
-    void changed();
+    void update() override;
 
-    juce::ValueTree root;
-    juce::CachedValue<int> menu, menuFromRemote;
     juce::ValueTree sceneList;
     juce::UndoManager& undoManager;
-    // Set once every member exists: the lists report their first objects before that.
-    bool built = false;
     SceneHexMatrix sceneMatrix;
     SubPageSwitch editSnap;
     SceneRows rows;

@@ -59,11 +59,11 @@ SliderBinding::Options namedValues (ArrowVerticalSlider& slider, const juce::Str
 juce::String SettingsTab::arpModeName (int mode) { return nameIn (arpModeNames, mode); }
 
 SettingsTab::SettingsTab (juce::ValueTree r, juce::UndoManager& um)
-    : tree (std::move (r)), keyboard (tree.getChildWithName (ModelIds::KEYBOARD)), keyboardMatrix (keyboard)
+    : tree (std::move (r)),
+      pageWatch (tree, [this] (PageWatch::Change) { updateSelectors(); }),
+      keyboard (tree.getChildWithName (ModelIds::KEYBOARD)),
+      keyboardMatrix (keyboard)
 {
-    menu.referTo (tree, ModelIds::menu, nullptr);
-    menuFromRemote.referTo (tree, ModelIds::menuFromRemote, nullptr);
-    tree.addListener (this);
     addAndMakeVisible (keyboardMatrix);
 
     const juce::Colour colours[] = { colourPalette::offWhite, colourPalette::offWhite, colourPalette::peach, colourPalette::purple,
@@ -122,16 +122,12 @@ SettingsTab::SettingsTab (juce::ValueTree r, juce::UndoManager& um)
     updateSelectors();
 }
 
-SettingsTab::~SettingsTab()
-{
-    tree.removeListener (this);
-    bindings.clear();
-}
+SettingsTab::~SettingsTab() { bindings.clear(); }
 
 void SettingsTab::updateSelectors()
 {
-    const bool shown = menu.get() == Page::settings;
-    const bool enabled = menuFromRemote.get() == Page::keyboard;
+    const bool shown = pageWatch.shown() == Page::settings;
+    const bool enabled = ! pageWatch.controllerLeads();
     for (int s = 0; s < numSelectors; ++s)
     {
         for (juce::Component* c : { static_cast<juce::Component*> (sliders[(size_t) s].get()), static_cast<juce::Component*> (&labels[(size_t) s]) })
@@ -140,19 +136,6 @@ void SettingsTab::updateSelectors()
             c->setEnabled (enabled);
         }
     }
-}
-
-void SettingsTab::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
-{
-    if (node != tree)
-        return;
-    if (property == ModelIds::menu)
-        menu.forceUpdateOfCachedValue();
-    else if (property == ModelIds::menuFromRemote)
-        menuFromRemote.forceUpdateOfCachedValue();
-    else
-        return;
-    updateSelectors();
 }
 
 void SettingsTab::resized()

@@ -3,6 +3,7 @@
 
 #include "HexTab.h"
 #include "KeyboardMatrix.h"
+#include "PageWatch.h"
 #include "RoundSliders.h"
 #include "SliderBinding.h"
 #include "model/Pages.h"
@@ -14,7 +15,7 @@
 // mode. Root, scale and arpeggiator wrap one step past either end; a transposition of a whole
 // octave becomes an octave step. Every step is one undo step. The steppers take no input while
 // the controller is on a page other than its keyboard. Message thread only.
-class SettingsTab : public HexTab, private juce::ValueTree::Listener
+class SettingsTab : public HexTab
 {
 public:
     SettingsTab (juce::ValueTree root, juce::UndoManager& undoManager);
@@ -41,11 +42,10 @@ public:
     static constexpr int minOctave = 0, maxOctave = 6;
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void updateSelectors();
 
     juce::ValueTree tree;
-    juce::CachedValue<Page> menu, menuFromRemote;
+    PageWatch pageWatch;
     juce::ValueTree keyboard;
     KeyboardHexMatrix keyboardMatrix;
     std::array<std::unique_ptr<ArrowVerticalSlider>, numSelectors> sliders;

@@ -3,7 +3,6 @@
 
 #include "ButtonLookAndFeels.h"
 #include "model/Constants.h"
-#include "model/ModelIds.h"
 
 namespace
 {
@@ -12,21 +11,20 @@ constexpr int switchCaptionHeight = 25;
 constexpr int switchCaptionGap = 10;
 } // namespace
 
-SubPageSwitch::SubPageSwitch (juce::Component& page, juce::ValueTree r, Page main, Page sub, Icon onIcon, Icon offIcon,
+SubPageSwitch::SubPageSwitch (juce::Component& page, PageWatch& watch, Page main, Page sub, Icon onIcon, Icon offIcon,
                               juce::Colour c, juce::String text)
-    : root (std::move (r)), mainPage (main), subPage (sub), colour (c), caption (std::move (text)),
+    : pages (watch), mainPage (main), subPage (sub), colour (c), caption (std::move (text)),
       button (std::make_unique<RoundButtonLookAndFeel>(), Icons::create (onIcon), colour, Icons::create (offIcon), colour)
 {
     page.addAndMakeVisible (button);
     button.onClick = [this]
     {
-        if (juce::VariantConverter<Page>::fromVar (root[ModelIds::menuFromRemote]) != Page::keyboard)
+        if (pages.controllerLeads())
             return;
-        const auto shown = juce::VariantConverter<Page>::fromVar (root[ModelIds::menu]);
-        if (shown == mainPage)
-            root.setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (subPage), nullptr);
-        else if (shown == subPage)
-            root.setProperty (ModelIds::menu, juce::VariantConverter<Page>::toVar (mainPage), nullptr);
+        if (pages.shown() == mainPage)
+            pages.show (subPage);
+        else if (pages.shown() == subPage)
+            pages.show (mainPage);
     };
     label.setJustificationType (juce::Justification::centredTop);
     label.setColour (juce::Label::textColourId, colour);
@@ -34,14 +32,14 @@ SubPageSwitch::SubPageSwitch (juce::Component& page, juce::ValueTree r, Page mai
     page.addAndMakeVisible (label);
 }
 
-void SubPageSwitch::update (bool available, bool controllerLeads, int menu)
+void SubPageSwitch::update (bool available)
 {
     const auto shown = available ? colour : colourPalette::darkGrey;
     button.setColours (shown, shown);
     label.setText (available ? caption : juce::String(), juce::dontSendNotification);
-    const bool takesClicks = ! controllerLeads && available;
+    const bool takesClicks = ! pages.controllerLeads() && available;
     button.setInterceptsMouseClicks (takesClicks, takesClicks);
-    const auto page = juce::VariantConverter<Page>::fromVar (menu);
+    const auto page = pages.shown();
     if (page == mainPage)
         button.setToggleState (false, juce::dontSendNotification);
     else if (page == subPage)

@@ -3,9 +3,8 @@
 
 #include "DrawableButton.h"
 #include "Icons.h"
-#include "model/Pages.h"
+#include "PageWatch.h"
 
-#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The round button with a caption that switches a page to its sub-page and back (the loops
@@ -15,12 +14,11 @@
 class SubPageSwitch
 {
 public:
-    SubPageSwitch (juce::Component& page, juce::ValueTree root, Page mainPage, Page subPage,
+    SubPageSwitch (juce::Component& page, PageWatch& pages, Page mainPage, Page subPage,
                    Icon onIcon, Icon offIcon, juce::Colour colour, juce::String caption);
 
-    // available: something to switch to (an armed track, a requested scene); controllerLeads:
-    // the controller shows a page of its own (menuFromRemote not 0).
-    void update (bool available, bool controllerLeads, int menu);
+    // available: something to switch to (an armed track, a requested scene).
+    void update (bool available);
 
     // The button 50 x 50 centred at (x, y), the caption (columnWidth + 20) x 25 under it.
     void place (int x, int y, int columnWidth);
@@ -29,7 +27,7 @@ public:
     juce::Label& getLabel() noexcept { return label; }
 
 private:
-    juce::ValueTree root;
+    PageWatch& pages;
     const Page mainPage, subPage;
     const juce::Colour colour;
     const juce::String caption;

@@ -25,15 +25,16 @@ const std::array<TabBar::Tab, 4> TabBar::tabs { {
     { "Snaps", colourPalette::yellow, Icon::snapIconFilled, Icon::snapIconRing, Page::scene, Page::sceneLoop },
 } };
 
-TabBar::TabBar (juce::ValueTree r) : root (std::move (r))
+TabBar::TabBar (juce::ValueTree r)
+    : root (std::move (r)),
+      pageWatch (root, [this] (PageWatch::Change change) { change == PageWatch::Change::shown ? showMenu() : followRemote(); }),
+      soundList (root.getChildWithName (ModelIds::SOUND_LIST))
 {
     for (size_t i = 0; i < tabs.size(); ++i)
         buttons[i] = std::make_unique<DrawableButton> (std::make_unique<RoundButtonLookAndFeel>(), Icons::create (tabs[i].onImage),
                                                        tabs[i].colour, Icons::create (tabs[i].offImage), tabs[i].colour);
 
-    menu.referTo (root, ModelIds::menu, nullptr);
-    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
-    root.addListener (this);
+    soundList.addListener (this);
 
     for (size_t i = 0; i < tabs.size(); ++i)
     {
@@ -52,7 +53,7 @@ TabBar::TabBar (juce::ValueTree r) : root (std::move (r))
 
 TabBar::~TabBar()
 {
-    root.removeListener (this);
+    soundList.removeListener (this);
 }
 
 void TabBar::resized()
@@ -71,13 +72,13 @@ void TabBar::resized()
 void TabBar::clicked (int tab)
 {
     const auto& t = tabs[(size_t) tab];
-    const Page m = menu.get();
-    menu = (m == t.page || m == t.subPage) ? Page::keyboard : t.page;
+    const Page m = pageWatch.shown();
+    pageWatch.show ((m == t.page || m == t.subPage) ? Page::keyboard : t.page);
 }
 
 void TabBar::showMenu()
 {
-    const Page m = menu.get();
+    const Page m = pageWatch.shown();
     if (m == Page::keyboard)
     {
         for (auto& button : buttons)
@@ -92,7 +93,7 @@ void TabBar::showMenu()
 
 void TabBar::followRemote()
 {
-    const Page r = menuFromRemote.get();
+    const Page r = pageWatch.remote();
     const bool editorLeads = r == Page::keyboard;
 
     for (size_t i = 0; i < tabs.size(); ++i)
@@ -113,7 +114,6 @@ void TabBar::followRemote()
 
 void TabBar::showPresetChoice()
 {
-    const auto soundList = root.getChildWithName (ModelIds::SOUND_LIST);
     for (const auto& bank : soundList.getChildWithName (ModelIds::BANK_LIST))
         for (const auto& category : bank.getChildWithName (ModelIds::CATEGORY_LIST))
             for (const auto& preset : category.getChildWithName (ModelIds::PRESET_LIST))
@@ -127,17 +127,7 @@ void TabBar::showPresetChoice()
 
 void TabBar::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == root && property == ModelIds::menu)
-    {
-        menu.forceUpdateOfCachedValue();
-        showMenu();
-    }
-    else if (tree == root && property == ModelIds::menuFromRemote)
-    {
-        menuFromRemote.forceUpdateOfCachedValue();
-        followRemote();
-    }
-    else if (property == ModelIds::select && tree.hasType (ModelIds::PRESET) && menuFromRemote.get() == Page::sound)
+    if (property == ModelIds::select && tree.hasType (ModelIds::PRESET) && pageWatch.remote() == Page::sound)
     {
         showPresetChoice();
     }

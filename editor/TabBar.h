@@ -3,6 +3,7 @@
 
 #include "DrawableButton.h"
 #include "Icons.h"
+#include "PageWatch.h"
 #include "model/Pages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,7 +47,9 @@ private:
     void showPresetChoice();
 
     juce::ValueTree root;
-    juce::CachedValue<Page> menu, menuFromRemote;
+    PageWatch pageWatch;
+    // Heard for the presets' choice only.
+    juce::ValueTree soundList;
     std::array<std::unique_ptr<DrawableButton>, 4> buttons;
     std::array<juce::Label, 4> labels;
 

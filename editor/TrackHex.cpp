@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackHex.h"
 
+#include "ProjectFiles.h"
 #include "engine/GraphNodes.h"
 #include "model/Constants.h"
-#include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "model/SpecialFolders.h"
-
-namespace
-{
-constexpr int presetStreamBuffer = 16384;
-const juce::String presetExtension (".tlnpreset");
-} // namespace
 
 TrackHex::TrackHex (juce::ValueTree t, juce::UndoManager& um) : track (std::move (t)), undoManager (um), menu (*this)
 {
@@ -120,44 +114,23 @@ void TrackHex::choosePresetFile()
 {
     const auto folder = presetFolder();
     folder.createDirectory();
-    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", folder, "*" + presetExtension, true);
+    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", folder, "*" + ProjectFiles::presetExtension, true);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode,
                               [safe = juce::Component::SafePointer<TrackHex> (this)] (const juce::FileChooser& chooser)
                               {
-                                  if (safe != nullptr)
-                                      safe->writePluginPreset (chooser.getResult());
+                                  const auto file = chooser.getResult();
+                                  if (safe == nullptr || file == juce::File())
+                                      return; // cancelled, or the track went meanwhile
+                                  if (const auto result = safe->writePluginPreset (file); result.failed())
+                                      juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Preset",
+                                                                              ProjectFiles::saveFailedText (file, result.getErrorMessage()));
                               });
 }
 
-bool TrackHex::writePluginPreset (juce::File file)
+juce::Result TrackHex::writePluginPreset (const juce::File& file)
 {
-    if (file == juce::File())
-        return false; // cancelled
-    auto node = GraphNodes::nodeOf (pluginNode.get());
-    auto* instance = node != nullptr ? dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor()) : nullptr;
-    if (instance == nullptr)
-        return false;
     // The preset scan reads only files of the preset type.
-    if (! file.hasFileExtension (presetExtension))
-        file = file.withFileExtension (presetExtension);
-
-    const auto description = instance->getPluginDescription();
-    juce::MemoryBlock state;
-    instance->getStateInformation (state);
-    const auto preset = ModelDefaults::createPresetFromPlugin (description.name, description.pluginFormatName, state);
-
-    // A file that already holds a preset keeps it until the new one is whole.
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream out (temporary.getFile(), presetStreamBuffer);
-        if (! out.openedOk())
-            return false;
-        preset.writeToStream (out);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return ProjectFiles::savePreset (track, ProjectFiles::withExtension (file, ProjectFiles::presetExtension));
 }
 
 void TrackHex::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -33,9 +33,9 @@ public:
     // What a menu choice does; public for the menu's callback.
     void menuItemChosen (int result);
 
-    // Writes the track's plugin state as a preset file, replacing the file only once the whole
-    // preset is written. Returns whether it wrote.
-    bool writePluginPreset (juce::File file);
+    // Writes the track's plugin state as a preset file (its type appended when the name lacks
+    // it), replacing the file only once the whole preset is written.
+    juce::Result writePluginPreset (const juce::File& file);
 
     // "Brenwick/Trelin/Presets" below the user's documents.
     static juce::File presetFolder();

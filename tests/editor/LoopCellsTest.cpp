@@ -352,7 +352,7 @@ TEST (TrackHex, CaptionArmAndDelete)
     auto* restored = grid.matrix->getTrackCell (0);
     EXPECT_EQ (restored->getPluginWindow(), nullptr);
     restored->menuItemChosen (TrackHex::showPluginEditorItem);
-    EXPECT_FALSE (restored->writePluginPreset (TestSupport::temporaryHome().getChildFile ("x.tlnpreset")));
+    EXPECT_FALSE (restored->writePluginPreset (TestSupport::temporaryHome().getChildFile ("x.tlnpreset")).wasOk());
     EXPECT_FALSE (TestSupport::temporaryHome().getChildFile ("x.tlnpreset").exists());
 }
 

@@ -148,7 +148,7 @@ TEST_P (PluginWindowTest, ShowsTheRealEditorHidesOnCloseAndFollowsSwaps)
     EXPECT_EQ (pluginOf (track), nullptr);
     EXPECT_EQ (cell->getPluginWindow(), nullptr);
     cell->menuItemChosen (TrackHex::showPluginEditorItem);
-    EXPECT_FALSE (cell->writePluginPreset (TrackHex::presetFolder().getChildFile ("none.tlnpreset")));
+    EXPECT_FALSE (cell->writePluginPreset (TrackHex::presetFolder().getChildFile ("none.tlnpreset")).wasOk());
 }
 
 TEST_P (PluginWindowTest, PresetsReplaceWholeFilesAndAreFoundByTheNextScan)
@@ -167,7 +167,7 @@ TEST_P (PluginWindowTest, PresetsReplaceWholeFilesAndAreFoundByTheNextScan)
     // A name typed without the file type gets it, so the scan finds it.
     const auto categoryFolder = folder.getChildFile ("Mine").getChildFile ("Keys");
     ASSERT_TRUE (categoryFolder.createDirectory());
-    ASSERT_TRUE (cell->writePluginPreset (categoryFolder.getChildFile ("Warm")));
+    ASSERT_TRUE (cell->writePluginPreset (categoryFolder.getChildFile ("Warm")).wasOk());
     const auto file = categoryFolder.getChildFile ("Warm.tlnpreset");
     ASSERT_TRUE (file.existsAsFile());
     juce::FileInputStream in (file);
@@ -179,7 +179,7 @@ TEST_P (PluginWindowTest, PresetsReplaceWholeFilesAndAreFoundByTheNextScan)
     ASSERT_NE (preset[ModelIds::pluginState].getBinaryData(), nullptr);
 
     // Saved again under the name: the file is replaced, and no temporary file stays behind.
-    ASSERT_TRUE (cell->writePluginPreset (file));
+    ASSERT_TRUE (cell->writePluginPreset (file).wasOk());
     EXPECT_EQ (categoryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     auto& soundList = main->getSoundList();
@@ -196,7 +196,7 @@ TEST_P (PluginWindowTest, PresetsReplaceWholeFilesAndAreFoundByTheNextScan)
     juce::MemoryBlock before;
     file.loadFileAsData (before);
     track.setProperty (ModelIds::pluginName, "No Such Synth", nullptr);
-    EXPECT_FALSE (cell->writePluginPreset (file));
+    EXPECT_FALSE (cell->writePluginPreset (file).wasOk());
     juce::MemoryBlock after;
     file.loadFileAsData (after);
     EXPECT_EQ (before, after);

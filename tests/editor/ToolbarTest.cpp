@@ -84,9 +84,17 @@ struct ToolbarApp
         window->input().click (window->at (c, c.getLocalBounds().getCentre()), button);
     }
 
-    // A key through the window, to the component with the keyboard focus.
+    // A key through the window, to the component with the keyboard focus, once the editor has it
+    // back: a menu that just closed hands it back through the window manager, which may give the
+    // X focus to whatever lies under the pointer instead (a user then clicks the window).
     void key (int code, juce::ModifierKeys modifiers = {})
     {
+        const auto focusedHere = [this] { return main.getRootEditor()->hasKeyboardFocus (true); };
+        if (! TestSupport::pumpUntil (focusedHere, 1000))
+        {
+            main.getPeer()->grabFocus();
+            TestSupport::pumpUntil (focusedHere, 3000);
+        }
         main.getPeer()->handleKeyPress (juce::KeyPress (code, modifiers, 0));
     }
 
