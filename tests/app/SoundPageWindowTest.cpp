@@ -19,46 +19,21 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-// Makes the fixture synth known to the library, as a scan would.
-bool addFixtureSynth (SoundList& library)
-{
-    juce::VST3PluginFormat vst3;
-    juce::KnownPluginList scanned;
-    juce::OwnedArray<juce::PluginDescription> found;
-    scanned.scanAndAddFile (TestSupport::fixturePlugin ("PlainSynth").getFullPathName(), true, found, vst3);
-    for (const auto* d : found)
-    {
-        if (d->name != "Trelin Test Synth")
-            continue;
-        auto& known = library.getKnownPluginList();
-        known.addType (*d);
-        known.dispatchPendingMessages();
-        library.timerCallback();
-        return true;
-    }
-    return false;
-}
-} // namespace
-
 TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
 {
+    using namespace WindowTools;
     TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
+    if (run ({ "xdotool", "version" }).isEmpty())
         GTEST_SKIP() << "needs xdotool";
     ControllerEmulator controller; // installed before the engine
     JackCapture capture;
-    orbinApplication::MainWindow window ("Trelin");
-    auto& main = dynamic_cast<MainComponent&> (*window.getContentComponent());
+    auto started = start ([&] (MainComponent& m) { controller.forwardChangesTo (m.getDeviceManager()); });
+    auto& window = *started;
+    auto& main = mainOf (window);
     TRELIN_REQUIRE_AUDIO_DEVICE (main.getDeviceManager());
-    controller.forwardChangesTo (main.getDeviceManager());
     ASSERT_TRUE (capture.isOpen());
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return capture.connectToThisProcess(); }, 3000));
     ASSERT_TRUE (addFixtureSynth (main.getSoundList()));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));
-    // The framework's splash screen covers the window, and takes its clicks, for its first seconds.
-    TestSupport::pump (5000);
     ASSERT_TRUE (TestSupport::pumpUntil ([&]
                                          {
                                              auto* remote = main.getRemote();
@@ -68,12 +43,8 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
 
     auto* editor = main.getRootEditor();
     ASSERT_NE (editor, nullptr);
-    const auto id = WindowTools::windowId (window);
-    WindowTools::run ({ "xdotool", "windowfocus", "--sync", id });
-    const auto centreOf = [] (juce::Component& c) { return c.localPointToGlobal (c.getLocalBounds().getCentre()); };
     // The sounds page, chosen with the tab bar.
-    const auto soundsTab = centreOf (editor->getTabBar().getButton (1));
-    WindowTools::run ({ "xdotool", "mousemove", juce::String (soundsTab.x), juce::String (soundsTab.y), "click", "1" });
+    clickAt (xCentreOf (window, editor->getTabBar().getButton (1)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] {
         return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menu]) == Page::sound;
     }, 3000));
@@ -90,13 +61,11 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
     };
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list.isLayoutPending() && fixtureButton() != nullptr; }));
 
-    const auto format = centreOf (*list.getFormatButton (1));
-    WindowTools::run ({ "xdotool", "mousemove", juce::String (format.x), juce::String (format.y), "click", "1" });
+    clickAt (xCentreOf (window, *list.getFormatButton (1)));
     auto& plugin = *fixtureButton();
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list.isLayoutPending() && plugin.isShowing(); }, 3000));
     TestSupport::pump (600); // past the double-click time of the format's click
-    const auto at = centreOf (plugin);
-    WindowTools::run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "click", "--repeat", "2", "--delay", "80", "1" });
+    clickAt (xCentreOf (window, plugin), 1, 2);
 
     auto trackList = main.getRoot().getChildWithName (ModelIds::TRACK_LIST);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return trackList.getNumChildren() == 1; }, 3000));
@@ -113,9 +82,5 @@ TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
         << capture.peak (0) << " " << capture.peak (1);
     controller.noteOff (60);
 
-    const auto file = WindowTools::screenshotFolder().getChildFile ("sound-page-window.png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    WindowTools::run ({ "import", "-window", id, file.getFullPathName() });
-    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (screenshot (window, screenshotFolder().getChildFile ("sound-page-window.png")).isValid());
 }

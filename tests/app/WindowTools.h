@@ -1,17 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/Application.h"
+#include "app/MainComponent.h"
+#include "model/SoundList.h"
+#include "support/TestSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// What the tests of the real window use to reach it from outside: X tools, its X window, the
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// What the tests of the real window use to reach it from outside, as a user does: X tools
+// (xdotool, xwininfo, import), the window's place on the X screen, the file chooser, the
 // folder its screenshots go to.
 namespace WindowTools
 {
-// Runs a tool (xdotool, import) and returns what it printed.
+// Runs a tool and returns what it printed. The tools run without the sanitizer runtime that a
+// sanitizer build preloads for the tests.
 inline juce::String run (const juce::StringArray& command)
 {
+    juce::StringArray withoutPreload { "env", "-u", "LD_PRELOAD" };
+    withoutPreload.addArray (command);
     juce::ChildProcess p;
-    if (! p.start (command))
+    if (! p.start (withoutPreload))
         return {};
     auto out = p.readAllProcessOutput();
     p.waitForProcessToFinish (10000);
@@ -22,6 +37,152 @@ inline juce::String run (const juce::StringArray& command)
 inline juce::String windowId (juce::Component& window)
 {
     return juce::String ((juce::int64) (juce::pointer_sized_int) window.getWindowHandle());
+}
+
+// Where the X server has the window's top-left corner. The window manager moves a new window
+// under its frame after mapping it, and the framework may hear of the move only later.
+inline juce::Point<int> xPositionOf (juce::Component& window)
+{
+    const auto info = run ({ "xwininfo", "-id", windowId (window) });
+    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
+    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:") };
+}
+
+// A point of a component inside a window (the editor's scaling included), on the screen as
+// the X server has it.
+inline juce::Point<int> xPointOf (juce::Component& window, juce::Component& c, juce::Point<int> local)
+{
+    return xPositionOf (window) + window.getLocalPoint (&c, local);
+}
+
+inline juce::Point<int> xCentreOf (juce::Component& window, juce::Component& c)
+{
+    return xPointOf (window, c, c.getLocalBounds().getCentre());
+}
+
+// Moves the pointer there and clicks: button 1 left, 3 right; two clicks make a double click.
+inline void clickAt (juce::Point<int> screen, int button = 1, int clicks = 1)
+{
+    run ({ "xdotool", "mousemove", juce::String (screen.x), juce::String (screen.y),
+           "click", "--repeat", juce::String (clicks), "--delay", "80", juce::String (button) });
+}
+
+// The pointer into the window, and the X focus on it (the window manager's focus follows the
+// pointer), once the window has heard of it.
+inline void focus (juce::Component& window)
+{
+    const auto centre = window.getScreenBounds().getCentre();
+    run ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y) });
+    run ({ "xdotool", "windowfocus", "--sync", windowId (window) });
+    TestSupport::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }, 3000);
+}
+
+// Keys (e.g. "ctrl+z") sent to the window, wherever the X focus is.
+inline void keys (juce::Component& window, const juce::StringArray& names)
+{
+    juce::StringArray command { "xdotool", "key", "--window", windowId (window) };
+    command.addArray (names);
+    run (command);
+}
+
+// A screenshot of the window as the X server shows it, written to the file (replaced).
+inline juce::Image screenshot (juce::Component& window, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    run ({ "import", "-window", windowId (window), file.getFullPathName() });
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+// The window on the desktop titled so, once it shows.
+inline juce::Component* waitForWindow (const juce::String& title, int timeoutMs = 5000)
+{
+    juce::Component* found = nullptr;
+    TestSupport::pumpUntil ([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c->getName() == title && c->isShowing())
+                found = c;
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+inline juce::TextEditor* findTextEditor (juce::Component& c)
+{
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
+        return editor;
+    for (auto* child : c.getChildren())
+        if (auto* found = findTextEditor (*child))
+            return found;
+    return nullptr;
+}
+
+// Types a path into the file chooser's name box and confirms it with Return, until done() holds.
+inline void answerChooser (const juce::String& title, const juce::File& file, const std::function<bool()>& done)
+{
+    auto* dialog = waitForWindow (title);
+    ASSERT_NE (dialog, nullptr) << "no chooser titled " << title;
+    auto* nameBox = findTextEditor (*dialog);
+    ASSERT_NE (nameBox, nullptr);
+    // The box takes the keyboard focus from a click only while its window has the X focus; the
+    // keys are then sent to that window, wherever the window manager moves the focus meanwhile.
+    const auto dialogWindow = windowId (*dialog);
+    run ({ "xdotool", "windowfocus", "--sync", dialogWindow });
+    TestSupport::pump (100);
+    clickAt (xCentreOf (*dialog, *nameBox));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 3000));
+    run ({ "xdotool", "key", "--window", dialogWindow, "ctrl+a" });
+    run ({ "xdotool", "type", "--window", dialogWindow, "--delay", "5", file.getFullPathName() });
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return nameBox->getText() == file.getFullPathName(); }, 3000)) << nameBox->getText();
+    // Return may only take the browser to the typed file's folder, leaving the name alone in
+    // the box; a second one then chooses the file.
+    run ({ "xdotool", "key", "--window", dialogWindow, "Return" });
+    juce::Component::SafePointer<juce::TextEditor> box (nameBox);
+    TestSupport::pumpUntil ([&] { return done() || box == nullptr || box->getText() != file.getFullPathName(); }, 5000);
+    if (! done() && box != nullptr)
+    {
+        run ({ "xdotool", "key", "--window", dialogWindow, "Return" });
+        TestSupport::pumpUntil (done, 5000);
+    }
+}
+
+inline MainComponent& mainOf (orbinApplication::MainWindow& window)
+{
+    return dynamic_cast<MainComponent&> (*window.getContentComponent());
+}
+
+// A main window as the application opens it at start, past the framework's splash screen
+// (which covers the window, and takes its clicks, for its first seconds), with the X focus.
+// created runs as soon as the window exists (e.g. to hear of its device manager's changes).
+inline std::unique_ptr<orbinApplication::MainWindow> start (const std::function<void (MainComponent&)>& created = {})
+{
+    auto window = std::make_unique<orbinApplication::MainWindow> ("Trelin");
+    if (created)
+        created (mainOf (*window));
+    TestSupport::pumpUntil ([&] { return window->isShowing(); });
+    TestSupport::pump (5000);
+    focus (*window);
+    return window;
+}
+
+// Makes the fixture synth known to the library, as a scan would.
+inline bool addFixtureSynth (SoundList& library)
+{
+    juce::VST3PluginFormat vst3;
+    juce::KnownPluginList scanned;
+    juce::OwnedArray<juce::PluginDescription> found;
+    scanned.scanAndAddFile (TestSupport::fixturePlugin ("PlainSynth").getFullPathName(), true, found, vst3);
+    for (const auto* d : found)
+    {
+        if (d->name != "Trelin Test Synth")
+            continue;
+        auto& known = library.getKnownPluginList();
+        known.addType (*d);
+        known.dispatchPendingMessages();
+        library.timerCallback();
+        return true;
+    }
+    return false;
 }
 
 inline juce::File screenshotFolder()

@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -100,9 +102,99 @@ void JackCapture::resetPeaks() noexcept
         p.store (0.0f);
 }
 
+void JackCapture::startRecording (int maxSamples)
+{
+    if (state.load() != idle)
+        return;
+    samples.assign ((size_t) juce::jmax (0, maxSamples), 0.0f);
+    numRecorded.store (0);
+    state.store (recording);
+}
+
+std::vector<float> JackCapture::stopRecording()
+{
+    int expected = recording;
+    if (! state.compare_exchange_strong (expected, stopping))
+        return {};
+    // No timer: JACK's thread acknowledges in its next cycle, a few milliseconds away.
+    const auto until = juce::Time::getMillisecondCounter() + 1000;
+    while (state.load() != idle && juce::Time::getMillisecondCounter() < until)
+        std::this_thread::yield();
+    if (state.load() != idle)
+        return {};
+    samples.resize ((size_t) numRecorded.load());
+    return std::move (samples);
+}
+
+double JackCapture::sampleRate() const
+{
+    return client != nullptr ? (double) jack_get_sample_rate (client) : 0.0;
+}
+
+std::vector<int> JackCapture::notesHeard (const std::vector<float>& recorded, double rate, int minFrames)
+{
+    // Frame by frame (85 ms at 48 kHz), the note whose frequency has the most power
+    // (Goertzel), in the frames that are not silent. Frames, not the whole recording: the
+    // parts of a note cut by the recording's ends could cancel each other out.
+    constexpr size_t frameLength = 4096;
+    constexpr int lowest = 36, count = 61;
+    std::array<int, count> frames {};
+    std::vector<int> order; // the notes by their first strongest frame
+    for (size_t from = 0; rate > 0.0 && from + frameLength <= recorded.size(); from += frameLength)
+    {
+        double energy = 0.0;
+        for (size_t k = from; k < from + frameLength; ++k)
+            energy += (double) recorded[k] * recorded[k];
+        if (std::sqrt (energy / frameLength) < 0.003)
+            continue;
+
+        int strongest = -1;
+        double strongestPower = 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto frequency = 440.0 * std::pow (2.0, (lowest + i - 69) / 12.0);
+            const auto coefficient = 2.0 * std::cos (juce::MathConstants<double>::twoPi * frequency / rate);
+            double s1 = 0.0, s2 = 0.0;
+            for (size_t k = from; k < from + frameLength; ++k)
+            {
+                const auto s0 = (double) recorded[k] + coefficient * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const auto power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+            if (power > strongestPower)
+            {
+                strongestPower = power;
+                strongest = i;
+            }
+        }
+        if (strongest >= 0 && frames[(size_t) strongest]++ == 0)
+            order.push_back (strongest);
+
+    }
+
+    std::vector<int> notes;
+    for (const auto i : order)
+        if (frames[(size_t) i] >= minFrames)
+            notes.push_back (lowest + i);
+    return notes;
+}
+
 int JackCapture::process (jack_nframes_t frames, void* arg)
 {
     auto& self = *static_cast<JackCapture*> (arg);
+    if (const auto s = self.state.load(); s == stopping)
+    {
+        self.state.store (idle);
+    }
+    else if (s == recording)
+    {
+        const auto* left = static_cast<const float*> (jack_port_get_buffer (self.inputs[0], frames));
+        const auto done = self.numRecorded.load();
+        const auto n = std::min ((int) frames, (int) self.samples.size() - done);
+        std::copy (left, left + n, self.samples.begin() + done);
+        self.numRecorded.store (done + n);
+    }
     for (size_t channel = 0; channel < self.inputs.size(); ++channel)
     {
         const auto* samples = static_cast<const float*> (jack_port_get_buffer (self.inputs[channel], frames));

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
-// A JACK client of the test that records the peak of what this process's audio device plays:
-// it connects its two inputs to the outputs of the JUCE client that belongs to this process
-// (other test processes may run their own on the same server).
+// A JACK client of the test that records the peak of what this process's audio device plays,
+// and on request the samples of its left channel: it connects its two inputs to the outputs of
+// the JUCE client that belongs to this process (other test processes may run their own on the
+// same server).
 class JackCapture
 {
 public:
@@ -29,6 +31,20 @@ public:
     float peak (int channel) const noexcept { return peaks[(size_t) channel].load(); }
     void resetPeaks() noexcept;
 
+    // Records the left channel from the next JACK cycle on, up to the given number of samples
+    // (reserved here). Ignored while a recording runs.
+    void startRecording (int maxSamples);
+    // Ends the recording once JACK's thread has left it (at most a second), and returns it.
+    std::vector<float> stopRecording();
+    int recordedSamples() const noexcept { return numRecorded.load(); }
+    double sampleRate() const;
+
+    // The MIDI notes (36 to 96) heard in the samples, in the order they were first heard: those
+    // that are the strongest in at least the given number of the recording's non-silent frames
+    // of 4096 samples. One synth voice per note at a time gives the notes played (a note's
+    // overtones lie well below its fundamental).
+    static std::vector<int> notesHeard (const std::vector<float>& samples, double sampleRate, int minFrames = 3);
+
 private:
     static int process (jack_nframes_t frames, void* self);
 
@@ -37,4 +53,14 @@ private:
     // Written by JACK's process thread, read by the test.
     std::array<std::atomic<float>, 2> peaks {};
     std::atomic<int> cycleCount { 0 };
+
+    // The recording: sized by the test's thread while idle, written by JACK's thread while
+    // recording, read by the test's thread once idle again. The test's thread moves idle to
+    // recording and recording to stopping; JACK's thread moves stopping to idle at the start
+    // of a cycle, after which it touches the samples no more. numRecorded is written by JACK's
+    // thread and read by the test's at any time.
+    enum State { idle, recording, stopping };
+    std::atomic<int> state { idle };
+    std::vector<float> samples;
+    std::atomic<int> numRecorded { 0 };
 };
