@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CachedLayer.h"
 #include "CellIcons.h"
 #include "CellMenu.h"
 #include "HexButton.h"
@@ -40,6 +41,8 @@ public:
 
     bool isMenuOpen() const noexcept { return menu.isOpen(); }
     bool showsPlayIcon() const { return icons.showsPlay(); }
+    // How many times the cell's look (all but the ring) was painted into its image.
+    int getLookPaintCount() const noexcept { return look.getPaintCount(); }
 
 private:
     void clicked (const juce::ModifierKeys&) override;
@@ -60,6 +63,7 @@ private:
     RingTicker& rings;
     PlayStopIcons icons;
     CellMenu menu;
+    CachedLayer look;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipHex)
 };

@@ -63,7 +63,7 @@ juce::Rectangle<int> area (int width, int height)
     return juce::Rectangle<int> (2 * reach, 2 * reach).withCentre ({ width / 2, height / 2 });
 }
 
-void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)
+void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mouseOver)
 {
     const float cx = (float) (width / 2), cy = (float) (height / 2);
     const float r = (float) height * 0.2f;
@@ -77,12 +77,22 @@ void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseO
     g.fillPath (disc);
     g.setColour (mouseOver ? colourPalette::background.brighter (overBrightness) : colourPalette::background);
     g.strokePath (disc, juce::PathStrokeType (discStroke));
+}
 
-    if (! fraction.has_value())
-        return;
+void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double fraction)
+{
+    const float cx = (float) (width / 2), cy = (float) (height / 2);
+    const float r = (float) height * 0.2f;
     juce::Path ring;
-    ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, (float) *fraction * fullTurn, true);
+    ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, (float) fraction * fullTurn, true);
     g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
     g.strokePath (ring, juce::PathStrokeType (ringStroke));
+}
+
+void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)
+{
+    paintDisc (g, width, height, launched, mouseOver);
+    if (fraction.has_value())
+        paintRing (g, width, height, mouseOver, *fraction);
 }
 } // namespace ProgressRing

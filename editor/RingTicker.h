@@ -58,4 +58,8 @@ juce::Rectangle<int> area (int width, int height);
 // The disc (launched: green, else orange; lighter under the mouse), its outline and, when given,
 // the ring swept clockwise from the top by the fraction.
 void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction);
+
+// The two parts of paint: the disc with its outline, which stays while the ring turns, and the ring.
+void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mouseOver);
+void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double fraction);
 } // namespace ProgressRing

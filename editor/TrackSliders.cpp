@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackSliders.h"
 
+#include "CachedLayer.h"
 #include "ColourRules.h"
 #include "GlobalValueSliders.h"
 #include "ValueText.h"
@@ -35,6 +36,9 @@ TrackGainSlider::TrackGainSlider (juce::ValueTree t, juce::UndoManager& um, Mete
 {
     track.addListener (this);
     addAndMakeVisible (slider);
+    // The meters round the knob repaint up to 33 times a second, and the knob under them with
+    // them: it is drawn from an image while it does not change itself.
+    slider.setCachedComponentImage (new CachedComponentLayer (slider));
     ticker.add (*this);
     slider.setAccentColour (trackAccent (arm.get()));
 }
