@@ -63,7 +63,7 @@ private:
     RingTicker& rings;
     PlayStopIcons icons;
     CellMenu menu;
-    CachedLayer look;
+    CachedLayer look, ring;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipHex)
 };

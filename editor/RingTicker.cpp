@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RingTicker.h"
 
+#include "CachedLayer.h"
+
 #include "model/Constants.h"
 
 #include <algorithm>
@@ -87,6 +89,23 @@ void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double
     ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, (float) fraction * fullTurn, true);
     g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
     g.strokePath (ring, juce::PathStrokeType (ringStroke));
+}
+
+void paintWholeRing (juce::Graphics& g, int width, int height, bool mouseOver)
+{
+    const float cx = (float) (width / 2), cy = (float) (height / 2);
+    const float r = (float) height * 0.2f;
+    juce::Path ring;
+    ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, fullTurn, true);
+    ring.closeSubPath();
+    g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
+    g.strokePath (ring, juce::PathStrokeType (ringStroke));
+}
+
+juce::Path ringWedge (int width, int height, double fraction)
+{
+    const auto box = area (width, height);
+    return sweptWedge ({ (float) (width / 2), (float) (height / 2) }, (float) box.getWidth(), 0.0f, (float) fraction * fullTurn);
 }
 
 void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)

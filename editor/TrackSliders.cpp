@@ -120,13 +120,27 @@ void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, 
     g.strokePath (hot, stroke);
 }
 
+void TrackGainSlider::drawMeterFromLayer (juce::Graphics& g, CachedLayer& layer, double level, float radius,
+                                          float gradientTop, float gradientBottom)
+{
+    if (level <= 0.0)
+        return;
+    // The slice starts a little before the meter, whose own end is drawn there.
+    constexpr float before = 0.1f;
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (sweptWedge ({ (float) (getWidth() / 2), (float) (getHeight() / 2) }, (float) (meterReach + 1),
+                                    meterStart - before, meterEndAngle (level)));
+    layer.draw (g, *this, (std::uint64_t) isEnabled(),
+                [&] (juce::Graphics& lg) { drawMeter (lg, 1.0, radius, gradientTop, gradientBottom); });
+}
+
 void TrackGainSlider::paint (juce::Graphics& g)
 {
     if (! showMeter)
         return;
     const float h2 = (float) (getHeight() / 2);
-    drawMeter (g, shownLevelL(), outerRadius, h2 - 31.0f, h2 + 24.8f);
-    drawMeter (g, shownLevelR(), innerRadius, h2 - 28.0f, h2 + 22.4f);
+    drawMeterFromLayer (g, outerMeter, shownLevelL(), outerRadius, h2 - 31.0f, h2 + 24.8f);
+    drawMeterFromLayer (g, innerMeter, shownLevelR(), innerRadius, h2 - 28.0f, h2 + 22.4f);
 }
 
 // ---------------------------------------------------------------------------------------------
