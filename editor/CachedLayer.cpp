@@ -51,15 +51,6 @@ void CachedLayer::draw (juce::Graphics& g, const juce::Component& owner, std::ui
     g.drawImageTransformed (image, juce::AffineTransform::translation (-offset).scaled (1.0f / scale));
 }
 
-juce::Path sweptWedge (juce::Point<float> centre, float radius, float from, float to)
-{
-    juce::Path p;
-    p.startNewSubPath (centre);
-    p.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, false);
-    p.closeSubPath();
-    return p;
-}
-
 void CachedComponentLayer::paint (juce::Graphics& g)
 {
     layer.draw (g, owner, 0, [this] (juce::Graphics& ig) { owner.paintEntireComponent (ig, true); });

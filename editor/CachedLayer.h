@@ -34,11 +34,6 @@ private:
     int paintCount = 0;
 };
 
-// The slice of a disc of the given radius swept clockwise from one angle to another (the
-// framework's angles, clockwise from twelve o'clock): clipped to it, a whole ring or meter from
-// a CachedLayer shows as the arc up to `to`, as stroking that arc would.
-juce::Path sweptWedge (juce::Point<float> centre, float radius, float from, float to);
-
 // A component's whole painting (children included) from a CachedLayer: the framework's own
 // image cache blurs it by resampling wherever the scaled window puts the component between
 // pixels. The framework invalidates it whenever the component or a child repaints.

@@ -43,7 +43,6 @@ void ClipHex::resized()
 {
     HexButton::resized();
     look.invalidate();
-    ring.invalidate();
     icons.centre (getWidth(), getHeight());
 }
 
@@ -59,14 +58,8 @@ void ClipHex::paintButton (juce::Graphics& g, bool highlighted, bool down)
     });
     if (! launched)
         return;
-    const auto fraction = ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get());
-    if (! fraction.has_value())
-        return;
-    // The whole ring, from an image, seen through the slice it has swept.
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (ProgressRing::ringWedge (getWidth(), getHeight(), *fraction));
-    ring.draw (g, *this, (std::uint64_t) over,
-               [&] (juce::Graphics& rg) { ProgressRing::paintWholeRing (rg, getWidth(), getHeight(), over); });
+    if (const auto fraction = ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get()))
+        ProgressRing::paintRing (g, getWidth(), getHeight(), over, *fraction);
 }
 
 void ClipHex::clicked (const juce::ModifierKeys& mods)

@@ -63,7 +63,7 @@ private:
     RingTicker& rings;
     PlayStopIcons icons;
     CellMenu menu;
-    CachedLayer look, ring;
+    CachedLayer look;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipHex)
 };

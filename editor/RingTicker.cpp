@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RingTicker.h"
 
-#include "CachedLayer.h"
+#include "ArcBand.h"
 
 #include "model/Constants.h"
 
@@ -85,27 +85,8 @@ void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double
 {
     const float cx = (float) (width / 2), cy = (float) (height / 2);
     const float r = (float) height * 0.2f;
-    juce::Path ring;
-    ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, (float) fraction * fullTurn, true);
     g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
-    g.strokePath (ring, juce::PathStrokeType (ringStroke));
-}
-
-void paintWholeRing (juce::Graphics& g, int width, int height, bool mouseOver)
-{
-    const float cx = (float) (width / 2), cy = (float) (height / 2);
-    const float r = (float) height * 0.2f;
-    juce::Path ring;
-    ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, fullTurn, true);
-    ring.closeSubPath();
-    g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
-    g.strokePath (ring, juce::PathStrokeType (ringStroke));
-}
-
-juce::Path ringWedge (int width, int height, double fraction)
-{
-    const auto box = area (width, height);
-    return sweptWedge ({ (float) (width / 2), (float) (height / 2) }, (float) box.getWidth(), 0.0f, (float) fraction * fullTurn);
+    g.fillPath (arcBand ({ cx, cy }, r, ringStroke, 0.0f, (float) fraction * fullTurn));
 }
 
 void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)

@@ -59,11 +59,7 @@ juce::Rectangle<int> area (int width, int height);
 // the ring swept clockwise from the top by the fraction.
 void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction);
 
-// The parts of paint: the disc with its outline, which stays while the ring turns, and the ring,
-// swept by the fraction or whole (for a CachedLayer clipped to ringWedge).
+// The two parts of paint: the disc with its outline, which stays while the ring turns, and the ring.
 void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mouseOver);
 void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double fraction);
-void paintWholeRing (juce::Graphics& g, int width, int height, bool mouseOver);
-// The slice of the cell that holds the ring swept by the fraction.
-juce::Path ringWedge (int width, int height, double fraction);
 } // namespace ProgressRing

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackSliders.h"
 
+#include "ArcBand.h"
 #include "CachedLayer.h"
 #include "ColourRules.h"
 #include "GlobalValueSliders.h"
@@ -102,36 +103,17 @@ void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, 
         return;
     const auto dim = [this] (juce::Colour c) { return isEnabled() ? c : ColourRules::disabled (c); };
     const float cx = (float) (getWidth() / 2), cy = (float) (getHeight() / 2);
-    const juce::PathStrokeType stroke (meterThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     const float end = meterEndAngle (level);
 
-    juce::Path green;
-    green.addCentredArc (cx, cy, radius, radius, 0.0f, meterStart, juce::jmin (end, twelveOClock), true);
     g.setColour (dim (meterGreen));
-    g.strokePath (green, stroke);
+    g.fillPath (arcBand ({ cx, cy }, radius, meterThickness, meterStart, juce::jmin (end, twelveOClock)));
 
     if (end <= twelveOClock)
         return;
-    juce::Path hot;
-    hot.addCentredArc (cx, cy, radius, radius, 0.0f, twelveOClock, end, true);
     juce::ColourGradient gradient (dim (meterGreen), 0.0f, gradientTop, dim (meterRed), 0.0f, gradientBottom, false);
     gradient.addColour (0.7, dim (meterOrange));
     g.setGradientFill (gradient);
-    g.strokePath (hot, stroke);
-}
-
-void TrackGainSlider::drawMeterFromLayer (juce::Graphics& g, CachedLayer& layer, double level, float radius,
-                                          float gradientTop, float gradientBottom)
-{
-    if (level <= 0.0)
-        return;
-    // The slice starts a little before the meter, whose own end is drawn there.
-    constexpr float before = 0.1f;
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (sweptWedge ({ (float) (getWidth() / 2), (float) (getHeight() / 2) }, (float) (meterReach + 1),
-                                    meterStart - before, meterEndAngle (level)));
-    layer.draw (g, *this, (std::uint64_t) isEnabled(),
-                [&] (juce::Graphics& lg) { drawMeter (lg, 1.0, radius, gradientTop, gradientBottom); });
+    g.fillPath (arcBand ({ cx, cy }, radius, meterThickness, twelveOClock, end));
 }
 
 void TrackGainSlider::paint (juce::Graphics& g)
@@ -139,8 +121,8 @@ void TrackGainSlider::paint (juce::Graphics& g)
     if (! showMeter)
         return;
     const float h2 = (float) (getHeight() / 2);
-    drawMeterFromLayer (g, outerMeter, shownLevelL(), outerRadius, h2 - 31.0f, h2 + 24.8f);
-    drawMeterFromLayer (g, innerMeter, shownLevelR(), innerRadius, h2 - 28.0f, h2 + 22.4f);
+    drawMeter (g, shownLevelL(), outerRadius, h2 - 31.0f, h2 + 24.8f);
+    drawMeter (g, shownLevelR(), innerRadius, h2 - 28.0f, h2 + 22.4f);
 }
 
 // ---------------------------------------------------------------------------------------------

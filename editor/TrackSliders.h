@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CachedLayer.h"
 #include "MeterRepaintTicker.h"
 #include "RoundSliders.h"
 #include "SliderBinding.h"
@@ -41,7 +40,6 @@ private:
     double shownLevelL() const { return live ? liveL : levelL.get(); }
     double shownLevelR() const { return live ? liveR : levelR.get(); }
     void drawMeter (juce::Graphics&, double level, float radius, float gradientTop, float gradientBottom);
-    void drawMeterFromLayer (juce::Graphics&, CachedLayer&, double level, float radius, float gradientTop, float gradientBottom);
 
     juce::ValueTree track;
     juce::CachedValue<bool> arm;
@@ -54,8 +52,6 @@ private:
     bool live = false;
     double liveL = 0.0, liveR = 0.0;
     MeterRepaintTicker& ticker;
-    // Each meter at its full level, seen through the slice its level sweeps.
-    CachedLayer outerMeter, innerMeter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackGainSlider)
 };
