@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <sys/resource.h>
 
 #ifndef TRELIN_FIXTURE_DIR
@@ -63,8 +65,13 @@ CpuSeconds threadCpuSeconds()
 
 struct WakeCounter : juce::ValueTree::Listener
 {
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++wakeUps; }
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+    {
+        ++wakeUps;
+        ++byProperty[tree.getType().toString() + " " + property.toString()];
+    }
     int wakeUps = 0;
+    std::map<juce::String, int> byProperty;
 };
 
 // The message thread's share of one core, and the ROOT wake-ups per second, over the given time.
@@ -81,6 +88,14 @@ void measureMessageThread (const char* what, juce::ValueTree root, double second
     const double user = 100.0 * (cpu1.user - cpu0.user) / wall, system = 100.0 * (cpu1.system - cpu0.system) / wall;
     std::printf ("message thread, transport running, %s: %.1f %% of one core (user %.1f, system %.1f), %.0f ROOT wake-ups a second\n",
                  what, user + system, user, system, counter.wakeUps / wall);
+    std::vector<std::pair<int, juce::String>> writes;
+    for (const auto& [name, count] : counter.byProperty)
+        writes.emplace_back (count, name);
+    std::sort (writes.rbegin(), writes.rend());
+    std::printf ("  most written:");
+    for (size_t i = 0; i < std::min<size_t> (writes.size(), 6); ++i)
+        std::printf (" %s %.0f/s;", writes[i].second.toRawUTF8(), writes[i].first / wall);
+    std::printf ("\n");
 }
 
 // Sets every track's meter as the audio thread does when the track sounds; the engine's

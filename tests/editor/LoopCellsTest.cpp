@@ -199,6 +199,57 @@ TEST (ClipHex, ColoursFollowLaunchAndTheControllersRequest)
     EXPECT_TRUE (near (EditorTest::render (*cell).getPixelAt (centre.x, centre.y), colourPalette::green, 6));
 }
 
+// The cell's look (all but the ring) comes from an image: every change of what it shows, and of
+// the scale it is painted at, must reach the screen; a paint that changes nothing reuses it.
+TEST (ClipHex, ItsLookImageFollowsLaunchTheRequestAndTheScale)
+{
+    LoopGrid grid;
+    auto clip = grid.clip (0, 0);
+    auto* cell = grid.matrix->getClipCell (0, 0);
+    const int w = cell->getWidth(), h = cell->getHeight();
+    const juce::Point<int> disc (w / 2, h / 2 + 6), hexagon (w / 2, h / 2 + 26);
+    const auto renderAt = [&] (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        cell->paintEntireComponent (g, true);
+        return image;
+    };
+    const auto pixel = [] (const juce::Image& image, juce::Point<int> p, float scale)
+    { return image.getPixelAt (juce::roundToInt ((float) p.x * scale), juce::roundToInt ((float) p.y * scale)); };
+
+    auto image = renderAt (1.0f);
+    EXPECT_TRUE (near (pixel (image, disc, 1.0f), colourPalette::orange, 6));
+    EXPECT_TRUE (near (pixel (image, hexagon, 1.0f), colourPalette::orange, 6));
+    const int paints = cell->getLookPaintCount();
+    renderAt (1.0f);
+    EXPECT_EQ (cell->getLookPaintCount(), paints) << "an unchanged cell is drawn from its image";
+
+    clip.setProperty (ModelIds::launchFromRemote, true, nullptr);
+    image = renderAt (1.0f);
+    EXPECT_TRUE (near (pixel (image, hexagon, 1.0f), colourPalette::green, 6));
+    EXPECT_TRUE (near (pixel (image, disc, 1.0f), colourPalette::orange, 6));
+
+    clip.setProperty (ModelIds::launch, true, nullptr);
+    image = renderAt (1.0f);
+    EXPECT_TRUE (near (pixel (image, disc, 1.0f), colourPalette::green, 6));
+
+    clip.setProperty (ModelIds::launchFromRemote, false, nullptr);
+    clip.setProperty (ModelIds::launch, false, nullptr);
+    const int beforeScale = cell->getLookPaintCount();
+    for (float scale : { 1.253f, 2.0f, 1.0f })
+    {
+        image = renderAt (scale);
+        EXPECT_TRUE (near (pixel (image, disc, scale), colourPalette::orange, 6)) << scale;
+        EXPECT_TRUE (near (pixel (image, hexagon, scale), colourPalette::orange, 6)) << scale;
+        // The hexagon's edge lies where the cell's shape is at this scale, not where an image
+        // made for another scale would put it.
+        EXPECT_EQ (pixel (image, { 1, 1 }, scale).getAlpha(), 0) << scale;
+    }
+    EXPECT_EQ (cell->getLookPaintCount(), beforeScale + 3);
+}
+
 TEST (ClipHex, RingTurnsOnTheSharedTickOnlyWhileLaunched)
 {
     LoopGrid grid ({ 2 });

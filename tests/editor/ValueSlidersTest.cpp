@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
+#include "editor/CachedLayer.h"
 #include "editor/GlobalValueSliders.h"
 #include "editor/TrackSliders.h"
 #include "editor/ValueText.h"
@@ -244,6 +245,49 @@ TEST (TrackGainSlider, MetersAreTwoRingsGreenToTwelveThenTowardsRed)
     gain.hideMeter();
     image = EditorTest::render (gain);
     EXPECT_EQ (image.getPixelAt (onRing (pi + 0.7f, 29.5f).x, onRing (pi + 0.7f, 29.5f).y).getAlpha(), 0);
+}
+
+// The knob under the meters is drawn from an image while the meters move: the image follows the
+// knob's value and colour, and the meters' repaints leave it alone.
+TEST (TrackGainSlider, TheKnobsImageFollowsItsValueAndColourButNotTheMeters)
+{
+    MeterOnTrack m;
+    auto& knob = m.gain.getKnob();
+    auto* layer = dynamic_cast<CachedComponentLayer*> (knob.getCachedComponentImage());
+    ASSERT_NE (layer, nullptr);
+    const auto kb = knob.getBounds();
+    const float r = (float) juce::jmin (kb.getWidth(), kb.getHeight()) * 0.5f - 1.5f;
+    const auto onKnobArc = [&] (float angle)
+    {
+        return juce::Point<int> (juce::roundToInt ((float) (kb.getX() + kb.getWidth() / 2) + r * std::sin (angle)),
+                                 juce::roundToInt ((float) (kb.getY() + kb.getHeight() / 2) - r * std::cos (angle)));
+    };
+    // Just past the start of the range, inside the value's arc once the knob is turned up.
+    const auto start = onKnobArc (KnobAngles::limitedStart + 0.15f);
+
+    m.track.setProperty (ModelIds::arm, false, nullptr);
+    knob.setValue (knob.getMaximum());
+    auto image = EditorTest::render (m.gain);
+    EXPECT_TRUE (near (image.getPixelAt (start.x, start.y), colourPalette::navy, 40));
+    const int paints = layer->getPaintCount();
+
+    m.track.setProperty (ModelIds::arm, true, nullptr);
+    image = EditorTest::render (m.gain);
+    EXPECT_TRUE (near (image.getPixelAt (start.x, start.y), colourPalette::blue, 40));
+    EXPECT_GT (layer->getPaintCount(), paints);
+
+    knob.setValue (knob.getMinimum());
+    image = EditorTest::render (m.gain);
+    EXPECT_FALSE (near (image.getPixelAt (start.x, start.y), colourPalette::blue, 40)) << "the value's arc is gone";
+
+    const int beforeMeters = layer->getPaintCount();
+    for (int i = 1; i <= 3; ++i)
+    {
+        m.track.setProperty (ModelIds::levelL, i / 4.0, nullptr);
+        EXPECT_EQ (m.p.meters.tick(), 1);
+        EditorTest::render (m.gain);
+    }
+    EXPECT_EQ (layer->getPaintCount(), beforeMeters);
 }
 
 TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
