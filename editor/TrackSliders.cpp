@@ -42,6 +42,8 @@ TrackGainSlider::TrackGainSlider (juce::ValueTree t, juce::UndoManager& um, Mete
     slider.setCachedComponentImage (new CachedComponentLayer (slider));
     ticker.add (*this);
     slider.setAccentColour (trackAccent (arm.get()));
+    requestedL = shownLevelL();
+    requestedR = shownLevelR();
 }
 
 TrackGainSlider::~TrackGainSlider() { ticker.remove (*this); }
@@ -93,8 +95,55 @@ bool TrackGainSlider::repaintIfPending()
     if (! repaintPending)
         return false;
     repaintPending = false;
-    repaint (meterArea());
+    // A meter that moves a little repaints a little: the knob, the wires and the page beneath
+    // are drawn again only where its arcs grew or shrank.
+    const auto changed = changedMeterArea (requestedL, shownLevelL(), outerRadius)
+                             .getUnion (changedMeterArea (requestedR, shownLevelR(), innerRadius));
+    requestedL = shownLevelL();
+    requestedR = shownLevelR();
+    if (! changed.isEmpty())
+        repaint (changed);
     return true;
+}
+
+void TrackGainSlider::enablementChanged()
+{
+    // The meters' colours dim with the control.
+    repaint (meterArea());
+}
+
+juce::Rectangle<int> TrackGainSlider::changedMeterArea (double from, double to, float radius) const
+{
+    // No level draws nothing, as a level at the range's start would.
+    const float a = from > 0.0 ? meterEndAngle (from) : meterStart;
+    const float b = to > 0.0 ? meterEndAngle (to) : meterStart;
+    if (a == b)
+        return {};
+    const float lo = juce::jmin (a, b), hi = juce::jmax (a, b);
+    const juce::Point<float> centre ((float) (getWidth() / 2), (float) (getHeight() / 2));
+    // The band's edges, and a pixel of anti-aliasing.
+    const float outer = radius + meterThickness * 0.5f + 1.0f, inner = radius - meterThickness * 0.5f - 1.0f;
+    float left = centre.x, right = centre.x, top = centre.y, bottom = centre.y;
+    bool first = true;
+    const auto include = [&] (juce::Point<float> p)
+    {
+        left = first ? p.x : juce::jmin (left, p.x);
+        right = first ? p.x : juce::jmax (right, p.x);
+        top = first ? p.y : juce::jmin (top, p.y);
+        bottom = first ? p.y : juce::jmax (bottom, p.y);
+        first = false;
+    };
+    for (const float r : { outer, inner })
+    {
+        include (centre.getPointOnCircumference (r, lo));
+        include (centre.getPointOnCircumference (r, hi));
+    }
+    // Where the arc passes the top, bottom or a side, it reaches furthest out.
+    const float quarter = juce::MathConstants<float>::halfPi;
+    for (float q = std::ceil (lo / quarter) * quarter; q < hi; q += quarter)
+        include (centre.getPointOnCircumference (outer, q));
+    const auto box = juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
+    return box.getSmallestIntegerContainer().expanded (1).getIntersection (meterArea());
 }
 
 void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, float gradientTop, float gradientBottom)

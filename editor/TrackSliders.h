@@ -34,9 +34,14 @@ public:
     // The meter's arc for a level: from the range's start, clipped at the range's end.
     static float meterEndAngle (double level);
 
+    // The part of the meter area that a meter of the given radius changes in when its level
+    // goes from one value to another: the box of the arc between the two ends.
+    juce::Rectangle<int> changedMeterArea (double from, double to, float radius) const;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     bool repaintIfPending() override;
+    void enablementChanged() override;
     double shownLevelL() const { return live ? liveL : levelL.get(); }
     double shownLevelR() const { return live ? liveR : levelR.get(); }
     void drawMeter (juce::Graphics&, double level, float radius, float gradientTop, float gradientBottom);
@@ -51,6 +56,8 @@ private:
     // The live levels as last read on the repaint tick, and whether there were any.
     bool live = false;
     double liveL = 0.0, liveR = 0.0;
+    // The levels the last repaint was asked for: the next one covers only what changed since.
+    double requestedL = 0.0, requestedR = 0.0;
     MeterRepaintTicker& ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackGainSlider)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using EditorTest::near;
 
 namespace
@@ -329,15 +331,81 @@ TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
         a.setProperty (ModelIds::levelR, i / 40.0, nullptr);
     }
     EXPECT_TRUE (recorder->areas.isEmpty()) << "level changes wait for the tick";
-    EXPECT_EQ (repaintedByTick(), std::make_pair (1, meterA.meterArea()));
+    const auto [repainted, area] = repaintedByTick();
+    EXPECT_EQ (repainted, 1);
+    EXPECT_FALSE (area.isEmpty());
+    EXPECT_TRUE (meterA.meterArea().contains (area));
     EXPECT_EQ (recorder->areas.getNumRectangles(), 1);
     EXPECT_EQ (repaintedByTick(), std::make_pair (0, juce::Rectangle<int>()));
     a.setProperty (ModelIds::gain, -3.0, nullptr);
     b.setProperty (ModelIds::levelR, 0.3, nullptr);
     recorder->areas.clear();
     EXPECT_EQ (p.meters.tick(), 1);
-    EXPECT_TRUE (recorder->areas.containsRectangle (meterB.meterArea() + meterB.getPosition()));
+    EXPECT_FALSE (recorder->areas.isEmpty());
+    EXPECT_TRUE ((meterB.meterArea() + meterB.getPosition()).contains (recorder->areas.getBounds()));
     EXPECT_FALSE (recorder->areas.intersectsRectangle (meterA.meterArea())) << "meter A's levels did not change";
+}
+
+// A tick repaints only where the meters' arcs grew or shrank: a screen that gets only those
+// areas painted again shows, after every change, what painting the whole meter shows.
+TEST (TrackGainSlider, RepaintingOnlyWhatChangedShowsWhatAWholePaintShows)
+{
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+        void releaseResources() override {}
+        juce::RectangleList<int> areas;
+    };
+    EditorTest::ScopedAppLookAndFeel app;
+    juce::Component window;
+    auto* recorder = new RepaintRecorder();
+    window.setCachedComponentImage (recorder);
+    Project p;
+    auto track = p.addTrack();
+    TrackGainSlider meter (track, p.undo, p.meters);
+    window.setBounds (0, 0, 100, 100);
+    meter.setBounds (5, 5, 90, 90);
+    window.addAndMakeVisible (meter);
+    window.setVisible (true);
+
+    auto screen = EditorTest::render (window);
+    // Left and right levels: small and large steps, both ways, across twelve o'clock (where the
+    // gradient starts), to nothing, and beyond full scale.
+    const std::vector<std::pair<double, double>> levels { { 0.5, 0.2 }, { 0.55, 0.2 }, { 0.3, 0.6 }, { 0.45, 0.52 },
+                                                          { 0.8, 0.0 }, { 0.0, 0.0 }, { 1.2, 0.95 }, { 0.9, 0.97 },
+                                                          { 0.05, 0.5 } };
+    for (const auto& [l, r] : levels)
+    {
+        track.setProperty (ModelIds::levelL, l, nullptr);
+        track.setProperty (ModelIds::levelR, r, nullptr);
+        recorder->areas.clear();
+        p.meters.tick();
+        {
+            for (const auto& area : recorder->areas)
+                screen.clear (area);
+            juce::Graphics g (screen);
+            g.reduceClipRegion (recorder->areas);
+            window.paintEntireComponent (g, true);
+        }
+        const auto whole = EditorTest::render (window);
+        int worst = 0;
+        juce::Point<int> where;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = screen.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                if (d > worst)
+                {
+                    worst = d;
+                    where = { x, y };
+                }
+            }
+        EXPECT_LE (worst, 2) << "levels " << l << ", " << r << ": at " << where.toString().toRawUTF8() << " of the window";
+    }
 }
 
 TEST (MeterRepaintTicker, RunsEveryThirdChoreTickWhileAMeterExists)
