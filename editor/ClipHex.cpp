@@ -59,7 +59,14 @@ void ClipHex::paintButton (juce::Graphics& g, bool highlighted, bool down)
     if (! launched)
         return;
     if (const auto fraction = ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get()))
+    {
+        if (ringDrawn)
+            ringSpan.include (*fraction);
+        else
+            ringSpan.reset (*fraction);
+        ringDrawn = true;
         ProgressRing::paintRing (g, getWidth(), getHeight(), over, *fraction);
+    }
 }
 
 void ClipHex::clicked (const juce::ModifierKeys& mods)
@@ -131,4 +138,21 @@ void ClipHex::followLaunch()
         rings.leave (*this);
 }
 
-void ClipHex::advanceRing() { repaint (ProgressRing::area (getWidth(), getHeight())); }
+void ClipHex::advanceRing()
+{
+    // A turn repaints only where the ring grew or shrank since it was last drawn or asked for;
+    // a ring that comes or goes repaints its whole area.
+    const auto fraction = launch.get() ? ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get())
+                                       : std::nullopt;
+    juce::Rectangle<int> changed;
+    if (fraction.has_value() && ringDrawn)
+        changed = ProgressRing::changedArea (getWidth(), getHeight(), juce::jmin (ringSpan.lo, *fraction),
+                                             juce::jmax (ringSpan.hi, *fraction));
+    else if (fraction.has_value() || ringDrawn)
+        changed = ProgressRing::area (getWidth(), getHeight());
+    ringDrawn = fraction.has_value();
+    if (fraction.has_value())
+        ringSpan.reset (*fraction);
+    if (! changed.isEmpty())
+        repaint (changed);
+}

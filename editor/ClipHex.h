@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ArcBand.h"
 #include "CachedLayer.h"
 #include "CellIcons.h"
 #include "CellMenu.h"
@@ -64,6 +65,9 @@ private:
     PlayStopIcons icons;
     CellMenu menu;
     CachedLayer look;
+    // The fractions the ring was drawn or asked at since the last turn, if it was.
+    ArcSpan ringSpan;
+    bool ringDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipHex)
 };

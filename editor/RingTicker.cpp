@@ -65,6 +65,15 @@ juce::Rectangle<int> area (int width, int height)
     return juce::Rectangle<int> (2 * reach, 2 * reach).withCentre ({ width / 2, height / 2 });
 }
 
+juce::Rectangle<int> changedArea (int width, int height, double from, double to)
+{
+    if (from == to)
+        return {};
+    const float r = (float) height * 0.2f;
+    return arcBandBounds ({ (float) (width / 2), (float) (height / 2) }, r, ringStroke, (float) from * fullTurn, (float) to * fullTurn)
+        .getIntersection (area (width, height));
+}
+
 void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mouseOver)
 {
     const float cx = (float) (width / 2), cy = (float) (height / 2);

@@ -52,8 +52,12 @@ std::optional<double> clipFraction (double ticks, double syncTicks, double endTi
 // follow action lies ahead and after the scene's start.
 std::optional<double> sceneFraction (double ticks, double startTicks, double followTicks);
 
-// The area the disc and ring cover in a cell of the given size, which a turn repaints.
+// The area the disc and ring cover in a cell of the given size.
 juce::Rectangle<int> area (int width, int height);
+
+// The part of that area a ring changes in when its fraction goes from one value to another,
+// which a turn repaints.
+juce::Rectangle<int> changedArea (int width, int height, double from, double to);
 
 // The disc (launched: green, else orange; lighter under the mouse), its outline and, when given,
 // the ring swept clockwise from the top by the fraction.

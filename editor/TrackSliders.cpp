@@ -42,8 +42,8 @@ TrackGainSlider::TrackGainSlider (juce::ValueTree t, juce::UndoManager& um, Mete
     slider.setCachedComponentImage (new CachedComponentLayer (slider));
     ticker.add (*this);
     slider.setAccentColour (trackAccent (arm.get()));
-    requestedL = shownLevelL();
-    requestedR = shownLevelR();
+    spanL.reset (shownLevelL());
+    spanR.reset (shownLevelR());
 }
 
 TrackGainSlider::~TrackGainSlider() { ticker.remove (*this); }
@@ -97,10 +97,13 @@ bool TrackGainSlider::repaintIfPending()
     repaintPending = false;
     // A meter that moves a little repaints a little: the knob, the wires and the page beneath
     // are drawn again only where its arcs grew or shrank.
-    const auto changed = changedMeterArea (requestedL, shownLevelL(), outerRadius)
-                             .getUnion (changedMeterArea (requestedR, shownLevelR(), innerRadius));
-    requestedL = shownLevelL();
-    requestedR = shownLevelR();
+    const auto changedBetween = [this] (const ArcSpan& span, double level, float radius)
+    {
+        return changedMeterArea (juce::jmin (span.lo, level), juce::jmax (span.hi, level), radius);
+    };
+    const auto changed = changedBetween (spanL, shownLevelL(), outerRadius).getUnion (changedBetween (spanR, shownLevelR(), innerRadius));
+    spanL.reset (shownLevelL());
+    spanR.reset (shownLevelR());
     if (! changed.isEmpty())
         repaint (changed);
     return true;
@@ -119,31 +122,8 @@ juce::Rectangle<int> TrackGainSlider::changedMeterArea (double from, double to, 
     const float b = to > 0.0 ? meterEndAngle (to) : meterStart;
     if (a == b)
         return {};
-    const float lo = juce::jmin (a, b), hi = juce::jmax (a, b);
-    const juce::Point<float> centre ((float) (getWidth() / 2), (float) (getHeight() / 2));
-    // The band's edges, and a pixel of anti-aliasing.
-    const float outer = radius + meterThickness * 0.5f + 1.0f, inner = radius - meterThickness * 0.5f - 1.0f;
-    float left = centre.x, right = centre.x, top = centre.y, bottom = centre.y;
-    bool first = true;
-    const auto include = [&] (juce::Point<float> p)
-    {
-        left = first ? p.x : juce::jmin (left, p.x);
-        right = first ? p.x : juce::jmax (right, p.x);
-        top = first ? p.y : juce::jmin (top, p.y);
-        bottom = first ? p.y : juce::jmax (bottom, p.y);
-        first = false;
-    };
-    for (const float r : { outer, inner })
-    {
-        include (centre.getPointOnCircumference (r, lo));
-        include (centre.getPointOnCircumference (r, hi));
-    }
-    // Where the arc passes the top, bottom or a side, it reaches furthest out.
-    const float quarter = juce::MathConstants<float>::halfPi;
-    for (float q = std::ceil (lo / quarter) * quarter; q < hi; q += quarter)
-        include (centre.getPointOnCircumference (outer, q));
-    const auto box = juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
-    return box.getSmallestIntegerContainer().expanded (1).getIntersection (meterArea());
+    return arcBandBounds ({ (float) (getWidth() / 2), (float) (getHeight() / 2) }, radius, meterThickness, a, b)
+        .getIntersection (meterArea());
 }
 
 void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, float gradientTop, float gradientBottom)
@@ -170,6 +150,8 @@ void TrackGainSlider::paint (juce::Graphics& g)
     if (! showMeter)
         return;
     const float h2 = (float) (getHeight() / 2);
+    spanL.include (shownLevelL());
+    spanR.include (shownLevelR());
     drawMeter (g, shownLevelL(), outerRadius, h2 - 31.0f, h2 + 24.8f);
     drawMeter (g, shownLevelR(), innerRadius, h2 - 28.0f, h2 + 22.4f);
 }

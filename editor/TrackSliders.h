@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ArcBand.h"
 #include "MeterRepaintTicker.h"
 #include "RoundSliders.h"
 #include "SliderBinding.h"
@@ -56,8 +57,9 @@ private:
     // The live levels as last read on the repaint tick, and whether there were any.
     bool live = false;
     double liveL = 0.0, liveR = 0.0;
-    // The levels the last repaint was asked for: the next one covers only what changed since.
-    double requestedL = 0.0, requestedR = 0.0;
+    // The levels drawn or asked for since the last repaint request: the next covers only what
+    // changed since.
+    ArcSpan spanL, spanR;
     MeterRepaintTicker& ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackGainSlider)

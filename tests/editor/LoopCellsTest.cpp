@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using EditorTest::near;
 
 namespace
@@ -285,6 +287,86 @@ TEST (ClipHex, RingTurnsOnTheSharedTickOnlyWhileLaunched)
     clip.setProperty (ModelIds::launch, true, nullptr);
     grid.clipList (0).removeChild (clip, nullptr);
     EXPECT_FALSE (grid.rings.isRunning());
+}
+
+// A turn repaints only where the ring grew or shrank since it was last drawn or asked for. A
+// screen that gets only those areas painted again shows, after every turn, what a whole paint
+// shows: also when the playhead moved between a turn and its paint, wrapped round the loop or
+// jumped back.
+TEST (ClipHex, TurnsRepaintOnlyWhatChangedAndTheScreenShowsWhatAWholePaintShows)
+{
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+        void releaseResources() override {}
+        juce::RectangleList<int> areas;
+    };
+    LoopGrid grid;
+    auto clip = grid.clip (0, 0);
+    auto* cell = grid.matrix->getClipCell (0, 0);
+    auto* recorder = new RepaintRecorder();
+    grid.matrix->setCachedComponentImage (recorder);
+    grid.matrix->setVisible (true);
+    const auto setFraction = [&] (double bars) { grid.playhead().setProperty (ModelIds::ticks, barTicks * bars, nullptr); };
+    setFraction (0.1);
+    clip.setProperty (ModelIds::launch, true, nullptr);
+    auto screen = EditorTest::render (*grid.matrix);
+    const auto paintScreen = [&]
+    {
+        for (const auto& area : recorder->areas)
+            screen.clear (area);
+        juce::Graphics g (screen);
+        g.reduceClipRegion (recorder->areas);
+        grid.matrix->paintEntireComponent (g, true);
+        recorder->areas.clear();
+    };
+    const auto turn = [&]
+    {
+        recorder->areas.clear();
+        grid.rings.tick();
+    };
+
+    // Where the playhead is at a turn, where at the paint that follows it, and where at the
+    // next turn.
+    struct Step
+    {
+        double atTurn, atPaint, atNextTurn;
+    };
+    const std::vector<Step> steps { { 0.12, 0.12, 0.14 }, { 0.2, 0.26, 0.3 }, { 0.5, 0.56, 0.3 },
+                                    { 0.95, 1.03, 1.05 }, { 1.5, 1.5, 1.2 }, { 0.7, 0.68, 0.69 } };
+    for (const auto& step : steps)
+    {
+        setFraction (step.atTurn);
+        turn();
+        EXPECT_TRUE ((ProgressRing::area (cell->getWidth(), cell->getHeight()) + cell->getPosition()).contains (recorder->areas.getBounds()));
+        setFraction (step.atPaint);
+        paintScreen();
+        setFraction (step.atNextTurn);
+        turn();
+        paintScreen();
+        const auto whole = EditorTest::render (*grid.matrix);
+        int worst = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = screen.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                    std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            }
+        EXPECT_LE (worst, 2) << step.atTurn << ", " << step.atPaint << ", " << step.atNextTurn;
+    }
+
+    // A small step repaints a small part of the ring's area.
+    setFraction (1.31);
+    turn();
+    const auto small = recorder->areas.getBounds();
+    EXPECT_LT (small.getWidth() * small.getHeight(), ProgressRing::area (cell->getWidth(), cell->getHeight()).getWidth() * 20);
+    // A ring that stays repaints nothing.
+    paintScreen();
+    turn();
+    EXPECT_TRUE (recorder->areas.isEmpty());
 }
 
 TEST (ClipHex, MenuChoicesSetQuantizationOrDeleteEachAsOneStep)
