@@ -95,7 +95,7 @@ void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double
     const float cx = (float) (width / 2), cy = (float) (height / 2);
     const float r = (float) height * 0.2f;
     g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
-    g.fillPath (arcBand ({ cx, cy }, r, ringStroke, 0.0f, (float) fraction * fullTurn));
+    g.fillPath (arcBandWithin ({ cx, cy }, r, ringStroke, 0.0f, (float) fraction * fullTurn, g.getClipBounds().toFloat()));
 }
 
 void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)

@@ -133,16 +133,17 @@ void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, 
     const auto dim = [this] (juce::Colour c) { return isEnabled() ? c : ColourRules::disabled (c); };
     const float cx = (float) (getWidth() / 2), cy = (float) (getHeight() / 2);
     const float end = meterEndAngle (level);
+    const auto clip = g.getClipBounds().toFloat();
 
     g.setColour (dim (meterGreen));
-    g.fillPath (arcBand ({ cx, cy }, radius, meterThickness, meterStart, juce::jmin (end, twelveOClock)));
+    g.fillPath (arcBandWithin ({ cx, cy }, radius, meterThickness, meterStart, juce::jmin (end, twelveOClock), clip));
 
     if (end <= twelveOClock)
         return;
     juce::ColourGradient gradient (dim (meterGreen), 0.0f, gradientTop, dim (meterRed), 0.0f, gradientBottom, false);
     gradient.addColour (0.7, dim (meterOrange));
     g.setGradientFill (gradient);
-    g.fillPath (arcBand ({ cx, cy }, radius, meterThickness, twelveOClock, end));
+    g.fillPath (arcBandWithin ({ cx, cy }, radius, meterThickness, twelveOClock, end, clip));
 }
 
 void TrackGainSlider::paint (juce::Graphics& g)
