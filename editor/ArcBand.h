@@ -38,10 +38,10 @@ inline juce::Path arcBandWithin (juce::Point<float> centre, float radius, float 
                                  juce::Rectangle<float> area)
 {
     constexpr float step = 0.05f;
-    const float outer = radius + width * 0.5f;
-    if (area.expanded (2.0f).contains (centre) || area.getWidth() > outer || area.getHeight() > outer)
+    if (area.expanded (2.0f).contains (centre))
         return arcBand (centre, radius, width, from, to);
-    // The angles the area spans, seen from the centre (less than half a turn).
+    // The angles the area spans, seen from the centre (less than half a turn, the centre lying
+    // outside it).
     const float twoPi = juce::MathConstants<float>::twoPi;
     const auto angleOf = [&] (juce::Point<float> p) { return std::atan2 (p.x - centre.x, centre.y - p.y); };
     const float middle = angleOf (area.getCentre());

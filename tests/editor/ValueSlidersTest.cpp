@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
+#include "editor/ArcBand.h"
 #include "editor/CachedLayer.h"
 #include "editor/GlobalValueSliders.h"
 #include "editor/TrackSliders.h"
@@ -406,6 +407,37 @@ TEST (TrackGainSlider, RepaintingOnlyWhatChangedShowsWhatAWholePaintShows)
             }
         EXPECT_LE (worst, 2) << "levels " << l << ", " << r << ": at " << where.toString().toRawUTF8() << " of the window";
     }
+}
+
+// Within any area, the part of a band built for that area covers every pixel as the whole band
+// does, at the logical size and at the window's scale.
+TEST (ArcBand, ThePartBuiltForAnAreaCoversItAsTheWholeBand)
+{
+    const juce::Point<float> centre (45.0f, 45.0f);
+    const float pi = juce::MathConstants<float>::pi;
+    const std::vector<std::pair<float, float>> arcs { { pi + 0.5f, 3 * pi - 0.5f }, { 0.0f, 1.3f }, { 0.0f, -2.0f }, { 0.0f, 2 * pi - 0.01f } };
+    const std::vector<juce::Rectangle<float>> areas { { 10, 10, 20, 15 }, { 60, 40, 25, 30 }, { 40, 70, 10, 18 },
+                                                      { 20, 44, 50, 40 }, { 0, 0, 90, 40 }, { 40, 40, 10, 10 } };
+    for (const float scale : { 1.0f, 1.253f })
+        for (const auto& [from, to] : arcs)
+            for (const auto& area : areas)
+            {
+                juce::Image whole (juce::Image::ARGB, 120, 120, true), part (juce::Image::ARGB, 120, 120, true);
+                for (auto* image : { &whole, &part })
+                {
+                    juce::Graphics g (*image);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.reduceClipRegion (area.toNearestInt());
+                    g.setColour (juce::Colours::white);
+                    g.fillPath (image == &whole ? arcBand (centre, 29.5f, 3.0f, from, to)
+                                                : arcBandWithin (centre, 29.5f, 3.0f, from, to, g.getClipBounds().toFloat()));
+                }
+                int worst = 0;
+                for (int y = 0; y < 120; ++y)
+                    for (int x = 0; x < 120; ++x)
+                        worst = std::max (worst, std::abs (whole.getPixelAt (x, y).getAlpha() - part.getPixelAt (x, y).getAlpha()));
+                EXPECT_EQ (worst, 0) << scale << " " << from << " " << to << " " << area.toString();
+            }
 }
 
 TEST (MeterRepaintTicker, RunsEveryThirdChoreTickWhileAMeterExists)
