@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <sys/resource.h>
 
 #ifndef TRELIN_FIXTURE_DIR
@@ -49,17 +51,27 @@ double paintMs (juce::Component& c, float scale)
     return times[times.size() / 2];
 }
 
-double threadCpuSeconds()
+struct CpuSeconds
+{
+    double user, system;
+};
+
+CpuSeconds threadCpuSeconds()
 {
     rusage u {};
     getrusage (RUSAGE_THREAD, &u);
-    return (double) u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + (double) u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+    return { (double) u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6, (double) u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6 };
 }
 
 struct WakeCounter : juce::ValueTree::Listener
 {
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++wakeUps; }
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+    {
+        ++wakeUps;
+        ++byProperty[tree.getType().toString() + " " + property.toString()];
+    }
     int wakeUps = 0;
+    std::map<juce::String, int> byProperty;
 };
 
 // The message thread's share of one core, and the ROOT wake-ups per second, over the given time.
@@ -67,13 +79,23 @@ void measureMessageThread (const char* what, juce::ValueTree root, double second
 {
     WakeCounter counter;
     root.addListener (&counter);
-    const double cpu0 = threadCpuSeconds();
+    const auto cpu0 = threadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000));
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    const auto cpu1 = threadCpuSeconds();
     root.removeListener (&counter);
-    std::printf ("message thread, transport running, %s: %.1f %% of one core, %.0f ROOT wake-ups a second\n", what,
-                 100.0 * (threadCpuSeconds() - cpu0) / wall, counter.wakeUps / wall);
+    const double user = 100.0 * (cpu1.user - cpu0.user) / wall, system = 100.0 * (cpu1.system - cpu0.system) / wall;
+    std::printf ("message thread, transport running, %s: %.1f %% of one core (user %.1f, system %.1f), %.0f ROOT wake-ups a second\n",
+                 what, user + system, user, system, counter.wakeUps / wall);
+    std::vector<std::pair<int, juce::String>> writes;
+    for (const auto& [name, count] : counter.byProperty)
+        writes.emplace_back (count, name);
+    std::sort (writes.rbegin(), writes.rend());
+    std::printf ("  most written:");
+    for (size_t i = 0; i < std::min<size_t> (writes.size(), 6); ++i)
+        std::printf (" %s %.0f/s;", writes[i].second.toRawUTF8(), writes[i].first / wall);
+    std::printf ("\n");
 }
 
 // Sets every track's meter as the audio thread does when the track sounds; the engine's

@@ -42,15 +42,31 @@ ClipHex::~ClipHex()
 void ClipHex::resized()
 {
     HexButton::resized();
+    look.invalidate();
     icons.centre (getWidth(), getHeight());
 }
 
 void ClipHex::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    HexButton::paintButton (g, highlighted, down);
-    const auto fraction = launch.get() ? ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get())
-                                       : std::nullopt;
-    ProgressRing::paint (g, getWidth(), getHeight(), launch.get(), isMouseOver (true), fraction);
+    // Everything but the ring stays while the ring turns: its look is kept as an image.
+    const bool over = isMouseOver (true), launched = launch.get();
+    const auto lookKey = (std::uint64_t) getToggleState() | (std::uint64_t) highlighted << 1 | (std::uint64_t) down << 2
+                         | (std::uint64_t) launched << 3 | (std::uint64_t) over << 4 | (std::uint64_t) isEnabled() << 5;
+    look.draw (g, *this, lookKey, [&] (juce::Graphics& lg) {
+        HexButton::paintButton (lg, highlighted, down);
+        ProgressRing::paintDisc (lg, getWidth(), getHeight(), launched, over);
+    });
+    if (! launched)
+        return;
+    if (const auto fraction = ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get()))
+    {
+        if (ringDrawn)
+            ringSpan.include (*fraction);
+        else
+            ringSpan.reset (*fraction);
+        ringDrawn = true;
+        ProgressRing::paintRing (g, getWidth(), getHeight(), over, *fraction);
+    }
 }
 
 void ClipHex::clicked (const juce::ModifierKeys& mods)
@@ -122,4 +138,21 @@ void ClipHex::followLaunch()
         rings.leave (*this);
 }
 
-void ClipHex::advanceRing() { repaint (ProgressRing::area (getWidth(), getHeight())); }
+void ClipHex::advanceRing()
+{
+    // A turn repaints only where the ring grew or shrank since it was last drawn or asked for;
+    // a ring that comes or goes repaints its whole area.
+    const auto fraction = launch.get() ? ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get())
+                                       : std::nullopt;
+    juce::Rectangle<int> changed;
+    if (fraction.has_value() && ringDrawn)
+        changed = ProgressRing::changedArea (getWidth(), getHeight(), juce::jmin (ringSpan.lo, *fraction),
+                                             juce::jmax (ringSpan.hi, *fraction));
+    else if (fraction.has_value() || ringDrawn)
+        changed = ProgressRing::area (getWidth(), getHeight());
+    ringDrawn = fraction.has_value();
+    if (fraction.has_value())
+        ringSpan.reset (*fraction);
+    if (! changed.isEmpty())
+        repaint (changed);
+}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ArcBand.h"
+#include "CachedLayer.h"
 #include "CellIcons.h"
 #include "CellMenu.h"
 #include "HexButton.h"
@@ -40,6 +42,8 @@ public:
 
     bool isMenuOpen() const noexcept { return menu.isOpen(); }
     bool showsPlayIcon() const { return icons.showsPlay(); }
+    // How many times the cell's look (all but the ring) was painted into its image.
+    int getLookPaintCount() const noexcept { return look.getPaintCount(); }
 
 private:
     void clicked (const juce::ModifierKeys&) override;
@@ -60,6 +64,10 @@ private:
     RingTicker& rings;
     PlayStopIcons icons;
     CellMenu menu;
+    CachedLayer look;
+    // The fractions the ring was drawn or asked at since the last turn, if it was.
+    ArcSpan ringSpan;
+    bool ringDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipHex)
 };

@@ -6,6 +6,11 @@
 
 void fillHexagon (juce::Graphics& g, juce::Rectangle<int> box, juce::Colour colour)
 {
+    // The renderer builds a path's coverage over the whole clip's bounds; when the rings and
+    // meters of many rows repaint at once, that is most of the page for every hexagon.
+    const juce::Graphics::ScopedSaveState state (g);
+    if (! g.reduceClipRegion (box.expanded (1)))
+        return;
     g.setColour (colour);
     g.fillPath (HexGeometry::hexagonIn (box));
 }

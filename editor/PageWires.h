@@ -26,5 +26,12 @@ inline int fromLeftEdge (int left, int j) { return left + gap + (j % 2 == 1 ? (i
 // The same on the grid's right edge at x = right.
 inline int fromRightEdge (int right, int j) { return right - gap - (j % 2 == 1 ? (int) HexGeometry::cellWidth : 0); }
 
-inline void draw (juce::Graphics& g, int x0, int x1, float y) { g.drawLine ((float) x0, y, (float) x1, y, thickness); }
+inline void draw (juce::Graphics& g, int x0, int x1, float y)
+{
+    // Only the line's own box: the renderer builds a path's coverage over the whole clip's bounds.
+    const juce::Graphics::ScopedSaveState state (g);
+    const auto top = (int) std::floor (y - thickness), bottom = (int) std::ceil (y + thickness);
+    if (g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (juce::jmin (x0, x1) - 2, top, juce::jmax (x0, x1) + 2, bottom)))
+        g.drawLine ((float) x0, y, (float) x1, y, thickness);
+}
 } // namespace PageWires

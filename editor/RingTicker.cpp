@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RingTicker.h"
 
+#include "ArcBand.h"
+
 #include "model/Constants.h"
 
 #include <algorithm>
@@ -63,7 +65,16 @@ juce::Rectangle<int> area (int width, int height)
     return juce::Rectangle<int> (2 * reach, 2 * reach).withCentre ({ width / 2, height / 2 });
 }
 
-void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)
+juce::Rectangle<int> changedArea (int width, int height, double from, double to)
+{
+    if (from == to)
+        return {};
+    const float r = (float) height * 0.2f;
+    return arcBandBounds ({ (float) (width / 2), (float) (height / 2) }, r, ringStroke, (float) from * fullTurn, (float) to * fullTurn)
+        .getIntersection (area (width, height));
+}
+
+void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mouseOver)
 {
     const float cx = (float) (width / 2), cy = (float) (height / 2);
     const float r = (float) height * 0.2f;
@@ -77,12 +88,20 @@ void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseO
     g.fillPath (disc);
     g.setColour (mouseOver ? colourPalette::background.brighter (overBrightness) : colourPalette::background);
     g.strokePath (disc, juce::PathStrokeType (discStroke));
+}
 
-    if (! fraction.has_value())
-        return;
-    juce::Path ring;
-    ring.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, (float) *fraction * fullTurn, true);
+void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double fraction)
+{
+    const float cx = (float) (width / 2), cy = (float) (height / 2);
+    const float r = (float) height * 0.2f;
     g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
-    g.strokePath (ring, juce::PathStrokeType (ringStroke));
+    g.fillPath (arcBandWithin ({ cx, cy }, r, ringStroke, 0.0f, (float) fraction * fullTurn, g.getClipBounds().toFloat()));
+}
+
+void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)
+{
+    paintDisc (g, width, height, launched, mouseOver);
+    if (fraction.has_value())
+        paintRing (g, width, height, mouseOver, *fraction);
 }
 } // namespace ProgressRing

@@ -52,10 +52,18 @@ std::optional<double> clipFraction (double ticks, double syncTicks, double endTi
 // follow action lies ahead and after the scene's start.
 std::optional<double> sceneFraction (double ticks, double startTicks, double followTicks);
 
-// The area the disc and ring cover in a cell of the given size, which a turn repaints.
+// The area the disc and ring cover in a cell of the given size.
 juce::Rectangle<int> area (int width, int height);
+
+// The part of that area a ring changes in when its fraction goes from one value to another,
+// which a turn repaints.
+juce::Rectangle<int> changedArea (int width, int height, double from, double to);
 
 // The disc (launched: green, else orange; lighter under the mouse), its outline and, when given,
 // the ring swept clockwise from the top by the fraction.
 void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction);
+
+// The two parts of paint: the disc with its outline, which stays while the ring turns, and the ring.
+void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mouseOver);
+void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double fraction);
 } // namespace ProgressRing

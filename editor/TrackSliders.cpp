@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackSliders.h"
 
+#include "ArcBand.h"
+#include "CachedLayer.h"
 #include "ColourRules.h"
 #include "GlobalValueSliders.h"
 #include "ValueText.h"
@@ -35,8 +37,13 @@ TrackGainSlider::TrackGainSlider (juce::ValueTree t, juce::UndoManager& um, Mete
 {
     track.addListener (this);
     addAndMakeVisible (slider);
+    // The meters round the knob repaint up to 33 times a second, and the knob under them with
+    // them: it is drawn from an image while it does not change itself.
+    slider.setCachedComponentImage (new CachedComponentLayer (slider));
     ticker.add (*this);
     slider.setAccentColour (trackAccent (arm.get()));
+    spanL.reset (shownLevelL());
+    spanR.reset (shownLevelR());
 }
 
 TrackGainSlider::~TrackGainSlider() { ticker.remove (*this); }
@@ -88,8 +95,35 @@ bool TrackGainSlider::repaintIfPending()
     if (! repaintPending)
         return false;
     repaintPending = false;
-    repaint (meterArea());
+    // A meter that moves a little repaints a little: the knob, the wires and the page beneath
+    // are drawn again only where its arcs grew or shrank.
+    const auto changedBetween = [this] (const ArcSpan& span, double level, float radius)
+    {
+        return changedMeterArea (juce::jmin (span.lo, level), juce::jmax (span.hi, level), radius);
+    };
+    const auto changed = changedBetween (spanL, shownLevelL(), outerRadius).getUnion (changedBetween (spanR, shownLevelR(), innerRadius));
+    spanL.reset (shownLevelL());
+    spanR.reset (shownLevelR());
+    if (! changed.isEmpty())
+        repaint (changed);
     return true;
+}
+
+void TrackGainSlider::enablementChanged()
+{
+    // The meters' colours dim with the control.
+    repaint (meterArea());
+}
+
+juce::Rectangle<int> TrackGainSlider::changedMeterArea (double from, double to, float radius) const
+{
+    // No level draws nothing, as a level at the range's start would.
+    const float a = from > 0.0 ? meterEndAngle (from) : meterStart;
+    const float b = to > 0.0 ? meterEndAngle (to) : meterStart;
+    if (a == b)
+        return {};
+    return arcBandBounds ({ (float) (getWidth() / 2), (float) (getHeight() / 2) }, radius, meterThickness, a, b)
+        .getIntersection (meterArea());
 }
 
 void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, float gradientTop, float gradientBottom)
@@ -98,22 +132,18 @@ void TrackGainSlider::drawMeter (juce::Graphics& g, double level, float radius, 
         return;
     const auto dim = [this] (juce::Colour c) { return isEnabled() ? c : ColourRules::disabled (c); };
     const float cx = (float) (getWidth() / 2), cy = (float) (getHeight() / 2);
-    const juce::PathStrokeType stroke (meterThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     const float end = meterEndAngle (level);
+    const auto clip = g.getClipBounds().toFloat();
 
-    juce::Path green;
-    green.addCentredArc (cx, cy, radius, radius, 0.0f, meterStart, juce::jmin (end, twelveOClock), true);
     g.setColour (dim (meterGreen));
-    g.strokePath (green, stroke);
+    g.fillPath (arcBandWithin ({ cx, cy }, radius, meterThickness, meterStart, juce::jmin (end, twelveOClock), clip));
 
     if (end <= twelveOClock)
         return;
-    juce::Path hot;
-    hot.addCentredArc (cx, cy, radius, radius, 0.0f, twelveOClock, end, true);
     juce::ColourGradient gradient (dim (meterGreen), 0.0f, gradientTop, dim (meterRed), 0.0f, gradientBottom, false);
     gradient.addColour (0.7, dim (meterOrange));
     g.setGradientFill (gradient);
-    g.strokePath (hot, stroke);
+    g.fillPath (arcBandWithin ({ cx, cy }, radius, meterThickness, twelveOClock, end, clip));
 }
 
 void TrackGainSlider::paint (juce::Graphics& g)
@@ -121,6 +151,8 @@ void TrackGainSlider::paint (juce::Graphics& g)
     if (! showMeter)
         return;
     const float h2 = (float) (getHeight() / 2);
+    spanL.include (shownLevelL());
+    spanR.include (shownLevelR());
     drawMeter (g, shownLevelL(), outerRadius, h2 - 31.0f, h2 + 24.8f);
     drawMeter (g, shownLevelR(), innerRadius, h2 - 28.0f, h2 + 22.4f);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ArcBand.h"
 #include "MeterRepaintTicker.h"
 #include "RoundSliders.h"
 #include "SliderBinding.h"
@@ -34,9 +35,14 @@ public:
     // The meter's arc for a level: from the range's start, clipped at the range's end.
     static float meterEndAngle (double level);
 
+    // The part of the meter area that a meter of the given radius changes in when its level
+    // goes from one value to another: the box of the arc between the two ends.
+    juce::Rectangle<int> changedMeterArea (double from, double to, float radius) const;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     bool repaintIfPending() override;
+    void enablementChanged() override;
     double shownLevelL() const { return live ? liveL : levelL.get(); }
     double shownLevelR() const { return live ? liveR : levelR.get(); }
     void drawMeter (juce::Graphics&, double level, float radius, float gradientTop, float gradientBottom);
@@ -51,6 +57,9 @@ private:
     // The live levels as last read on the repaint tick, and whether there were any.
     bool live = false;
     double liveL = 0.0, liveR = 0.0;
+    // The levels drawn or asked for since the last repaint request: the next covers only what
+    // changed since.
+    ArcSpan spanL, spanR;
     MeterRepaintTicker& ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackGainSlider)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using EditorTest::near;
 
 namespace
@@ -199,6 +201,57 @@ TEST (ClipHex, ColoursFollowLaunchAndTheControllersRequest)
     EXPECT_TRUE (near (EditorTest::render (*cell).getPixelAt (centre.x, centre.y), colourPalette::green, 6));
 }
 
+// The cell's look (all but the ring) comes from an image: every change of what it shows, and of
+// the scale it is painted at, must reach the screen; a paint that changes nothing reuses it.
+TEST (ClipHex, ItsLookImageFollowsLaunchTheRequestAndTheScale)
+{
+    LoopGrid grid;
+    auto clip = grid.clip (0, 0);
+    auto* cell = grid.matrix->getClipCell (0, 0);
+    const int w = cell->getWidth(), h = cell->getHeight();
+    const juce::Point<int> disc (w / 2, h / 2 + 6), hexagon (w / 2, h / 2 + 26);
+    const auto renderAt = [&] (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        cell->paintEntireComponent (g, true);
+        return image;
+    };
+    const auto pixel = [] (const juce::Image& image, juce::Point<int> p, float scale)
+    { return image.getPixelAt (juce::roundToInt ((float) p.x * scale), juce::roundToInt ((float) p.y * scale)); };
+
+    auto image = renderAt (1.0f);
+    EXPECT_TRUE (near (pixel (image, disc, 1.0f), colourPalette::orange, 6));
+    EXPECT_TRUE (near (pixel (image, hexagon, 1.0f), colourPalette::orange, 6));
+    const int paints = cell->getLookPaintCount();
+    renderAt (1.0f);
+    EXPECT_EQ (cell->getLookPaintCount(), paints) << "an unchanged cell is drawn from its image";
+
+    clip.setProperty (ModelIds::launchFromRemote, true, nullptr);
+    image = renderAt (1.0f);
+    EXPECT_TRUE (near (pixel (image, hexagon, 1.0f), colourPalette::green, 6));
+    EXPECT_TRUE (near (pixel (image, disc, 1.0f), colourPalette::orange, 6));
+
+    clip.setProperty (ModelIds::launch, true, nullptr);
+    image = renderAt (1.0f);
+    EXPECT_TRUE (near (pixel (image, disc, 1.0f), colourPalette::green, 6));
+
+    clip.setProperty (ModelIds::launchFromRemote, false, nullptr);
+    clip.setProperty (ModelIds::launch, false, nullptr);
+    const int beforeScale = cell->getLookPaintCount();
+    for (float scale : { 1.253f, 2.0f, 1.0f })
+    {
+        image = renderAt (scale);
+        EXPECT_TRUE (near (pixel (image, disc, scale), colourPalette::orange, 6)) << scale;
+        EXPECT_TRUE (near (pixel (image, hexagon, scale), colourPalette::orange, 6)) << scale;
+        // The hexagon's edge lies where the cell's shape is at this scale, not where an image
+        // made for another scale would put it.
+        EXPECT_EQ (pixel (image, { 1, 1 }, scale).getAlpha(), 0) << scale;
+    }
+    EXPECT_EQ (cell->getLookPaintCount(), beforeScale + 3);
+}
+
 TEST (ClipHex, RingTurnsOnTheSharedTickOnlyWhileLaunched)
 {
     LoopGrid grid ({ 2 });
@@ -234,6 +287,86 @@ TEST (ClipHex, RingTurnsOnTheSharedTickOnlyWhileLaunched)
     clip.setProperty (ModelIds::launch, true, nullptr);
     grid.clipList (0).removeChild (clip, nullptr);
     EXPECT_FALSE (grid.rings.isRunning());
+}
+
+// A turn repaints only where the ring grew or shrank since it was last drawn or asked for. A
+// screen that gets only those areas painted again shows, after every turn, what a whole paint
+// shows: also when the playhead moved between a turn and its paint, wrapped round the loop or
+// jumped back.
+TEST (ClipHex, TurnsRepaintOnlyWhatChangedAndTheScreenShowsWhatAWholePaintShows)
+{
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+        void releaseResources() override {}
+        juce::RectangleList<int> areas;
+    };
+    LoopGrid grid;
+    auto clip = grid.clip (0, 0);
+    auto* cell = grid.matrix->getClipCell (0, 0);
+    auto* recorder = new RepaintRecorder();
+    grid.matrix->setCachedComponentImage (recorder);
+    grid.matrix->setVisible (true);
+    const auto setFraction = [&] (double bars) { grid.playhead().setProperty (ModelIds::ticks, barTicks * bars, nullptr); };
+    setFraction (0.1);
+    clip.setProperty (ModelIds::launch, true, nullptr);
+    auto screen = EditorTest::render (*grid.matrix);
+    const auto paintScreen = [&]
+    {
+        for (const auto& area : recorder->areas)
+            screen.clear (area);
+        juce::Graphics g (screen);
+        g.reduceClipRegion (recorder->areas);
+        grid.matrix->paintEntireComponent (g, true);
+        recorder->areas.clear();
+    };
+    const auto turn = [&]
+    {
+        recorder->areas.clear();
+        grid.rings.tick();
+    };
+
+    // Where the playhead is at a turn, where at the paint that follows it, and where at the
+    // next turn.
+    struct Step
+    {
+        double atTurn, atPaint, atNextTurn;
+    };
+    const std::vector<Step> steps { { 0.12, 0.12, 0.14 }, { 0.2, 0.26, 0.3 }, { 0.5, 0.56, 0.3 },
+                                    { 0.95, 1.03, 1.05 }, { 1.5, 1.5, 1.2 }, { 0.7, 0.68, 0.69 } };
+    for (const auto& step : steps)
+    {
+        setFraction (step.atTurn);
+        turn();
+        EXPECT_TRUE ((ProgressRing::area (cell->getWidth(), cell->getHeight()) + cell->getPosition()).contains (recorder->areas.getBounds()));
+        setFraction (step.atPaint);
+        paintScreen();
+        setFraction (step.atNextTurn);
+        turn();
+        paintScreen();
+        const auto whole = EditorTest::render (*grid.matrix);
+        int worst = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = screen.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                    std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            }
+        EXPECT_LE (worst, 2) << step.atTurn << ", " << step.atPaint << ", " << step.atNextTurn;
+    }
+
+    // A small step repaints a small part of the ring's area.
+    setFraction (1.31);
+    turn();
+    const auto small = recorder->areas.getBounds();
+    EXPECT_LT (small.getWidth() * small.getHeight(), ProgressRing::area (cell->getWidth(), cell->getHeight()).getWidth() * 20);
+    // A ring that stays repaints nothing.
+    paintScreen();
+    turn();
+    EXPECT_TRUE (recorder->areas.isEmpty());
 }
 
 TEST (ClipHex, MenuChoicesSetQuantizationOrDeleteEachAsOneStep)

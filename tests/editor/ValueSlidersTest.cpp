@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
+#include "editor/ArcBand.h"
+#include "editor/CachedLayer.h"
 #include "editor/GlobalValueSliders.h"
 #include "editor/TrackSliders.h"
 #include "editor/ValueText.h"
@@ -10,6 +12,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using EditorTest::near;
 
@@ -246,6 +250,49 @@ TEST (TrackGainSlider, MetersAreTwoRingsGreenToTwelveThenTowardsRed)
     EXPECT_EQ (image.getPixelAt (onRing (pi + 0.7f, 29.5f).x, onRing (pi + 0.7f, 29.5f).y).getAlpha(), 0);
 }
 
+// The knob under the meters is drawn from an image while the meters move: the image follows the
+// knob's value and colour, and the meters' repaints leave it alone.
+TEST (TrackGainSlider, TheKnobsImageFollowsItsValueAndColourButNotTheMeters)
+{
+    MeterOnTrack m;
+    auto& knob = m.gain.getKnob();
+    auto* layer = dynamic_cast<CachedComponentLayer*> (knob.getCachedComponentImage());
+    ASSERT_NE (layer, nullptr);
+    const auto kb = knob.getBounds();
+    const float r = (float) juce::jmin (kb.getWidth(), kb.getHeight()) * 0.5f - 1.5f;
+    const auto onKnobArc = [&] (float angle)
+    {
+        return juce::Point<int> (juce::roundToInt ((float) (kb.getX() + kb.getWidth() / 2) + r * std::sin (angle)),
+                                 juce::roundToInt ((float) (kb.getY() + kb.getHeight() / 2) - r * std::cos (angle)));
+    };
+    // Just past the start of the range, inside the value's arc once the knob is turned up.
+    const auto start = onKnobArc (KnobAngles::limitedStart + 0.15f);
+
+    m.track.setProperty (ModelIds::arm, false, nullptr);
+    knob.setValue (knob.getMaximum());
+    auto image = EditorTest::render (m.gain);
+    EXPECT_TRUE (near (image.getPixelAt (start.x, start.y), colourPalette::navy, 40));
+    const int paints = layer->getPaintCount();
+
+    m.track.setProperty (ModelIds::arm, true, nullptr);
+    image = EditorTest::render (m.gain);
+    EXPECT_TRUE (near (image.getPixelAt (start.x, start.y), colourPalette::blue, 40));
+    EXPECT_GT (layer->getPaintCount(), paints);
+
+    knob.setValue (knob.getMinimum());
+    image = EditorTest::render (m.gain);
+    EXPECT_FALSE (near (image.getPixelAt (start.x, start.y), colourPalette::blue, 40)) << "the value's arc is gone";
+
+    const int beforeMeters = layer->getPaintCount();
+    for (int i = 1; i <= 3; ++i)
+    {
+        m.track.setProperty (ModelIds::levelL, i / 4.0, nullptr);
+        EXPECT_EQ (m.p.meters.tick(), 1);
+        EditorTest::render (m.gain);
+    }
+    EXPECT_EQ (layer->getPaintCount(), beforeMeters);
+}
+
 TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
 {
     // Records every area repainted in the window: the framework hands each repaint of the
@@ -285,15 +332,112 @@ TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
         a.setProperty (ModelIds::levelR, i / 40.0, nullptr);
     }
     EXPECT_TRUE (recorder->areas.isEmpty()) << "level changes wait for the tick";
-    EXPECT_EQ (repaintedByTick(), std::make_pair (1, meterA.meterArea()));
+    const auto [repainted, area] = repaintedByTick();
+    EXPECT_EQ (repainted, 1);
+    EXPECT_FALSE (area.isEmpty());
+    EXPECT_TRUE (meterA.meterArea().contains (area));
     EXPECT_EQ (recorder->areas.getNumRectangles(), 1);
     EXPECT_EQ (repaintedByTick(), std::make_pair (0, juce::Rectangle<int>()));
     a.setProperty (ModelIds::gain, -3.0, nullptr);
     b.setProperty (ModelIds::levelR, 0.3, nullptr);
     recorder->areas.clear();
     EXPECT_EQ (p.meters.tick(), 1);
-    EXPECT_TRUE (recorder->areas.containsRectangle (meterB.meterArea() + meterB.getPosition()));
+    EXPECT_FALSE (recorder->areas.isEmpty());
+    EXPECT_TRUE ((meterB.meterArea() + meterB.getPosition()).contains (recorder->areas.getBounds()));
     EXPECT_FALSE (recorder->areas.intersectsRectangle (meterA.meterArea())) << "meter A's levels did not change";
+}
+
+// A tick repaints only where the meters' arcs grew or shrank: a screen that gets only those
+// areas painted again shows, after every change, what painting the whole meter shows.
+TEST (TrackGainSlider, RepaintingOnlyWhatChangedShowsWhatAWholePaintShows)
+{
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+        void releaseResources() override {}
+        juce::RectangleList<int> areas;
+    };
+    EditorTest::ScopedAppLookAndFeel app;
+    juce::Component window;
+    auto* recorder = new RepaintRecorder();
+    window.setCachedComponentImage (recorder);
+    Project p;
+    auto track = p.addTrack();
+    TrackGainSlider meter (track, p.undo, p.meters);
+    window.setBounds (0, 0, 100, 100);
+    meter.setBounds (5, 5, 90, 90);
+    window.addAndMakeVisible (meter);
+    window.setVisible (true);
+
+    auto screen = EditorTest::render (window);
+    // Left and right levels: small and large steps, both ways, across twelve o'clock (where the
+    // gradient starts), to nothing, and beyond full scale.
+    const std::vector<std::pair<double, double>> levels { { 0.5, 0.2 }, { 0.55, 0.2 }, { 0.3, 0.6 }, { 0.45, 0.52 },
+                                                          { 0.8, 0.0 }, { 0.0, 0.0 }, { 1.2, 0.95 }, { 0.9, 0.97 },
+                                                          { 0.05, 0.5 } };
+    for (const auto& [l, r] : levels)
+    {
+        track.setProperty (ModelIds::levelL, l, nullptr);
+        track.setProperty (ModelIds::levelR, r, nullptr);
+        recorder->areas.clear();
+        p.meters.tick();
+        {
+            for (const auto& area : recorder->areas)
+                screen.clear (area);
+            juce::Graphics g (screen);
+            g.reduceClipRegion (recorder->areas);
+            window.paintEntireComponent (g, true);
+        }
+        const auto whole = EditorTest::render (window);
+        int worst = 0;
+        juce::Point<int> where;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = screen.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                if (d > worst)
+                {
+                    worst = d;
+                    where = { x, y };
+                }
+            }
+        EXPECT_LE (worst, 2) << "levels " << l << ", " << r << ": at " << where.toString().toRawUTF8() << " of the window";
+    }
+}
+
+// Within any area, the part of a band built for that area covers every pixel as the whole band
+// does, at the logical size and at the window's scale.
+TEST (ArcBand, ThePartBuiltForAnAreaCoversItAsTheWholeBand)
+{
+    const juce::Point<float> centre (45.0f, 45.0f);
+    const float pi = juce::MathConstants<float>::pi;
+    const std::vector<std::pair<float, float>> arcs { { pi + 0.5f, 3 * pi - 0.5f }, { 0.0f, 1.3f }, { 0.0f, -2.0f }, { 0.0f, 2 * pi - 0.01f } };
+    const std::vector<juce::Rectangle<float>> areas { { 10, 10, 20, 15 }, { 60, 40, 25, 30 }, { 40, 70, 10, 18 },
+                                                      { 20, 44, 50, 40 }, { 0, 0, 90, 40 }, { 40, 40, 10, 10 } };
+    for (const float scale : { 1.0f, 1.253f })
+        for (const auto& [from, to] : arcs)
+            for (const auto& area : areas)
+            {
+                juce::Image whole (juce::Image::ARGB, 120, 120, true), part (juce::Image::ARGB, 120, 120, true);
+                for (auto* image : { &whole, &part })
+                {
+                    juce::Graphics g (*image);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.reduceClipRegion (area.toNearestInt());
+                    g.setColour (juce::Colours::white);
+                    g.fillPath (image == &whole ? arcBand (centre, 29.5f, 3.0f, from, to)
+                                                : arcBandWithin (centre, 29.5f, 3.0f, from, to, g.getClipBounds().toFloat()));
+                }
+                int worst = 0;
+                for (int y = 0; y < 120; ++y)
+                    for (int x = 0; x < 120; ++x)
+                        worst = std::max (worst, std::abs (whole.getPixelAt (x, y).getAlpha() - part.getPixelAt (x, y).getAlpha()));
+                EXPECT_EQ (worst, 0) << scale << " " << from << " " << to << " " << area.toString();
+            }
 }
 
 TEST (MeterRepaintTicker, RunsEveryThirdChoreTickWhileAMeterExists)
