@@ -19,7 +19,6 @@ ClipHex::ClipHex (juce::ValueTree c, juce::UndoManager& um, RingTicker& ringTick
     loop = clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP);
     endTicks.referTo (loop, ModelIds::endTicks, nullptr);
     playhead = clip.getRoot().getChildWithName (ModelIds::PLAYHEAD);
-    ticks.referTo (playhead, ModelIds::ticks, nullptr);
     quantizer = clip.getChildWithName (ModelIds::QUANTIZER);
     quantization.referTo (quantizer, ModelIds::quantization, &undoManager);
     clip.addListener (this);
@@ -58,7 +57,7 @@ void ClipHex::paintButton (juce::Graphics& g, bool highlighted, bool down)
     });
     if (! launched)
         return;
-    if (const auto fraction = ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get()))
+    if (const auto fraction = ProgressRing::clipFraction ((double) playhead[ModelIds::ticks], syncTicks.get(), endTicks.get()))
     {
         if (ringDrawn)
             ringSpan.include (*fraction);
@@ -142,7 +141,7 @@ void ClipHex::advanceRing()
 {
     // A turn repaints only where the ring grew or shrank since it was last drawn or asked for;
     // a ring that comes or goes repaints its whole area.
-    const auto fraction = launch.get() ? ProgressRing::clipFraction (ticks.get(), syncTicks.get(), endTicks.get())
+    const auto fraction = launch.get() ? ProgressRing::clipFraction ((double) playhead[ModelIds::ticks], syncTicks.get(), endTicks.get())
                                        : std::nullopt;
     juce::Rectangle<int> changed;
     if (fraction.has_value() && ringDrawn)

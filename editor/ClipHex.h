@@ -56,8 +56,9 @@ private:
     juce::CachedValue<double> syncTicks;
     juce::ValueTree loop;
     juce::CachedValue<double> endTicks;
+    // Read when a ring turns or paints, not listened to: the engine writes ticks a hundred
+    // times a second, and every cell listening would hear every write to PLAYHEAD.
     juce::ValueTree playhead;
-    juce::CachedValue<double> ticks;
     juce::ValueTree quantizer;
     juce::CachedValue<int> quantization;
     juce::UndoManager& undoManager;

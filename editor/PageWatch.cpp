@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PageWatch.h"
 
-#include "model/ModelIds.h"
-
 PageWatch::PageWatch (juce::ValueTree r, std::function<void (Change)> callback) : root (std::move (r)), onChange (std::move (callback))
 {
-    menu.referTo (root, ModelIds::menu, nullptr);
-    menuFromRemote.referTo (root, ModelIds::menuFromRemote, nullptr);
     root.addListener (this);
 }
 
@@ -16,16 +12,8 @@ void PageWatch::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
 {
     if (tree != root)
         return;
-    if (property == ModelIds::menu)
-    {
-        menu.forceUpdateOfCachedValue();
-        if (onChange)
-            onChange (Change::shown);
-    }
-    else if (property == ModelIds::menuFromRemote)
-    {
-        menuFromRemote.forceUpdateOfCachedValue();
-        if (onChange)
-            onChange (Change::remote);
-    }
+    if (onChange && property == ModelIds::menu)
+        onChange (Change::shown);
+    else if (onChange && property == ModelIds::menuFromRemote)
+        onChange (Change::remote);
 }

@@ -32,7 +32,6 @@ SceneHex::SceneHex (juce::ValueTree s, juce::UndoManager& um, RingTicker& ringTi
     startTicks.referTo (scene, ModelIds::startTicks, nullptr);
     scene.addListener (this);
     playhead = scene.getRoot().getChildWithName (ModelIds::PLAYHEAD);
-    ticks.referTo (playhead, ModelIds::ticks, nullptr);
 
     useOrangeScheme (*this);
     setToggleState (launch.get(), juce::dontSendNotification);
@@ -55,7 +54,7 @@ void SceneHex::resized()
 void SceneHex::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     HexButton::paintButton (g, highlighted, down);
-    const auto fraction = play.get() ? ProgressRing::sceneFraction (ticks.get(), startTicks.get(), followTicks.get())
+    const auto fraction = play.get() ? ProgressRing::sceneFraction ((double) playhead[ModelIds::ticks], startTicks.get(), followTicks.get())
                                      : std::nullopt;
     ProgressRing::paint (g, getWidth(), getHeight(), launch.get(), isMouseOver (true), fraction);
 }

@@ -44,8 +44,9 @@ private:
     // The tick of the next follow action; a double, as the engine keeps it.
     juce::CachedValue<double> followTicks;
     juce::CachedValue<double> startTicks;
+    // Read when a ring turns or paints, not listened to: the engine writes ticks a hundred
+    // times a second, and every cell listening would hear every write to PLAYHEAD.
     juce::ValueTree playhead;
-    juce::CachedValue<double> ticks;
     juce::UndoManager& undoManager;
     RingTicker& rings;
     PlayStopIcons icons;
