@@ -184,4 +184,23 @@ private:
     juce::Component& component;
     std::unique_ptr<PeerMouse> mouse;
 };
+
+// Records every area the framework repaints in a component and its children: it hands each
+// repaint to the component's cached image. Owned by the component it is set on.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add ({ 0, 0, 100000, 100000 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+    juce::RectangleList<int> areas;
+};
 } // namespace EditorTest

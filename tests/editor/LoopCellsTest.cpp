@@ -295,18 +295,10 @@ TEST (ClipHex, RingTurnsOnTheSharedTickOnlyWhileLaunched)
 // jumped back.
 TEST (ClipHex, TurnsRepaintOnlyWhatChangedAndTheScreenShowsWhatAWholePaintShows)
 {
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
-        void releaseResources() override {}
-        juce::RectangleList<int> areas;
-    };
     LoopGrid grid;
     auto clip = grid.clip (0, 0);
     auto* cell = grid.matrix->getClipCell (0, 0);
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new EditorTest::RepaintRecorder();
     grid.matrix->setCachedComponentImage (recorder);
     grid.matrix->setVisible (true);
     const auto setFraction = [&] (double bars) { grid.playhead().setProperty (ModelIds::ticks, barTicks * bars, nullptr); };

@@ -295,18 +295,8 @@ TEST (TrackGainSlider, TheKnobsImageFollowsItsValueAndColourButNotTheMeters)
 
 TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
 {
-    // Records every area repainted in the window: the framework hands each repaint of the
-    // window or a child to the window's cached image.
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
-        void releaseResources() override {}
-        juce::RectangleList<int> areas;
-    };
     juce::Component window;
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new EditorTest::RepaintRecorder();
     window.setCachedComponentImage (recorder);
     Project p;
     auto a = p.addTrack(), b = p.addTrack();
@@ -351,17 +341,9 @@ TEST (TrackGainSlider, LevelChangesRepaintOnlyTheMeterOncePerTick)
 // areas painted again shows, after every change, what painting the whole meter shows.
 TEST (TrackGainSlider, RepaintingOnlyWhatChangedShowsWhatAWholePaintShows)
 {
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.add ({ 0, 0, 100000, 100000 }); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
-        void releaseResources() override {}
-        juce::RectangleList<int> areas;
-    };
     EditorTest::ScopedAppLookAndFeel app;
     juce::Component window;
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new EditorTest::RepaintRecorder();
     window.setCachedComponentImage (recorder);
     Project p;
     auto track = p.addTrack();
