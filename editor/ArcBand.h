@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+// The angle between the vertices of a band: the framework's own step for arcs.
+constexpr float arcBandStep = 0.05f;
+
 // The shape a stroke of the given width along a circular arc covers, with flat ends (the
 // framework's angles, clockwise from twelve o'clock), built directly: the framework's stroking
 // walks the flattened arc to find its outline again on every repaint of a turning ring or meter.
@@ -13,7 +16,7 @@
 inline juce::Path arcBand (juce::Point<float> centre, float radius, float width, float from, float to,
                            int firstStep = 0, int lastStep = -1)
 {
-    constexpr float step = 0.05f; // the framework's own step for arcs
+    constexpr float step = arcBandStep;
     const float outer = radius + width * 0.5f, inner = radius - width * 0.5f;
     const float direction = to >= from ? step : -step;
     const int steps = (int) std::ceil (std::abs (to - from) / step);
@@ -37,7 +40,7 @@ inline juce::Path arcBand (juce::Point<float> centre, float radius, float width,
 inline juce::Path arcBandWithin (juce::Point<float> centre, float radius, float width, float from, float to,
                                  juce::Rectangle<float> area)
 {
-    constexpr float step = 0.05f;
+    constexpr float step = arcBandStep;
     if (area.expanded (2.0f).contains (centre))
         return arcBand (centre, radius, width, from, to);
     // The angles the area spans, seen from the centre (less than half a turn, the centre lying

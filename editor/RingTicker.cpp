@@ -41,6 +41,10 @@ constexpr float fullTurn = 6.28319f;
 constexpr float discStroke = 2.0f;
 constexpr float ringStroke = 3.0f;
 constexpr float overBrightness = 0.4f;
+
+// The ring and disc lie on a circle of a fifth of the cell's height round its centre.
+float radiusFor (int height) { return (float) height * 0.2f; }
+juce::Point<float> centreFor (int width, int height) { return { (float) (width / 2), (float) (height / 2) }; }
 } // namespace
 
 std::optional<double> clipFraction (double ticks, double syncTicks, double endTicks)
@@ -61,7 +65,7 @@ std::optional<double> sceneFraction (double ticks, double startTicks, double fol
 juce::Rectangle<int> area (int width, int height)
 {
     // The ring's radius plus half its stroke, and a pixel of anti-aliasing.
-    const int reach = (int) std::ceil ((float) height * 0.2f + ringStroke * 0.5f) + 1;
+    const int reach = (int) std::ceil (radiusFor (height) + ringStroke * 0.5f) + 1;
     return juce::Rectangle<int> (2 * reach, 2 * reach).withCentre ({ width / 2, height / 2 });
 }
 
@@ -69,18 +73,17 @@ juce::Rectangle<int> changedArea (int width, int height, double from, double to)
 {
     if (from == to)
         return {};
-    const float r = (float) height * 0.2f;
-    return arcBandBounds ({ (float) (width / 2), (float) (height / 2) }, r, ringStroke, (float) from * fullTurn, (float) to * fullTurn)
+    return arcBandBounds (centreFor (width, height), radiusFor (height), ringStroke, (float) from * fullTurn, (float) to * fullTurn)
         .getIntersection (area (width, height));
 }
 
 void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mouseOver)
 {
-    const float cx = (float) (width / 2), cy = (float) (height / 2);
-    const float r = (float) height * 0.2f;
+    const auto centre = centreFor (width, height);
+    const float r = radiusFor (height);
 
     juce::Path disc;
-    disc.addCentredArc (cx, cy, r, r, 0.0f, 0.0f, fullTurn, true);
+    disc.addCentredArc (centre.x, centre.y, r, r, 0.0f, 0.0f, fullTurn, true);
     if (launched)
         g.setColour (mouseOver ? colourPalette::greenLight : colourPalette::green);
     else
@@ -92,10 +95,8 @@ void paintDisc (juce::Graphics& g, int width, int height, bool launched, bool mo
 
 void paintRing (juce::Graphics& g, int width, int height, bool mouseOver, double fraction)
 {
-    const float cx = (float) (width / 2), cy = (float) (height / 2);
-    const float r = (float) height * 0.2f;
     g.setColour (mouseOver ? colourPalette::greenLight.brighter (overBrightness) : colourPalette::greenLight);
-    g.fillPath (arcBandWithin ({ cx, cy }, r, ringStroke, 0.0f, (float) fraction * fullTurn, g.getClipBounds().toFloat()));
+    g.fillPath (arcBandWithin (centreFor (width, height), radiusFor (height), ringStroke, 0.0f, (float) fraction * fullTurn, g.getClipBounds().toFloat()));
 }
 
 void paint (juce::Graphics& g, int width, int height, bool launched, bool mouseOver, std::optional<double> fraction)
