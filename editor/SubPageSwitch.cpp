@@ -17,11 +17,13 @@ SubPageSwitch::SubPageSwitch (juce::Component& page, PageWatch& watch, Page main
       button (std::make_unique<RoundButtonLookAndFeel>(), Icons::create (onIcon), colour, Icons::create (offIcon), colour)
 {
     page.addAndMakeVisible (button);
+    // Checked again here: a button that kept the keyboard focus clicks on Return whether it
+    // takes mouse clicks or not.
     button.onClick = [this]
     {
         if (pages.controllerLeads())
             return;
-        if (pages.shown() == mainPage)
+        if (pages.shown() == mainPage && available)
             pages.show (subPage);
         else if (pages.shown() == subPage)
             pages.show (mainPage);
@@ -32,14 +34,18 @@ SubPageSwitch::SubPageSwitch (juce::Component& page, PageWatch& watch, Page main
     page.addAndMakeVisible (label);
 }
 
-void SubPageSwitch::update (bool available)
+void SubPageSwitch::update (bool somethingToShow)
 {
-    const auto shown = available ? colour : colourPalette::darkGrey;
-    button.setColours (shown, shown);
-    label.setText (available ? caption : juce::String(), juce::dontSendNotification);
-    const bool takesClicks = ! pages.controllerLeads() && available;
-    button.setInterceptsMouseClicks (takesClicks, takesClicks);
+    available = somethingToShow;
     const auto page = pages.shown();
+    // The sub-page stays when what it showed goes (a track un-armed by undo, a scene request
+    // ended), so the switch stays the way back while it shows.
+    const bool offered = available || page == subPage;
+    const auto shown = offered ? colour : colourPalette::darkGrey;
+    button.setColours (shown, shown);
+    label.setText (offered ? caption : juce::String(), juce::dontSendNotification);
+    const bool takesClicks = ! pages.controllerLeads() && offered;
+    button.setInterceptsMouseClicks (takesClicks, takesClicks);
     if (page == mainPage)
         button.setToggleState (false, juce::dontSendNotification);
     else if (page == subPage)

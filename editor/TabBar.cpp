@@ -71,6 +71,10 @@ void TabBar::resized()
 
 void TabBar::clicked (int tab)
 {
+    // The buttons take no mouse clicks then, but one that kept the keyboard focus still clicks
+    // on Return.
+    if (pageWatch.controllerLeads())
+        return;
     const auto& t = tabs[(size_t) tab];
     const Page m = pageWatch.shown();
     pageWatch.show ((m == t.page || m == t.subPage) ? Page::keyboard : t.page);
