@@ -157,8 +157,12 @@ void SoundList::rebuildPluginLists()
             {
                 knownPluginList.sort (juce::KnownPluginList::sortAlphabetically, true);
                 auto pluginListNode = format.getChildWithName (ModelIds::PLUGIN_LIST);
+                // A track plays its plugin from notes alone, so only instruments are offered (a VST
+                // flags itself a synth, a VST3 names "Instrument" among its categories); the known
+                // list keeps the effects, which a project's track may still host.
                 for (const auto& description : knownPluginList.getTypesForFormat (*pluginFormat))
-                    pluginListNode.appendChild (ModelDefaults::createPlugin (description.name, description.pluginFormatName), nullptr);
+                    if (description.isInstrument)
+                        pluginListNode.appendChild (ModelDefaults::createPlugin (description.name, description.pluginFormatName), nullptr);
             }
 
             if (nameOf (format) == "VST3")

@@ -9,7 +9,7 @@ packages=(
     juce-modules-source libjack-jackd2-dev fst-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth twm x11-utils xdotool imagemagick
-    jackd2 amsynth
+    jackd2 amsynth dpf-plugins-vst
 )
 
 missing=()

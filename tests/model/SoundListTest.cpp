@@ -14,11 +14,12 @@ namespace
 {
 using Lines = std::vector<juce::String>;
 
-juce::PluginDescription describe (const juce::String& name, const juce::String& format)
+juce::PluginDescription describe (const juce::String& name, const juce::String& format, bool instrument = true)
 {
     juce::PluginDescription d;
     d.name = name;
     d.pluginFormatName = format;
+    d.isInstrument = instrument;
     d.fileOrIdentifier = "/nowhere/" + name + (format == "VST3" ? ".vst3" : ".so");
     d.uniqueId = (name + format).hashCode();
     return d;
@@ -202,7 +203,9 @@ TEST_F (SoundListTest, FirstStartCreatesAnEmptyListFileSelectsVst3AndWritesTheLi
 TEST_F (SoundListTest, BuildsPluginListsFromTheKnownPluginsSortedByName)
 {
     const auto file = SoundList::knownPluginListFile();
-    const auto known = knownPluginsXml ({ describe ("Zeta", "VST3"), describe ("Mid", "VST"), describe ("alpha", "VST3") });
+    // Effects stay known but are not offered.
+    const auto known = knownPluginsXml ({ describe ("Zeta", "VST3"), describe ("Mid", "VST"), describe ("alpha", "VST3"),
+                                          describe ("Delay", "VST", false), describe ("Beta", "VST3", false) });
     const auto other = knownPluginsXml ({ describe ("Other", "VST3") });
     const Lines none;
 
@@ -230,6 +233,7 @@ TEST_F (SoundListTest, BuildsPluginListsFromTheKnownPluginsSortedByName)
         EXPECT_EQ (pluginNames ("VST3"), c.vst3);
         EXPECT_EQ (selectedPaths (formatListNode), Lines { "VST3" });
         EXPECT_EQ ((int) soundList->getFormatList()[1].pluginList.size(), (int) c.vst3.size());
+        EXPECT_EQ (soundList->hasPlugin ("Delay", "VST"), ! c.vst.empty());
         if (c.inMemory != nullptr)
             EXPECT_EQ (file.loadFileAsString(), c.fileContent); // read from memory, written only at destruction
     }
@@ -270,7 +274,9 @@ TEST_F (SoundListTest, RebuildsPluginsAndPresetsAtTheTimerAfterTheKnownPluginsCh
 TEST_F (SoundListTest, NoRebuildAfterStartOrProjectSwitchWithoutAChange)
 {
     writePreset (roots.user.getChildFile ("Bank/Cat/Warm.tlnpreset"), "Zeta", "VST3");
-    const auto known = knownPluginsXml ({ describe ("Zeta", "VST3"), describe ("Mid", "VST"), describe ("alpha", "VST3") });
+    // Effects stay known but are not offered.
+    const auto known = knownPluginsXml ({ describe ("Zeta", "VST3"), describe ("Mid", "VST"), describe ("alpha", "VST3"),
+                                          describe ("Delay", "VST", false), describe ("Beta", "VST3", false) });
     const auto file = SoundList::knownPluginListFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     ASSERT_TRUE (file.replaceWithText (known->toString()));
