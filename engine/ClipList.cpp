@@ -306,6 +306,55 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
 }
 
 //==============================================================================
+namespace
+{
+// What the editor, the controller and the scenes asked of a clip: never dropped by the
+// transport.
+bool isLaunchOrStop (const ClipEvent& event) noexcept
+{
+    return event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::stop || event.type == ClipEvent::Type::sceneLaunch
+           || event.type == ClipEvent::Type::sceneStop;
+}
+} // namespace
+
+void ClipList::restartWithTransport (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double s)
+{
+    // A launch or stop queued before the start keeps its place: it was placed on its grid in
+    // the frame that starts here (after a stop every grid point of the new frame's start is
+    // tick 0), and its clip shows it launched. A take that started in this same block keeps its
+    // start, which frees the exclusive track for the take's clip.
+    events.eraseIf ([s] (const ClipEvent& queued) { return queued.type == ClipEvent::Type::recordStart && queued.tick < s; });
+    for (auto* clip : playing)
+    {
+        // Turning recording on restarts the clips while they play; a clip that was not on
+        // the loop grid (a take) moves to another phase, where a note still sounding
+        // could be struck again: its sounding notes are cut first. A clip that stays in
+        // phase keeps them; its note-offs come where they always would.
+        if (! clip->getPlayer().keepsPhaseOnSyncedStart (s))
+            clip->flushHangingNotes (buffer, midi, s, s);
+        clip->start (s, true);
+    }
+    takePlayback.restartInSync (buffer, midi, s);
+}
+
+void ClipList::stopWithTransport (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double s)
+{
+    // The ticks start again from 0: a launch or stop still waiting happens where one made now
+    // would, at the stopped transport's tick 0, so that a launched clip is one that resumes
+    // with the transport.
+    events.eraseIf ([] (const ClipEvent& queued) { return ! isLaunchOrStop (queued); });
+    for (auto& queued : events)
+        queued.tick = 0.0;
+
+    for (auto* clip : playing)
+    {
+        clip->flushHangingNotes (buffer, midi, s, s);
+        clip->setNotPlaying();
+    }
+    // Its clip joins the playing set when it comes, to resume with the transport.
+    takePlayback.stop (buffer, midi, s, s, TakePlayback::State::resync);
+}
+
 bool ClipList::enterBlock() noexcept
 {
     if (hold == BlockHold::none)
@@ -340,35 +389,16 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     dropRemovedClips (buffer, midi, s);
     takeQueuedEvents();
 
-    if (takeRestartRequest())
-    {
-        // Recording turned on restarts the clips; a take that started in this same block
-        // keeps its start, which frees the exclusive track for the take's clip.
-        events.eraseIf ([s] (const ClipEvent& queued) { return ! (queued.type == ClipEvent::Type::recordStart && queued.tick >= s); });
-        for (auto* clip : playing)
-        {
-            // Turning recording on restarts the clips while they play; a clip that was not on
-            // the loop grid (a take) moves to another phase, where a note still sounding
-            // could be struck again: its sounding notes are cut first. A clip that stays in
-            // phase keeps them; its note-offs come where they always would.
-            if (! clip->getPlayer().keepsPhaseOnSyncedStart (s))
-                clip->flushHangingNotes (buffer, midi, s, s);
-            clip->start (s, true);
-        }
-        takePlayback.restartInSync (buffer, midi, s);
-    }
-
-    if (takeStopRequest())
-    {
-        events.clear();
-        for (auto* clip : playing)
-        {
-            clip->flushHangingNotes (buffer, midi, s, s);
-            clip->setNotPlaying();
-        }
-        // Its clip joins the playing set when it comes, to resume with the transport.
-        takePlayback.stop (buffer, midi, s, s, TakePlayback::State::resync);
-    }
+    // Both requests in one block: the transport stopped and started again when it runs now,
+    // otherwise it started and stopped again.
+    const bool restart = takeRestartRequest();
+    const bool stop = takeStopRequest();
+    if (stop && isPlaying)
+        stopWithTransport (buffer, midi, s);
+    if (restart)
+        restartWithTransport (buffer, midi, s);
+    if (stop && ! isPlaying)
+        stopWithTransport (buffer, midi, s);
 
     // The block renders the ticks whose nearest sample lies in it: everything half a sample
     // earlier than its window. An event on a block edge thus lands on the next block's first
