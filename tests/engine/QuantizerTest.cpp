@@ -69,12 +69,30 @@ juce::MidiMessageSequence sequenceOf (double start, double sync, double end, con
     return s;
 }
 
-juce::ValueTree timeSigNode (int numerator, int denominator)
+// Tuplets: the divisors of the quarter, eighth and sixteenth notes (2: none).
+struct Tuplets
+{
+    int quarter = 2, eighth = 2, sixteenth = 2;
+};
+
+juce::ValueTree timeSigNode (int numerator, int denominator, Tuplets tuplets = {})
 {
     auto t = ModelDefaults::createTimeSig();
     t.setProperty (ModelIds::numerator, numerator, nullptr);
     t.setProperty (ModelIds::denominator, denominator, nullptr);
+    t.setProperty (ModelIds::quarterNoteTup, tuplets.quarter, nullptr);
+    t.setProperty (ModelIds::eighthNoteTup, tuplets.eighth, nullptr);
+    t.setProperty (ModelIds::sixteenthNoteTup, tuplets.sixteenth, nullptr);
     return t;
+}
+
+Settings adjusted (int quantization, bool start, bool end, int amount)
+{
+    auto s = grid (quantization);
+    s.start = start;
+    s.end = end;
+    s.amount = amount;
+    return s;
 }
 } // namespace
 
@@ -102,6 +120,7 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         double start, sync, end;
         std::vector<Event> events;
         Lines expected;
+        Tuplets tuplets = {};
     } rows[] = {
         // Down 50, up 170: 50 ticks away is nearer than 70. The note keeps its length.
         { "amount 50 goes half way to the nearest sixteenth", half, 4, 4, 0, 0, 3840,
@@ -183,6 +202,31 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         { "a note moved by more than a loop still lands inside it", grid (1), 4, 4, 0, 7780, 3840,
           { noteOn (3000, 60), noteOff (3100, 60) },
           { "0 START", "100 90 3c 64", "200 80 3c 00", "3840 END", "7780 SYNC" } },
+        // Two bars of quarter-note triplets are 5120 ticks. The note goes from -307.5 to
+        // 2343.5, moved round to 1612.5: it sounds on past the next pass's end, into its own
+        // next strike, which ends it.
+        { "a note moved round the loop that ends more than a loop later sounds until its next strike",
+          adjusted (3, true, true, 25), 4, 4, 0, 3614, 1920,
+          { noteOn (92, 62), noteOff (1920, 62) },
+          { "0 START", "1612.5 80 3e 00", "1612.5 90 3e 64", "1920 END", "3614 SYNC" }, { 3, 2, 2 } },
+        { "the same in 12/8 with a bar's grid", adjusted (MusicalTime::barGrid, true, true, 50), 12, 8, 0, 3647, 2880,
+          { noteOn (766, 60, 2), noteOff (2880, 60, 2) },
+          { "0 START", "2206.5 81 3c 00", "2206.5 91 3c 64", "2880 END", "3647 SYNC" } },
+        // Both strikes move to the sync point; the one kept, struck at the loop end, takes the
+        // longer one's end there.
+        { "strikes meeting on a grid point, one struck at the loop end, end before the loop's end marker",
+          adjusted (2, true, false, 100), 4, 4, 0, 1341, 3500,
+          { noteOn (932, 60, 2), noteOff (3500, 60, 2), noteOn (3500, 60, 2), noteOff (3500, 60, 2) },
+          { "0 START", "1341 SYNC", "1341 91 3c 64", "3500 81 3c 00", "3500 END" }, { 2, 5, 3 } },
+        { "the same with three strikes and both ends adjusted in 7/8", adjusted (6, true, true, 100), 7, 8, 0, 382, 3840,
+          { noteOn (622.5, 60, 3), noteOff (622.5, 60, 3), noteOn (1514, 60, 3), noteOff (3840, 60, 3), noteOn (3840, 60, 3),
+            noteOff (3840, 60, 3) },
+          { "0 START", "382 SYNC", "382 92 3c 64", "3840 82 3c 00", "3840 END" } },
+        // Thirty-seconds of eighth-note quintuplets and sixteenth-note triplets are 64 ticks.
+        // Both strikes land at 0.14, the second moved round from 3840.14: 4.5e-13 apart.
+        { "strikes of one key at one instant but for rounding are one note", adjusted (11, true, false, 1), 4, 4, 0, 4366, 3840,
+          { noteOn (0, 61), noteOff (200, 61), noteOn (3840, 61), noteOff (3840, 61) },
+          { "0 START", "0.14 90 3d 64", "200.14 80 3d 00", "3840 END", "4366 SYNC" }, { 2, 5, 3 } },
         { "notes of other keys or channels may overlap", grid (quarter), 4, 4, 0, 0, 3840,
           { noteOn (0, 60), noteOn (1100, 60, 2), noteOn (1100, 61), noteOff (1000, 60), noteOff (1300, 60, 2), noteOff (1300, 61) },
           { "0 START", "0 SYNC", "0 90 3c 64", "960 91 3c 64", "960 90 3d 64", "1000 80 3c 00", "1160 81 3c 00",
@@ -192,7 +236,7 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
     for (const auto& row : rows)
     {
         const Quantizer quantizer (row.settings.node());
-        const TimeSig timeSig (timeSigNode (row.numerator, row.denominator));
+        const TimeSig timeSig (timeSigNode (row.numerator, row.denominator, row.tuplets));
         auto sequence = sequenceOf (row.start, row.sync, row.end, row.events);
 
         quantizer.quantise (sequence, timeSig);
