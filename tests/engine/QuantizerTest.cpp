@@ -455,3 +455,132 @@ TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
                               << settings.end << " amount " << settings.amount << "\ninput:\n" << input << "output:\n" << sequenceText (sequence);
     }
 }
+
+// Takes as a musician makes them with a short loop and a coarse grid: grids longer than the
+// loop, notes held to the loop's end or struck on it, sync points after the loop's end, and
+// tuplets. What must hold whatever the rules move: every note event lies where the loop
+// plays it, each key's note-ons and note-offs alternate round the loop (no double attack, one
+// note-off per note-on), nothing at the loop's end comes after its end marker, and a key struck
+// once sounds where and as long as the rules say, until its next strike (a loop later) at most.
+TEST (Quantizer, CoarseGridsAndTakesStoppedAtTheLoopEndKeepEveryNoteWholeInTheLoop)
+{
+    juce::Random random (2929);
+    const int signatures[][2] = { { 4, 4 }, { 3, 4 }, { 7, 8 }, { 12, 8 }, { 5, 4 }, { 2, 2 }, { 6, 16 } };
+    const Tuplets tupletChoices[] = { {}, { 3, 2, 2 }, { 2, 5, 3 }, { 2, 3, 2 }, { 5, 2, 7 } };
+    const double lengths[] = { 480.0, 960.0, 1920.0, 2880.0, 3500.0, 3840.0 };
+
+    for (int run = 0; run < 20000; ++run)
+    {
+        const double length = lengths[random.nextInt (6)];
+        const auto& signature = signatures[random.nextInt (7)];
+        const TimeSig timeSig (timeSigNode (signature[0], signature[1], tupletChoices[random.nextInt (5)]));
+
+        // Mostly after the loop's end, as a longer reference clip sets them.
+        const double syncPlaces[] = { length + std::floor (random.nextDouble() * 3 * length), length,
+                                      std::floor (random.nextDouble() * length), 0.0 };
+        const double sync = syncPlaces[random.nextInt (3) == 0 ? random.nextInt (4) : 0];
+
+        // Half ticks, as a take at 44.1 kHz leaves them; held to the loop end or struck on it.
+        auto time = [&] { return std::floor (random.nextDouble() * length * 2.0) / 2.0; };
+        std::vector<Event> events;
+        std::map<int, int> strikes;
+        for (int i = 0, n = 1 + random.nextInt (5); i < n; ++i)
+        {
+            const int key = 60 + random.nextInt (3);
+            const int channel = 1 + random.nextInt (2);
+            const auto kind = random.nextInt (4);
+            const double on = kind == 0 ? length : time();
+            const double off = kind == 0 || kind == 1 ? length : on + std::floor (random.nextDouble() * (length - on) * 2.0) / 2.0;
+            events.push_back (noteOn (on, key, channel));
+            if (random.nextBool())
+                events.push_back (pressure (on + (off - on) / 2, 10, channel));
+            events.push_back (noteOff (off, key, channel));
+            ++strikes[channel * 128 + key];
+        }
+        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.time < b.time; });
+
+        Settings settings;
+        settings.quantization = random.nextInt (3) == 0 ? random.nextInt (12) : 1 + random.nextInt (6);
+        settings.start = random.nextBool();
+        settings.end = random.nextBool();
+        settings.expression = random.nextBool();
+        settings.amount = 1 + random.nextInt (100);
+        const Quantizer quantizer (settings.node());
+
+        auto sequence = sequenceOf (0, sync, length, events);
+        // The input's last event, in the sync point's frame: the loop's end marker, or the sync
+        // point itself when it lies after the loop.
+        const double endTime = sequence.getEventTime (sequence.getNumEvents() - 1) - sync;
+        const auto input = sequenceText (sequence);
+        quantizer.quantise (sequence, timeSig);
+
+        std::string fault = checkOneNoteOffPerNoteOn (sequence, 0.0, length);
+
+        int endMarkerIndex = -1;
+        std::map<int, std::vector<std::pair<double, int>>> noteOns, noteOffs; // key: (time, index)
+        for (int i = 0; i < sequence.getNumEvents(); ++i)
+        {
+            const auto& m = sequence.getEventPointer (i)->message;
+            if (m.isTextMetaEvent() && m.getTextFromTextMetaEvent() == "END")
+                endMarkerIndex = i;
+            else if (m.isNoteOnOrOff() && endMarkerIndex >= 0 && m.getTimeStamp() == length && fault.empty())
+                fault = "after the end marker: " + describe (m);
+            if (m.isNoteOnOrOff())
+                (m.isNoteOn() ? noteOns : noteOffs)[m.getChannel() * 128 + m.getNoteNumber()].push_back ({ m.getTimeStamp(), i });
+        }
+
+        for (const auto& [key, ons] : noteOns)
+            for (size_t a = 0; a < ons.size() && fault.empty(); ++a)
+                for (size_t b = a + 1; b < ons.size(); ++b)
+                    if (std::abs (ons[a].first - ons[b].first) < 1.0e-3 || length - std::abs (ons[a].first - ons[b].first) < 1.0e-3)
+                        fault = "double attack of " + std::to_string (key % 128) + " at " + std::to_string (ons[b].first);
+
+        // A key struck once: where and how long the rules put it.
+        const auto nearest = [&] (double t) { return MusicalTime::quantiseNearest (settings.quantization, t, timeSig, settings.amount); };
+        for (const auto& e : events)
+        {
+            const bool isOn = (e.byte1 & 0xf0) == 0x90;
+            const int key = (e.byte1 & 0x0f) * 128 + 128 + e.byte2;
+            if (! fault.empty() || ! isOn || strikes[key] != 1 || noteOns[key].size() != 1 || noteOffs[key].size() != 1)
+                continue;
+
+            double recordedEnd = 0.0;
+            for (const auto& f : events)
+                if ((f.byte1 & 0xf0) == 0x80 && f.byte1 - 0x80 == e.byte1 - 0x90 && f.byte2 == e.byte2)
+                    recordedEnd = f.time;
+
+            const double l = e.time - sync, q = recordedEnd - sync;
+            const double g = settings.start ? nearest (l) : l;
+            const double raw = g + sync;
+            const bool moved = ! (0.0 <= raw && raw < length);
+            double h = q;
+            if (settings.end)
+                h = nearest (q);
+            else if (settings.start)
+                h = moved && raw >= length ? q + (g - l) : std::min (endTime, q + (g - l));
+
+            // An end that the grid moved before its start comes round with the next pass. One
+            // past the loop's end: the note moved round sounds on into the next pass, until its
+            // next strike at most; one that stays ends with the loop.
+            const auto roundTheLoop = [length] (double t) { return t - std::floor (t / length) * length; };
+            const double start = roundTheLoop (raw);
+            const double lasts = moved ? h - g : std::min (h + sync, length) - raw;
+            const double sounds = lasts >= 0.0 ? std::min (lasts, length) : roundTheLoop (lasts);
+
+            const auto [onTime, onIndex] = noteOns[key][0];
+            const auto [offTime, offIndex] = noteOffs[key][0];
+            double heard = offTime - onTime;
+            if (heard < 0.0 || (heard == 0.0 && offIndex < onIndex))
+                heard += length;
+
+            const auto apart = [&] (double a, double b) { return std::min (std::abs (a - b), length - std::abs (a - b)) > 1.0e-6; };
+            if (apart (onTime, start) || std::abs (heard - sounds) > 1.0e-6)
+                fault = "note " + std::to_string (e.byte2) + " at " + std::to_string (onTime) + " for " + std::to_string (heard)
+                        + ", the rules give " + std::to_string (start) + " for " + std::to_string (sounds);
+        }
+
+        ASSERT_EQ (fault, "") << "run " << run << ", grid " << settings.quantization << " (" << MusicalTime::gridLengthTicks (settings.quantization, timeSig)
+                              << " ticks) start " << settings.start << " end " << settings.end << " amount " << settings.amount << " sync " << sync
+                              << "\ninput:\n" << input << "output:\n" << sequenceText (sequence);
+    }
+}
