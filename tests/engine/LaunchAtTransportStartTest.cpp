@@ -244,7 +244,8 @@ TEST (TransportStart, ALaunchMadeAsTheTransportStartsPlaysFromItsGridAndTheModel
                                 break;
                         }
 
-                        const auto until = launchedAt + bar + 960.0;
+                        // Two beats show the grid point and the phase.
+                        const auto until = launchedAt + 1920.0 + 1.0;
                         chain.runUntilWindowStart (until);
                         AudioPropertyWrapperFlusher::flushNow();
 
