@@ -275,6 +275,16 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
         case ClipEvent::Type::recordStart:
             if (mode == TrackMode::exclusiveClips)
             {
+                // The take has the track: the launches still waiting are cancelled, and their
+                // clips say so (through the mirrors: no stop event follows).
+                for (const auto& queued : events)
+                {
+                    if ((queued.type == ClipEvent::Type::launch || queued.type == ClipEvent::Type::sceneLaunch) && queued.target != nullptr)
+                    {
+                        queued.target->clearLaunch();
+                        queued.target->clearRemoteLaunch();
+                    }
+                }
                 events.clear();
                 if (! playing.empty())
                 {
@@ -319,10 +329,10 @@ bool isLaunchOrStop (const ClipEvent& event) noexcept
 
 void ClipList::restartWithTransport (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double s)
 {
-    // A launch or stop queued before the start keeps its place: it was placed on its grid in
-    // the frame that starts here (after a stop every grid point of the new frame's start is
-    // tick 0), and its clip shows it launched. A take that started in this same block keeps its
-    // start, which frees the exclusive track for the take's clip.
+    // A launch or stop queued before the start keeps the grid point it was given: after a
+    // stop that is the new start, tick 0; when recording turns on while the transport runs, a
+    // grid point still ahead. Its clip shows it launched, and it comes. A take that started in
+    // this same block keeps its start, which frees the exclusive track for the take's clip.
     events.eraseIf ([s] (const ClipEvent& queued) { return queued.type == ClipEvent::Type::recordStart && queued.tick < s; });
     for (auto* clip : playing)
     {
