@@ -275,6 +275,16 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
         case ClipEvent::Type::recordStart:
             if (mode == TrackMode::exclusiveClips)
             {
+                // The take has the track: the launches still waiting are cancelled, and their
+                // clips say so (through the mirrors: no stop event follows).
+                for (const auto& queued : events)
+                {
+                    if ((queued.type == ClipEvent::Type::launch || queued.type == ClipEvent::Type::sceneLaunch) && queued.target != nullptr)
+                    {
+                        queued.target->clearLaunch();
+                        queued.target->clearRemoteLaunch();
+                    }
+                }
                 events.clear();
                 if (! playing.empty())
                 {
@@ -306,6 +316,55 @@ void ClipList::dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffe
 }
 
 //==============================================================================
+namespace
+{
+// What the editor, the controller and the scenes asked of a clip: never dropped by the
+// transport.
+bool isLaunchOrStop (const ClipEvent& event) noexcept
+{
+    return event.type == ClipEvent::Type::launch || event.type == ClipEvent::Type::stop || event.type == ClipEvent::Type::sceneLaunch
+           || event.type == ClipEvent::Type::sceneStop;
+}
+} // namespace
+
+void ClipList::restartWithTransport (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double s)
+{
+    // A launch or stop queued before the start keeps the grid point it was given: after a
+    // stop that is the new start, tick 0; when recording turns on while the transport runs, a
+    // grid point still ahead. Its clip shows it launched, and it comes. A take that started in
+    // this same block keeps its start, which frees the exclusive track for the take's clip.
+    events.eraseIf ([s] (const ClipEvent& queued) { return queued.type == ClipEvent::Type::recordStart && queued.tick < s; });
+    for (auto* clip : playing)
+    {
+        // Turning recording on restarts the clips while they play; a clip that was not on
+        // the loop grid (a take) moves to another phase, where a note still sounding
+        // could be struck again: its sounding notes are cut first. A clip that stays in
+        // phase keeps them; its note-offs come where they always would.
+        if (! clip->getPlayer().keepsPhaseOnSyncedStart (s))
+            clip->flushHangingNotes (buffer, midi, s, s);
+        clip->start (s, true);
+    }
+    takePlayback.restartInSync (buffer, midi, s);
+}
+
+void ClipList::stopWithTransport (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double s)
+{
+    // The ticks start again from 0: a launch or stop still waiting happens where one made now
+    // would, at the stopped transport's tick 0, so that a launched clip is one that resumes
+    // with the transport.
+    events.eraseIf ([] (const ClipEvent& queued) { return ! isLaunchOrStop (queued); });
+    for (auto& queued : events)
+        queued.tick = 0.0;
+
+    for (auto* clip : playing)
+    {
+        clip->flushHangingNotes (buffer, midi, s, s);
+        clip->setNotPlaying();
+    }
+    // Its clip joins the playing set when it comes, to resume with the transport.
+    takePlayback.stop (buffer, midi, s, s, TakePlayback::State::resync);
+}
+
 bool ClipList::enterBlock() noexcept
 {
     if (hold == BlockHold::none)
@@ -340,35 +399,16 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     dropRemovedClips (buffer, midi, s);
     takeQueuedEvents();
 
-    if (takeRestartRequest())
-    {
-        // Recording turned on restarts the clips; a take that started in this same block
-        // keeps its start, which frees the exclusive track for the take's clip.
-        events.eraseIf ([s] (const ClipEvent& queued) { return ! (queued.type == ClipEvent::Type::recordStart && queued.tick >= s); });
-        for (auto* clip : playing)
-        {
-            // Turning recording on restarts the clips while they play; a clip that was not on
-            // the loop grid (a take) moves to another phase, where a note still sounding
-            // could be struck again: its sounding notes are cut first. A clip that stays in
-            // phase keeps them; its note-offs come where they always would.
-            if (! clip->getPlayer().keepsPhaseOnSyncedStart (s))
-                clip->flushHangingNotes (buffer, midi, s, s);
-            clip->start (s, true);
-        }
-        takePlayback.restartInSync (buffer, midi, s);
-    }
-
-    if (takeStopRequest())
-    {
-        events.clear();
-        for (auto* clip : playing)
-        {
-            clip->flushHangingNotes (buffer, midi, s, s);
-            clip->setNotPlaying();
-        }
-        // Its clip joins the playing set when it comes, to resume with the transport.
-        takePlayback.stop (buffer, midi, s, s, TakePlayback::State::resync);
-    }
+    // Both requests in one block: the transport stopped and started again when it runs now,
+    // otherwise it started and stopped again.
+    const bool restart = takeRestartRequest();
+    const bool stop = takeStopRequest();
+    if (stop && isPlaying)
+        stopWithTransport (buffer, midi, s);
+    if (restart)
+        restartWithTransport (buffer, midi, s);
+    if (stop && ! isPlaying)
+        stopWithTransport (buffer, midi, s);
 
     // The block renders the ticks whose nearest sample lies in it: everything half a sample
     // earlier than its window. An event on a block edge thus lands on the next block's first

@@ -129,6 +129,8 @@ private:
     // Audio thread.
     void applyEvent (const ClipEvent& event);
     void renderPlayingClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double from, double blockStart, double renderEnd);
+    void restartWithTransport (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
+    void stopWithTransport (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
     void dispatch (const ClipEvent& event, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
     void dropRemovedClips (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart);
     void takeQueuedEvents();

@@ -13,8 +13,8 @@
 
 void ClipList::startTakes (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, double blockStart, double from)
 {
-    // Apart from the launch queue: a restart, a stop or a recording's start empties the queue,
-    // and a take must survive them all.
+    // Apart from the launch queue, which the transport's start and stop rearrange and a
+    // recording's start empties: a take must survive them all.
     const bool isPlaying = playhead.isPlaying();
     takeFifo.drain ([&] (ClipEvent event) {
         // The clip of the take that plays here takes over its place and its sounding notes;

@@ -82,6 +82,11 @@ int expressionChannel (const Step& s) noexcept
     }
 }
 
+// Two times this close are one instant: a time moved round the loop carries the rounding of
+// the loop length and of the sync point, and differs from one placed directly by that much at
+// most. Far less than a sample at any rate and tempo.
+constexpr double sameInstant = 1.0e-6;
+
 // A push that would outgrow the reserved room is refused when the room is fixed.
 template <typename T>
 bool pushWithin (std::vector<T>& v, const T& value, bool fixedRoom)
@@ -254,8 +259,10 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
             note.end = newEnd + syncMarker + shift;
             if (note.end > endMarker)
             {
-                note.end -= std::ceil ((note.end - endMarker) / loopLength) * loopLength;
-                note.endWraps = true;
+                // More than a loop later, it sounds into its key's next strike, which cuts it
+                // (below): the passes it spans are kept for that.
+                note.endPasses = std::ceil ((note.end - endMarker) / loopLength);
+                note.end -= note.endPasses * loopLength;
             }
             else if (note.end < startMarker)
             {
@@ -274,7 +281,11 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
     // from the start can land on another.
     auto& notes = w.notes;
     const auto soundsUntil = [&] (const Workspace::MovedNote& m) {
-        return roundTheLoop && (m.endWraps || m.end < m.start) ? m.end + loopLength : m.end;
+        if (! roundTheLoop)
+            return m.end;
+        if (m.endPasses > 0.0)
+            return m.end + m.endPasses * loopLength;
+        return m.end < m.start ? m.end + loopLength : m.end;
     };
 
     w.byKey.resize (notes.size());
@@ -305,16 +316,21 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
         for (auto k = groupBegin; k < groupEnd; ++k)
         {
             auto& note = notes[byKey[k]];
-            if (! kept.empty() && notes[kept.back()].start == note.start)
+            if (! kept.empty() && std::abs (notes[kept.back()].start - note.start) <= sameInstant)
             {
-                auto& earlier = notes[kept.back()];
-                if (soundsUntil (earlier) > soundsUntil (note))
+                // Which of the two was played later: one moved round the loop may lie a
+                // rounding error before the other.
+                const auto stays = std::max (kept.back(), byKey[k]);
+                const auto goes = std::min (kept.back(), byKey[k]);
+                auto& stayer = notes[stays];
+                auto& leaver = notes[goes];
+                if (soundsUntil (leaver) > soundsUntil (stayer))
                 {
-                    note.end = earlier.end;
-                    note.endWraps = earlier.endWraps;
+                    stayer.end = leaver.end;
+                    stayer.endPasses = leaver.endPasses;
                 }
-                earlier.dropped = true;
-                kept.back() = byKey[k];
+                leaver.dropped = true;
+                kept.back() = stays;
             }
             else
             {
@@ -439,8 +455,18 @@ bool Quantizer::rewrite (const Steps& in, const Settings& settings, const TimeSi
         if (o.note >= 0 && ! o.noteOn && notes[(size_t) o.note].endsBefore >= 0)
             o.order = w.firstOrder[(size_t) notes[(size_t) o.note].endsBefore] - 0.5;
 
-    std::sort (out.begin(), out.end(), [] (const Workspace::Out& a, const Workspace::Out& b) {
-        return a.time < b.time || (a.time == b.time && a.order < b.order);
+    // At the loop's end the markers come last: what the loop puts there (note-offs of notes
+    // that end with the loop, their expression) would never be played after "END", which moves
+    // the loop on.
+    const auto lastAtItsTime = [&] (const Workspace::Out& o) {
+        return roundTheLoop && o.time == endMarker && o.step.marker != MidiMessageLoop::Marker::none;
+    };
+    std::sort (out.begin(), out.end(), [&] (const Workspace::Out& a, const Workspace::Out& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        if (lastAtItsTime (a) != lastAtItsTime (b))
+            return lastAtItsTime (b);
+        return a.order < b.order;
     });
 
     if (fixedRoom && result.capacity() < out.size())

@@ -74,7 +74,7 @@ public:
             double gridStart, gridEnd;         // as the grid moved them; the expression follows these
             double start, end;                 // placed in the loop, cut where the next note of the key starts
             double shift;                      // what placing added to the note's times
-            bool endWraps = false;             // its note-off lies in the next pass, before its note-on
+            double endPasses = 0.0;            // how many passes later its note-off lies (0: in its own pass)
             bool dropped = false;
             int endsBefore = -1;               // the note at whose start this one was cut
             int noteOn = -1, noteOff = -1;     // input steps; noteOff -2 when made up

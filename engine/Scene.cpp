@@ -85,7 +85,7 @@ void ScenePlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const 
         play.set (true);
 }
 
-void ScenePlayer::start (double tick, int index)
+void ScenePlayer::start (double tick, int index, bool queueClipEvents)
 {
     auto& list = scene.getSceneList();
     auto& tracks = list.getTrackList();
@@ -106,7 +106,7 @@ void ScenePlayer::start (double tick, int index)
                 continue;
             auto& snaps = clip->getSnaps();
             const bool launched = snaps.isLaunchedIn (index);
-            if (snaps.queueSceneEvent)
+            if (queueClipEvents && snaps.queueSceneEvent)
                 snaps.queueSceneEvent (launched, tick, true);
             // Within the longest loop a file can keep, so that the product below stays exact.
             if (launched)

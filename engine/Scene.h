@@ -38,8 +38,9 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
     void detach();
 
-    // Audio thread; index is the scene's snapshot entry.
-    void start (double tick, int index);
+    // Audio thread; index is the scene's snapshot entry. Without clip events when the
+    // transport restarts the scene: its clips resume with their own lists.
+    void start (double tick, int index, bool queueClipEvents = true);
     void stop (double tick, int index);
 
     // Any thread.
@@ -78,7 +79,7 @@ public:
     int getIndex() const;
 
     // Audio thread.
-    void start (double tick, int index) { player.start (tick, index); }
+    void start (double tick, int index, bool queueClipEvents = true) { player.start (tick, index, queueClipEvents); }
     void stop (double tick, int index) { player.stop (tick, index); }
 
     // Any thread.

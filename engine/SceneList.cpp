@@ -199,6 +199,27 @@ void SceneList::stopCurrentScene (double tick)
         currentScene->stop (tick, audioIndexOf (currentScene));
 }
 
+void SceneList::restartWithTransport (double s)
+{
+    // A launch or stop queued before the start keeps its place on its grid; the current
+    // scene's follow action is scheduled again from here. The clips resume by themselves, each
+    // clip list restarting its own: exactly those that played when the transport stopped.
+    events.eraseIf ([] (const SceneEvent& e) { return e.type == SceneEvent::Type::follow; });
+    if (currentScene != nullptr)
+        currentScene->start (s, audioIndexOf (currentScene), false);
+}
+
+void SceneList::stopWithTransport()
+{
+    // The ticks start again from 0: a launch or stop still waiting happens where one made now
+    // would, at the stopped transport's tick 0.
+    events.eraseIf ([] (const SceneEvent& e) { return e.type == SceneEvent::Type::follow; });
+    for (auto& e : events)
+        e.tick = 0.0;
+    if (currentScene != nullptr)
+        currentScene->setNotPlaying();
+}
+
 void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
     // The message thread stands in, which it does only while no device runs: this block, run
@@ -212,18 +233,16 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 
     applyCommands();
 
-    if (takeRestartRequest())
-    {
-        events.clear();
-        startCurrentScene (s);
-    }
-
-    if (takeStopRequest())
-    {
-        events.clear();
-        if (currentScene != nullptr)
-            currentScene->setNotPlaying();
-    }
+    // Both requests in one block: the transport stopped and started again when it runs now,
+    // otherwise it started and stopped again.
+    const bool restart = takeRestartRequest();
+    const bool stop = takeStopRequest();
+    if (stop && playing)
+        stopWithTransport();
+    if (restart)
+        restartWithTransport (s);
+    if (stop && ! playing)
+        stopWithTransport();
 
     // Insertion sort keeps equal ticks in queue order and never allocates; the queue is short.
     for (size_t i = 1; i < events.size(); ++i)

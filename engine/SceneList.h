@@ -123,6 +123,8 @@ private:
     // Audio thread, or the message thread standing in for it.
     void applyCommands();
     void applyAdd (const SceneEvent& event);
+    void restartWithTransport (double blockStart);
+    void stopWithTransport();
     void removeEventsOf (const Scene* scene, bool launches, bool stops, bool follows);
     int audioIndexOf (const Scene* scene) const noexcept;
     void shiftSnapshots (int from, int to);

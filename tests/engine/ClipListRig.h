@@ -57,7 +57,7 @@ struct Rig
     {
         project.root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::play, true, nullptr);
         list->requestRestart();
-        block(); // the restart empties the queue: launches come after it
+        block(); // renders the empty window [0, 0): launches made after it fall on the grid after its end
     }
 
     void stopTransport()

@@ -69,12 +69,30 @@ juce::MidiMessageSequence sequenceOf (double start, double sync, double end, con
     return s;
 }
 
-juce::ValueTree timeSigNode (int numerator, int denominator)
+// Tuplets: the divisors of the quarter, eighth and sixteenth notes (2: none).
+struct Tuplets
+{
+    int quarter = 2, eighth = 2, sixteenth = 2;
+};
+
+juce::ValueTree timeSigNode (int numerator, int denominator, Tuplets tuplets = {})
 {
     auto t = ModelDefaults::createTimeSig();
     t.setProperty (ModelIds::numerator, numerator, nullptr);
     t.setProperty (ModelIds::denominator, denominator, nullptr);
+    t.setProperty (ModelIds::quarterNoteTup, tuplets.quarter, nullptr);
+    t.setProperty (ModelIds::eighthNoteTup, tuplets.eighth, nullptr);
+    t.setProperty (ModelIds::sixteenthNoteTup, tuplets.sixteenth, nullptr);
     return t;
+}
+
+Settings adjusted (int quantization, bool start, bool end, int amount)
+{
+    auto s = grid (quantization);
+    s.start = start;
+    s.end = end;
+    s.amount = amount;
+    return s;
 }
 } // namespace
 
@@ -102,6 +120,7 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         double start, sync, end;
         std::vector<Event> events;
         Lines expected;
+        Tuplets tuplets = {};
     } rows[] = {
         // Down 50, up 170: 50 ticks away is nearer than 70. The note keeps its length.
         { "amount 50 goes half way to the nearest sixteenth", half, 4, 4, 0, 0, 3840,
@@ -183,6 +202,31 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
         { "a note moved by more than a loop still lands inside it", grid (1), 4, 4, 0, 7780, 3840,
           { noteOn (3000, 60), noteOff (3100, 60) },
           { "0 START", "100 90 3c 64", "200 80 3c 00", "3840 END", "7780 SYNC" } },
+        // Two bars of quarter-note triplets are 5120 ticks. The note goes from -307.5 to
+        // 2343.5, moved round to 1612.5: it sounds on past the next pass's end, into its own
+        // next strike, which ends it.
+        { "a note moved round the loop that ends more than a loop later sounds until its next strike",
+          adjusted (3, true, true, 25), 4, 4, 0, 3614, 1920,
+          { noteOn (92, 62), noteOff (1920, 62) },
+          { "0 START", "1612.5 80 3e 00", "1612.5 90 3e 64", "1920 END", "3614 SYNC" }, { 3, 2, 2 } },
+        { "the same in 12/8 with a bar's grid", adjusted (MusicalTime::barGrid, true, true, 50), 12, 8, 0, 3647, 2880,
+          { noteOn (766, 60, 2), noteOff (2880, 60, 2) },
+          { "0 START", "2206.5 81 3c 00", "2206.5 91 3c 64", "2880 END", "3647 SYNC" } },
+        // Both strikes move to the sync point; the one kept, struck at the loop end, takes the
+        // longer one's end there.
+        { "strikes meeting on a grid point, one struck at the loop end, end before the loop's end marker",
+          adjusted (2, true, false, 100), 4, 4, 0, 1341, 3500,
+          { noteOn (932, 60, 2), noteOff (3500, 60, 2), noteOn (3500, 60, 2), noteOff (3500, 60, 2) },
+          { "0 START", "1341 SYNC", "1341 91 3c 64", "3500 81 3c 00", "3500 END" }, { 2, 5, 3 } },
+        { "the same with three strikes and both ends adjusted in 7/8", adjusted (6, true, true, 100), 7, 8, 0, 382, 3840,
+          { noteOn (622.5, 60, 3), noteOff (622.5, 60, 3), noteOn (1514, 60, 3), noteOff (3840, 60, 3), noteOn (3840, 60, 3),
+            noteOff (3840, 60, 3) },
+          { "0 START", "382 SYNC", "382 92 3c 64", "3840 82 3c 00", "3840 END" } },
+        // Thirty-seconds of eighth-note quintuplets and sixteenth-note triplets are 64 ticks.
+        // Both strikes land at 0.14, the second moved round from 3840.14: 4.5e-13 apart.
+        { "strikes of one key at one instant but for rounding are one note", adjusted (11, true, false, 1), 4, 4, 0, 4366, 3840,
+          { noteOn (0, 61), noteOff (200, 61), noteOn (3840, 61), noteOff (3840, 61) },
+          { "0 START", "0.14 90 3d 64", "200.14 80 3d 00", "3840 END", "4366 SYNC" }, { 2, 5, 3 } },
         { "notes of other keys or channels may overlap", grid (quarter), 4, 4, 0, 0, 3840,
           { noteOn (0, 60), noteOn (1100, 60, 2), noteOn (1100, 61), noteOff (1000, 60), noteOff (1300, 60, 2), noteOff (1300, 61) },
           { "0 START", "0 SYNC", "0 90 3c 64", "960 91 3c 64", "960 90 3d 64", "1000 80 3c 00", "1160 81 3c 00",
@@ -192,7 +236,7 @@ TEST (Quantizer, MovesNotesOntoTheGridCountedFromTheSyncPoint)
     for (const auto& row : rows)
     {
         const Quantizer quantizer (row.settings.node());
-        const TimeSig timeSig (timeSigNode (row.numerator, row.denominator));
+        const TimeSig timeSig (timeSigNode (row.numerator, row.denominator, row.tuplets));
         auto sequence = sequenceOf (row.start, row.sync, row.end, row.events);
 
         quantizer.quantise (sequence, timeSig);
@@ -409,5 +453,134 @@ TEST (Quantizer, OverlappingStrikesOfOneKeyKeepOneNoteOffEach)
         const auto fault = checkOneNoteOffPerNoteOn (sequence, 0.0, length);
         ASSERT_EQ (fault, "") << "run " << run << ", grid " << settings.quantization << " start " << settings.start << " end "
                               << settings.end << " amount " << settings.amount << "\ninput:\n" << input << "output:\n" << sequenceText (sequence);
+    }
+}
+
+// Takes as a musician makes them with a short loop and a coarse grid: grids longer than the
+// loop, notes held to the loop's end or struck on it, sync points after the loop's end, and
+// tuplets. What must hold whatever the rules move: every note event lies where the loop
+// plays it, each key's note-ons and note-offs alternate round the loop (no double attack, one
+// note-off per note-on), nothing at the loop's end comes after its end marker, and a key struck
+// once sounds where and as long as the rules say, until its next strike (a loop later) at most.
+TEST (Quantizer, CoarseGridsAndTakesStoppedAtTheLoopEndKeepEveryNoteWholeInTheLoop)
+{
+    juce::Random random (2929);
+    const int signatures[][2] = { { 4, 4 }, { 3, 4 }, { 7, 8 }, { 12, 8 }, { 5, 4 }, { 2, 2 }, { 6, 16 } };
+    const Tuplets tupletChoices[] = { {}, { 3, 2, 2 }, { 2, 5, 3 }, { 2, 3, 2 }, { 5, 2, 7 } };
+    const double lengths[] = { 480.0, 960.0, 1920.0, 2880.0, 3500.0, 3840.0 };
+
+    for (int run = 0; run < 20000; ++run)
+    {
+        const double length = lengths[random.nextInt (6)];
+        const auto& signature = signatures[random.nextInt (7)];
+        const TimeSig timeSig (timeSigNode (signature[0], signature[1], tupletChoices[random.nextInt (5)]));
+
+        // Mostly after the loop's end, as a longer reference clip sets them.
+        const double syncPlaces[] = { length + std::floor (random.nextDouble() * 3 * length), length,
+                                      std::floor (random.nextDouble() * length), 0.0 };
+        const double sync = syncPlaces[random.nextInt (3) == 0 ? random.nextInt (4) : 0];
+
+        // Half ticks, as a take at 44.1 kHz leaves them; held to the loop end or struck on it.
+        auto time = [&] { return std::floor (random.nextDouble() * length * 2.0) / 2.0; };
+        std::vector<Event> events;
+        std::map<int, int> strikes;
+        for (int i = 0, n = 1 + random.nextInt (5); i < n; ++i)
+        {
+            const int key = 60 + random.nextInt (3);
+            const int channel = 1 + random.nextInt (2);
+            const auto kind = random.nextInt (4);
+            const double on = kind == 0 ? length : time();
+            const double off = kind == 0 || kind == 1 ? length : on + std::floor (random.nextDouble() * (length - on) * 2.0) / 2.0;
+            events.push_back (noteOn (on, key, channel));
+            if (random.nextBool())
+                events.push_back (pressure (on + (off - on) / 2, 10, channel));
+            events.push_back (noteOff (off, key, channel));
+            ++strikes[channel * 128 + key];
+        }
+        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.time < b.time; });
+
+        Settings settings;
+        settings.quantization = random.nextInt (3) == 0 ? random.nextInt (12) : 1 + random.nextInt (6);
+        settings.start = random.nextBool();
+        settings.end = random.nextBool();
+        settings.expression = random.nextBool();
+        settings.amount = 1 + random.nextInt (100);
+        const Quantizer quantizer (settings.node());
+
+        auto sequence = sequenceOf (0, sync, length, events);
+        // The input's last event, in the sync point's frame: the loop's end marker, or the sync
+        // point itself when it lies after the loop.
+        const double endTime = sequence.getEventTime (sequence.getNumEvents() - 1) - sync;
+        const auto input = sequenceText (sequence);
+        quantizer.quantise (sequence, timeSig);
+
+        std::string fault = checkOneNoteOffPerNoteOn (sequence, 0.0, length);
+
+        int endMarkerIndex = -1;
+        std::map<int, std::vector<std::pair<double, int>>> noteOns, noteOffs; // key: (time, index)
+        for (int i = 0; i < sequence.getNumEvents(); ++i)
+        {
+            const auto& m = sequence.getEventPointer (i)->message;
+            if (m.isTextMetaEvent() && m.getTextFromTextMetaEvent() == "END")
+                endMarkerIndex = i;
+            else if (m.isNoteOnOrOff() && endMarkerIndex >= 0 && m.getTimeStamp() == length && fault.empty())
+                fault = "after the end marker: " + describe (m);
+            if (m.isNoteOnOrOff())
+                (m.isNoteOn() ? noteOns : noteOffs)[m.getChannel() * 128 + m.getNoteNumber()].push_back ({ m.getTimeStamp(), i });
+        }
+
+        for (const auto& [key, ons] : noteOns)
+            for (size_t a = 0; a < ons.size() && fault.empty(); ++a)
+                for (size_t b = a + 1; b < ons.size(); ++b)
+                    if (std::abs (ons[a].first - ons[b].first) < 1.0e-3 || length - std::abs (ons[a].first - ons[b].first) < 1.0e-3)
+                        fault = "double attack of " + std::to_string (key % 128) + " at " + std::to_string (ons[b].first);
+
+        // A key struck once: where and how long the rules put it.
+        const auto nearest = [&] (double t) { return MusicalTime::quantiseNearest (settings.quantization, t, timeSig, settings.amount); };
+        for (const auto& e : events)
+        {
+            const bool isOn = (e.byte1 & 0xf0) == 0x90;
+            const int key = (e.byte1 & 0x0f) * 128 + 128 + e.byte2;
+            if (! fault.empty() || ! isOn || strikes[key] != 1 || noteOns[key].size() != 1 || noteOffs[key].size() != 1)
+                continue;
+
+            double recordedEnd = 0.0;
+            for (const auto& f : events)
+                if ((f.byte1 & 0xf0) == 0x80 && f.byte1 - 0x80 == e.byte1 - 0x90 && f.byte2 == e.byte2)
+                    recordedEnd = f.time;
+
+            const double l = e.time - sync, q = recordedEnd - sync;
+            const double g = settings.start ? nearest (l) : l;
+            const double raw = g + sync;
+            const bool moved = ! (0.0 <= raw && raw < length);
+            double h = q;
+            if (settings.end)
+                h = nearest (q);
+            else if (settings.start)
+                h = moved && raw >= length ? q + (g - l) : std::min (endTime, q + (g - l));
+
+            // An end that the grid moved before its start comes round with the next pass. One
+            // past the loop's end: the note moved round sounds on into the next pass, until its
+            // next strike at most; one that stays ends with the loop.
+            const auto roundTheLoop = [length] (double t) { return t - std::floor (t / length) * length; };
+            const double start = roundTheLoop (raw);
+            const double lasts = moved ? h - g : std::min (h + sync, length) - raw;
+            const double sounds = lasts >= 0.0 ? std::min (lasts, length) : roundTheLoop (lasts);
+
+            const auto [onTime, onIndex] = noteOns[key][0];
+            const auto [offTime, offIndex] = noteOffs[key][0];
+            double heard = offTime - onTime;
+            if (heard < 0.0 || (heard == 0.0 && offIndex < onIndex))
+                heard += length;
+
+            const auto apart = [&] (double a, double b) { return std::min (std::abs (a - b), length - std::abs (a - b)) > 1.0e-6; };
+            if (apart (onTime, start) || std::abs (heard - sounds) > 1.0e-6)
+                fault = "note " + std::to_string (e.byte2) + " at " + std::to_string (onTime) + " for " + std::to_string (heard)
+                        + ", the rules give " + std::to_string (start) + " for " + std::to_string (sounds);
+        }
+
+        ASSERT_EQ (fault, "") << "run " << run << ", grid " << settings.quantization << " (" << MusicalTime::gridLengthTicks (settings.quantization, timeSig)
+                              << " ticks) start " << settings.start << " end " << settings.end << " amount " << settings.amount << " sync " << sync
+                              << "\ninput:\n" << input << "output:\n" << sequenceText (sequence);
     }
 }

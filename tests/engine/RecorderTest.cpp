@@ -312,6 +312,30 @@ TEST (Recorder, QuantisedStartBeginsOnTheNextBar)
     EXPECT_EQ (messagesOf (taken.clip->getTree()), expected);
 }
 
+// A take that starts on an exclusive track frees it: the launch still waiting there is
+// cancelled, and its clip shows it unlaunched instead of waiting for a launch that never comes.
+TEST (Recorder, ATakeStartingOnAnExclusiveTrackCancelsTheLaunchWaitingThereAndItsClipShowsIt)
+{
+    RecorderRig rig;
+    auto clip = ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop ({}, bar44, 0.0), ModelDefaults::createTimeSig(), 0);
+    clip.setProperty (ModelIds::launchQuantization, MusicalTime::barGrid, nullptr);
+    rig.project.trackTree (0).getChildWithName (ModelIds::CLIP_LIST).appendChild (clip, nullptr);
+    rig.playheadTree().setProperty (ModelIds::play, true, nullptr);
+    rig.runUntilWindowStart (5 * blockTicks);
+
+    clip.setProperty (ModelIds::launch, true, nullptr); // due at the bar, 3840
+    rig.setRecord (true);
+    rig.block();
+    rig.play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)); // the take starts at 1152
+    EXPECT_TRUE (rig.recorder().isRecording());
+    rig.runUntilWindowStart (25 * blockTicks);
+
+    AudioPropertyWrapperFlusher::flushNow();
+    EXPECT_EQ (rig.project.track (0).getClipList().getNumPlaying(), 0);
+    EXPECT_FALSE ((bool) clip[ModelIds::launch]);
+    EXPECT_FALSE ((bool) clip[ModelIds::launchFromRemote]);
+}
+
 // A take not yet collected when the next one is armed reaches the clip list first, with its
 // own time signature.
 TEST (Recorder, UncollectedTakeKeepsItsTimeSignatureWhenTheNextIsArmed)
