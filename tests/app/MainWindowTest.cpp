@@ -84,12 +84,14 @@ TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
     TestSupport::pump (500);
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
-    // The window manager's frame with its title bar above, the content below it, all on the screen.
+    // The content on the screen, the window manager's title bar above it (twm draws a border of a
+    // few pixels around its frame, which may lie just off the screen's top edge).
     const auto frame = xFrameOf (window);
     const auto client = WindowTools::xPositionOf (window);
     const juce::Rectangle<int> content (client.x, client.y, window.getWidth(), window.getHeight());
-    EXPECT_GE (frame.getY(), display->userArea.getY()) << frame.toString();
+    EXPECT_GE (frame.getY(), display->userArea.getY() - 4) << frame.toString();
     EXPECT_GE (frame.getX(), display->userArea.getX()) << frame.toString();
+    EXPECT_LT (frame.getY(), content.getY()) << "the title bar above the content";
     EXPECT_TRUE (display->userArea.contains (content)) << content.toString() << " in " << display->userArea.toString();
 }
 
