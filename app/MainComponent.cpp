@@ -47,8 +47,7 @@ MainComponent::MainComponent()
     rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this, rootProcessor->getChores());
     addAndMakeVisible (*rootEditor);
 
-    // The first window fits the screen's work area, frame included; the window corrects the
-    // frame's allowance once it is placed.
+    // The first window fits the screen's work area, with room for the window manager's title bar.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const auto size = WindowFit::contentSizeWithin (display != nullptr ? display->userArea : juce::Rectangle<int>(),
                                                    WindowFit::assumedFrame());
