@@ -2,6 +2,7 @@
 #include "Application.h"
 
 #include "MainComponent.h"
+#include "WindowFit.h"
 
 const juce::String orbinApplication::getApplicationName() { return "Trelin"; }
 const juce::String orbinApplication::getApplicationVersion() { return "1.0.1"; }
@@ -27,7 +28,15 @@ orbinApplication::MainWindow::MainWindow (const juce::String& name)
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), true);
     setResizable (true, true);
-    centreWithSize (getWidth(), getHeight());
+    // Centred across the work area and, of its height, in what the frame's allowance leaves: the
+    // window manager puts its frame where the window asked to be and the content below it, and
+    // may do so twice (the framework repeats the position it was told at its first paint).
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        const auto area = display->userArea;
+        const int spare = area.getHeight() - WindowFit::assumedFrame().getTopAndBottom() - getHeight();
+        setTopLeftPosition (area.getCentreX() - getWidth() / 2, area.getY() + juce::jmax (0, spare / 2));
+    }
 
     // The frame size may not be known yet (some window managers report it only once the
     // window is mapped); the content then stays constrained by the unbordered bounds.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainComponent.h"
 
+#include "WindowFit.h"
+
 #include "editor/RootEditor.h"
 #include "engine/RootProcessor.h"
 #include "model/Constants.h"
@@ -45,10 +47,11 @@ MainComponent::MainComponent()
     rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this, rootProcessor->getChores());
     addAndMakeVisible (*rootEditor);
 
+    // The first window fits the screen's work area, with room for the window manager's title bar.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto userArea = display != nullptr ? display->userArea : juce::Rectangle<int>();
-    const float scale = (float) (userArea.getHeight() - 40) / (float) editorHeight;
-    setSize (juce::jmax (0, (int) (scale * (double) editorWidth)), juce::jmax (0, (int) (scale * (float) editorHeight)));
+    const auto size = WindowFit::contentSizeWithin (display != nullptr ? display->userArea : juce::Rectangle<int>(),
+                                                   WindowFit::assumedFrame());
+    setSize (size.x, size.y);
 }
 
 MainComponent::~MainComponent()
@@ -69,9 +72,8 @@ void MainComponent::resized()
     if (rootEditor == nullptr)
         return;
 
-    const float scale = (float) getHeight() / (float) editorHeight;
     rootEditor->setBounds (0, 0, (int) editorWidth, editorHeight);
-    rootEditor->setTransform (juce::AffineTransform::scale (scale));
+    rootEditor->setTransform (WindowFit::editorTransform (getWidth(), getHeight()));
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

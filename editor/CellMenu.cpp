@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CellMenu.h"
 
+#include "RepaintAfterClose.h"
+
 CellMenu::CellMenu (juce::Component& c) : cell (c) {}
 
 CellMenu::~CellMenu()
@@ -20,6 +22,7 @@ void CellMenu::show (juce::PopupMenu menu, std::function<void (int)> chosen)
                             if (safeCell == nullptr)
                                 return; // the cell, and this menu with it, are gone
                             open = false;
+                            RepaintAfterClose::window (*safeCell);
                             chosen (result);
                         });
 }

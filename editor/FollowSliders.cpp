@@ -8,9 +8,8 @@
 namespace
 {
 constexpr int followSliderWidth = 50;
-constexpr int followSliderHeight = 45;
-constexpr int followCaptionHeight = 25;
-constexpr int followCaptionGap = 2;
+// Stepper and caption within one row's step, so that neither touches the next row's arrows.
+constexpr int followSliderHeight = 41;
 
 juce::Colour requestColour (bool requested) { return requested ? colourPalette::green : colourPalette::orange; }
 } // namespace
@@ -37,8 +36,9 @@ void FollowSlider::resized()
 {
     slider.setSize (followSliderWidth, followSliderHeight);
     slider.setCentrePosition (getWidth() / 2, getHeight() / 2);
-    label.setSize (getWidth(), followCaptionHeight);
-    label.setCentrePosition (getWidth() / 2, slider.getBottom() + followCaptionGap);
+    // The caption's text begins where the down arrow ends.
+    const int top = slider.getBottom() - label.getBorderSize().getTop();
+    label.setBounds (0, top, getWidth(), juce::jmax (0, getHeight() - top));
 }
 
 void FollowSlider::colourByRequest()

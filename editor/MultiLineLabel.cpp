@@ -4,6 +4,12 @@
 namespace
 {
 constexpr int maxWordLength = 100;
+// A word wider than the hexagon is narrowed this far before it is cut short.
+constexpr float narrowestWord = 0.6f;
+
+// The width of the hexagon inscribed in a cell of this width (radius half of it) between its
+// side corners, where the caption's lines lie.
+int hexagonInnerWidth (int cellWidth) { return (int) ((float) (cellWidth / 2) * std::sqrt (3.0f)); }
 
 int widthOf (const juce::Font& font, const juce::String& s) { return (int) std::ceil (font.getStringWidthFloat (s)); }
 } // namespace
@@ -13,7 +19,8 @@ MultiLineLabel::MultiLineLabel()
     for (auto* line : { &firstLine, &secondLine })
     {
         line->setJustificationType (juce::Justification::centred);
-        line->setMinimumHorizontalScale (1.0f);
+        line->setMinimumHorizontalScale (narrowestWord);
+        line->setBorderSize ({});
         addAndMakeVisible (*line);
     }
     setInterceptsMouseClicks (false, false);
@@ -55,7 +62,7 @@ std::pair<juce::String, juce::String> MultiLineLabel::wrap (const juce::String& 
 void MultiLineLabel::setText (const juce::String& newText)
 {
     text = newText;
-    const auto [first, second] = wrap (text, getWidth());
+    const auto [first, second] = wrap (text, hexagonInnerWidth (getWidth()));
     firstLine.setText (first, juce::dontSendNotification);
     secondLine.setText (second, juce::dontSendNotification);
 }
@@ -63,15 +70,19 @@ void MultiLineLabel::setText (const juce::String& newText)
 void MultiLineLabel::resized()
 {
     setText (text);
+    // Each line keeps to the hexagon's width and to one line's height, so that a word too wide
+    // for it is narrowed (or cut short) rather than spilling over the cell or broken in two.
     const int w = juce::jmax (0, getWidth()), h = juce::jmax (0, getHeight());
+    const int inner = hexagonInnerWidth (w);
+    const int x = (w - inner) / 2;
     if (secondLine.getText().isNotEmpty())
     {
-        firstLine.setBounds (-4, 0, w + 8, h / 2);
-        secondLine.setBounds (-4, h / 2, w + 8, h - h / 2);
+        firstLine.setBounds (x, 0, inner, h / 2);
+        secondLine.setBounds (x, h / 2, inner, h - h / 2);
     }
     else
     {
-        firstLine.setBounds (-4, 0, w + 8, h);
+        firstLine.setBounds (x, h / 4, inner, h / 2);
         secondLine.setBounds ({});
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordButton.h"
 
+#include "RepaintAfterClose.h"
+
 #include "model/Constants.h"
 #include "model/ModelIds.h"
 
@@ -45,8 +47,10 @@ void RecordButton::clicked (const juce::ModifierKeys& modifiers)
     createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<RecordButton> (this)] (int id)
                         {
-                            if (safe != nullptr)
-                                safe->menuItemChosen (id);
+                            if (safe == nullptr)
+                                return;
+                            RepaintAfterClose::window (*safe);
+                            safe->menuItemChosen (id);
                         });
 }
 

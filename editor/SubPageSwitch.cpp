@@ -54,8 +54,11 @@ void SubPageSwitch::update (bool somethingToShow)
 
 void SubPageSwitch::place (int x, int y, int columnWidth)
 {
-    button.setSize (switchSize, switchSize);
-    button.setCentrePosition (x, y);
+    // The caption is wider than the column: switch and caption move right until it begins
+    // inside the page.
     label.setSize (columnWidth + 20, switchCaptionHeight);
-    label.setCentrePosition (x, button.getBottom() + switchCaptionGap);
+    const int centreX = juce::jmax (x, label.getWidth() / 2);
+    button.setSize (switchSize, switchSize);
+    button.setCentrePosition (centreX, y);
+    label.setCentrePosition (centreX, button.getBottom() + switchCaptionGap);
 }

@@ -279,8 +279,10 @@ void Toolbar::showMainMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
                         [safe = juce::Component::SafePointer<Toolbar> (this)] (int id)
                         {
-                            if (safe != nullptr)
-                                safe->mainMenuItemChosen (id);
+                            if (safe == nullptr)
+                                return;
+                            RepaintAfterClose::window (*safe);
+                            safe->mainMenuItemChosen (id);
                         });
 }
 
@@ -295,7 +297,9 @@ juce::DialogWindow* Toolbar::launchDialog (const juce::String& title, std::uniqu
     options.resizable = true;
     options.useBottomRightCornerResizer = false;
     options.componentToCentreAround = nullptr;
-    return options.launchAsync();
+    auto* dialog = options.launchAsync();
+    RepaintAfterClose::whenClosed (dialog, *this);
+    return dialog;
 }
 
 void Toolbar::mainMenuItemChosen (int id)

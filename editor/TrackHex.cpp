@@ -55,6 +55,15 @@ void TrackHex::followPluginNode()
         pluginWindow = std::make_unique<PluginWindow> (node);
 }
 
+juce::PopupMenu TrackHex::createMenu() const
+{
+    juce::PopupMenu m;
+    m.addItem (showPluginEditorItem, "Show Plugin Editor", true, pluginWindow != nullptr && pluginWindow->isVisible());
+    m.addItem (savePluginPresetItem, "Save Plugin Preset");
+    m.addItem (deleteItem, "Delete");
+    return m;
+}
+
 void TrackHex::clicked (const juce::ModifierKeys& mods)
 {
     if (mods.isLeftButtonDown())
@@ -66,11 +75,7 @@ void TrackHex::clicked (const juce::ModifierKeys& mods)
     if (! mods.isRightButtonDown())
         return;
 
-    juce::PopupMenu m;
-    m.addItem (showPluginEditorItem, "Show Plugin Editor", true, pluginWindow != nullptr && pluginWindow->isVisible());
-    m.addItem (savePluginPresetItem, "Save Plugin Preset");
-    m.addItem (deleteItem, "Delete");
-    menu.show (std::move (m), [this] (int result) { menuItemChosen (result); });
+    menu.show (createMenu(), [this] (int result) { menuItemChosen (result); });
 }
 
 void TrackHex::menuItemChosen (int result)

@@ -32,6 +32,8 @@ public:
 
     // What a menu choice does; public for the menu's callback.
     void menuItemChosen (int result);
+    // The right-click menu as it opens now: "Show Plugin Editor" ticked while the window shows.
+    juce::PopupMenu createMenu() const;
 
     // Writes the track's plugin state as a preset file (its type appended when the name lacks
     // it), replacing the file only once the whole preset is written.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-window checks on a real desktop window (the test script provides Xvfb and twm).
+#include "WindowTools.h"
 #include "app/Application.h"
 #include "app/MainComponent.h"
+#include "app/WindowFit.h"
 #include "editor/RootEditor.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
@@ -9,6 +11,28 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+namespace
+{
+// The window manager's frame around a window, as the X server has it: the window's parent.
+juce::Rectangle<int> xFrameOf (juce::Component& window)
+{
+    using WindowTools::run;
+    const auto tree = run ({ "xwininfo", "-tree", "-id", WindowTools::windowId (window) });
+    const auto parent = tree.fromFirstOccurrenceOf ("Parent window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
+    const auto info = run ({ "xwininfo", "-id", parent });
+    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
+    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
+}
+
+// Resizes the window as the window manager does when the user drags its corner.
+void resizeByWindowManager (orbinApplication::MainWindow& window, int w, int h)
+{
+    WindowTools::run ({ "xdotool", "windowsize", WindowTools::windowId (window), juce::String (w), juce::String (h) });
+    TestSupport::pumpUntil ([&] { return window.getContentComponent()->getWidth() == w && window.getContentComponent()->getHeight() == h; }, 3000);
+    TestSupport::pump (100);
+}
+} // namespace
 
 TEST (MainWindow, OpensTitledTrelinWithTheScaledContentSize)
 {
@@ -22,13 +46,101 @@ TEST (MainWindow, OpensTitledTrelinWithTheScaledContentSize)
     EXPECT_TRUE (window.isVisible());
     EXPECT_TRUE (window.isUsingNativeTitleBar());
 
+    // On the test screen, wider than the editor, the height decides: the work area's less a
+    // title bar's allowance.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
-    const float s = (float) (display->userArea.getHeight() - 40) / 830.0f;
+    ASSERT_GT (display->userArea.getWidth() / (double) display->userArea.getHeight(), editorWidth / 830.0);
     auto* content = window.getContentComponent();
     ASSERT_NE (content, nullptr);
-    EXPECT_EQ (content->getHeight(), (int) (s * 830.0f));
-    EXPECT_EQ (content->getWidth(), (int) (s * editorWidth));
+    EXPECT_EQ (content->getHeight(), display->userArea.getHeight() - 40);
+    EXPECT_NEAR (content->getWidth() / (double) content->getHeight(), editorWidth / 830.0, 0.002);
+}
+
+TEST (MainWindow, FirstSizeFitsTheWorkAreasWidthAndHeightWithTheFrame)
+{
+    struct Case { juce::Rectangle<int> area; juce::BorderSize<int> frame; juce::Point<int> content; };
+    const Case cases[] = {
+        { { 0, 0, 1920, 1080 }, { 40, 0, 0, 0 }, { 1423, 1040 } },
+        { { 0, 0, 1280, 1024 }, { 40, 0, 0, 0 }, { 1280, 935 } },      // narrow: the width decides
+        { { 100, 50, 1000, 1000 }, { 19, 1, 1, 1 }, { 998, 729 } },
+        { { 0, 0, 800, 600 }, { 40, 0, 0, 0 }, { 766, 560 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto size = WindowFit::contentSizeWithin (c.area, c.frame);
+        EXPECT_EQ (size, c.content) << c.area.toString();
+    }
+}
+
+TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+
+    orbinApplication::MainWindow window ("Trelin");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));
+    TestSupport::pump (500);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    // The content on the screen, the window manager's title bar above it (twm draws a border of a
+    // few pixels around its frame, which may lie just off the screen's top edge).
+    const auto frame = xFrameOf (window);
+    const auto client = WindowTools::xPositionOf (window);
+    const juce::Rectangle<int> content (client.x, client.y, window.getWidth(), window.getHeight());
+    EXPECT_GE (frame.getY(), display->userArea.getY() - 4) << frame.toString();
+    EXPECT_GE (frame.getX(), display->userArea.getX()) << frame.toString();
+    EXPECT_LT (frame.getY(), content.getY()) << "the title bar above the content";
+    EXPECT_TRUE (display->userArea.contains (content)) << content.toString() << " in " << display->userArea.toString();
+}
+
+// The whole editor shows in any window: scaled to fit the width and the height, and centred.
+TEST (MainWindow, TheEditorFitsAndIsCentredInWindowsOfEveryShape)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+
+    orbinApplication::MainWindow window ("Trelin");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));
+    TestSupport::pump (300);
+    auto& main = WindowTools::mainOf (window);
+    auto* editor = main.getRootEditor();
+    auto& toolbar = editor->getToolbar();
+
+    for (const auto size : { juce::Point<int> (800, 700), juce::Point<int> (1400, 500), juce::Point<int> (1000, 732) })
+    {
+        resizeByWindowManager (window, size.x, size.y);
+        ASSERT_EQ (main.getBounds().getWidth(), size.x);
+        ASSERT_EQ (main.getBounds().getHeight(), size.y);
+        WindowTools::screenshot (window, WindowTools::screenshotFolder().getChildFile ("window-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png"));
+
+        // A pixel of slack: the scaled bounds are rounded outwards.
+        const auto content = main.getScreenBounds().expanded (1);
+        const auto shown = editor->getScreenBounds();
+        EXPECT_TRUE (content.contains (shown)) << shown.toString() << " in " << content.toString();
+        for (auto* c : { static_cast<juce::Component*> (&toolbar.getRecordButton()), static_cast<juce::Component*> (&toolbar.getMasterGainSlider()),
+                         static_cast<juce::Component*> (&toolbar.getPanicButton()), static_cast<juce::Component*> (&editor->getSliderBar()),
+                         static_cast<juce::Component*> (&toolbar.getMenuButton()) })
+            EXPECT_TRUE (content.contains (c->getScreenBounds())) << size.toString() << ": " << c->getScreenBounds().toString();
+        // One side touches the window, the other is split evenly.
+        EXPECT_TRUE (shown.getWidth() >= size.x - 1 || shown.getHeight() >= size.y - 1) << shown.toString();
+        EXPECT_NEAR (shown.getX() - content.getX(), content.getRight() - shown.getRight(), 1) << size.toString();
+        EXPECT_NEAR (shown.getY() - content.getY(), content.getBottom() - shown.getBottom(), 1) << size.toString();
+        // The logical layout stays as it is.
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1135, 830));
+    }
+
+    // A real click lands on the record button's menu where it shows, in the narrow window too.
+    resizeByWindowManager (window, 800, 700);
+    auto playhead = main.getRoot().getChildWithName (ModelIds::PLAYHEAD);
+    playhead.setProperty (ModelIds::recordEnable, true, nullptr);
+    TestSupport::pump (5000); // past the framework's splash screen
+    WindowTools::focus (window);
+    WindowTools::clickAt (WindowTools::xCentreOf (window, toolbar.getRecordButton()));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return (bool) playhead[ModelIds::record]; }, 3000));
+    playhead.setProperty (ModelIds::record, false, nullptr);
 }
 
 TEST (MainWindow, ConstrainerKeepsTheContentAspectRatioAndMinimum)

@@ -178,11 +178,22 @@ TEST (MultiLineLabel, RewrapsOnResizeAndCentresOneLineInTheWholeHeight)
     label.setText ("Grand Piano Bright");
     label.setSize (1000, 40);
     EXPECT_EQ (label.getFirstLine().getText(), "Grand Piano Bright");
-    EXPECT_EQ (label.getFirstLine().getBounds(), juce::Rectangle<int> (-4, 0, 1008, 40));
+    // Lines lie within the width of the cell's hexagon (radius half the width) between its side
+    // corners, each one line high; a single line in the middle of the height.
+    EXPECT_EQ (label.getFirstLine().getBounds(), juce::Rectangle<int> (67, 10, 866, 20));
     label.setSize (60, 40);
     EXPECT_TRUE (label.getSecondLine().getText().isNotEmpty());
-    EXPECT_EQ (label.getFirstLine().getBounds(), juce::Rectangle<int> (-4, 0, 68, 20));
-    EXPECT_EQ (label.getSecondLine().getBounds(), juce::Rectangle<int> (-4, 20, 68, 20));
+    EXPECT_EQ (label.getFirstLine().getBounds(), juce::Rectangle<int> (4, 0, 51, 20));
+    EXPECT_EQ (label.getSecondLine().getBounds(), juce::Rectangle<int> (4, 20, 51, 20));
+
+    // A word wider than the hexagon stays whole on its line, narrowed to fit it.
+    label.setSize (69, 40);
+    label.setText ("compressor");
+    const auto& line = label.getFirstLine();
+    EXPECT_EQ (line.getText(), "compressor");
+    const auto font = line.getLookAndFeel().getLabelFont (const_cast<juce::Label&> (line));
+    EXPECT_LE (font.getStringWidthFloat ("compressor") * line.getMinimumHorizontalScale(),
+               (float) line.getBorderSize().subtractedFrom (line.getLocalBounds()).getWidth());
     bool self = true, children = true;
     label.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);

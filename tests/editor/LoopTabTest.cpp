@@ -51,7 +51,8 @@ TEST (LoopTab, ControlsBesideEachRowFollowTheTracks)
     EXPECT_EQ (page.tab->getPanSlider (1).getBounds(), juce::Rectangle<int> (180, 60, 90, 80));
     EXPECT_EQ (page.tab->getGainSlider (1).getBounds(), juce::Rectangle<int> (90, 60, 90, 80));
     EXPECT_EQ (page.tab->getMacroSliders (1).getBounds(), juce::Rectangle<int> (685, 60, 360, 80));
-    EXPECT_EQ (page.tab->getChangeSound().getButton().getBounds().getCentre(), juce::Point<int> (45, 400));
+    // Moved right from the column's middle (45) so that its caption begins inside the page.
+    EXPECT_EQ (page.tab->getChangeSound().getButton().getBounds().getCentre(), juce::Point<int> (55, 400));
     // New tracks come armed: the button turns blue with its caption.
     EXPECT_EQ (page.tab->getChangeSound().getLabel().getText(), "Change Sound");
 

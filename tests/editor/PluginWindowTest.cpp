@@ -8,6 +8,7 @@
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "model/SoundList.h"
+#include "app/WindowTools.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -202,5 +203,92 @@ TEST_P (PluginWindowTest, PresetsReplaceWholeFilesAndAreFoundByTheNextScan)
     EXPECT_EQ (before, after);
 }
 
+// "Show Plugin Editor" is ticked exactly while the window shows, however it was shown or hidden.
+TEST_P (PluginWindowTest, ShowPluginEditorIsTickedWhileTheWindowShows)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+    const auto ticked = [&]
+    {
+        juce::StringArray texts;
+        const auto menu = cell->createMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                texts.add (it.getItem().text);
+        return texts.joinIntoString (" ");
+    };
+    EXPECT_EQ (ticked(), "");
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    settle();
+    EXPECT_EQ (ticked(), "Show Plugin Editor");
+    cell->getPluginWindow()->closeButtonPressed();
+    settle();
+    EXPECT_EQ (ticked(), "");
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    settle();
+    EXPECT_EQ (ticked(), "Show Plugin Editor");
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    settle();
+    EXPECT_EQ (ticked(), "");
+
+    // Another plugin: a new window, hidden, so no tick even if the old one showed.
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    settle();
+    track.setProperty (ModelIds::pluginFormat, "VST3", nullptr);
+    track.setProperty (ModelIds::pluginName, GetParam().otherPluginName, nullptr);
+    settle();
+    EXPECT_EQ (ticked(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P (Plugins, PluginWindowTest, testing::ValuesIn (cases),
                           [] (const testing::TestParamInfo<PluginCase>& info) { return std::string (info.param.label); });
+
+// The plugin window follows its editor's size: the fixture's editor grows itself when its "Grow"
+// button is clicked with real X input, and the window takes the new size.
+TEST (PluginWindowFollowsItsEditor, TheWindowGrowsWithItsEditor)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+    TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
+    auto main = std::make_unique<MainComponent>();
+    auto& soundList = main->getSoundList();
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : soundList.getFormatManager().getFormats())
+        if (format->getName() == "VST3")
+            soundList.getKnownPluginList().scanAndAddFile (TestSupport::fixturePlugin ("PlainSynth").getFullPathName(), true, found, *format);
+    soundList.getKnownPluginList().dispatchPendingMessages();
+    soundList.timerCallback();
+    auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
+    main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
+    auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+    auto* window = cell->getPluginWindow();
+    ASSERT_NE (window, nullptr);
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window->isShowing(); }));
+    TestSupport::pump (500);
+
+    auto* editor = window->getEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto before = editor->getBounds();
+    const auto windowBefore = window->getBounds();
+    EXPECT_EQ (window->getContentComponent()->getBounds().getWidth(), before.getWidth());
+
+    const auto grow = WindowTools::xPointOf (*window, *editor, { before.getWidth() - 40, before.getHeight() - 18 });
+    WindowTools::screenshot (*window, WindowTools::screenshotFolder().getChildFile ("plugin-window-before-grow.png"));
+    WindowTools::clickAt (grow);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->getWidth() > before.getWidth(); }, 5000))
+        << "the fixture's editor did not grow: " << editor->getBounds().toString() << " clicked at " << grow.toString()
+        << " window at " << WindowTools::xPositionOf (*window).toString();
+    TestSupport::pump (300);
+    WindowTools::screenshot (*window, WindowTools::screenshotFolder().getChildFile ("plugin-window-after-grow.png"));
+    EXPECT_EQ (editor->getWidth(), before.getWidth() + 120);
+    EXPECT_EQ (editor->getHeight(), before.getHeight() + 60);
+    // The window holds the whole editor: it grew by as much, its frame around it.
+    EXPECT_EQ (window->getWidth() - windowBefore.getWidth(), 120);
+    EXPECT_EQ (window->getHeight() - windowBefore.getHeight(), 60);
+    EXPECT_TRUE (window->getLocalBounds().contains (window->getLocalArea (editor, editor->getLocalBounds())));
+
+    cell.reset();
+    main.reset();
+}

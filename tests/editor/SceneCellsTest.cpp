@@ -341,7 +341,7 @@ TEST (SceneTab, EditSnapSwitchesToTheRequestedScenesSnapshot)
     auto& button = snaps.tab->getEditSnap().getButton();
     EXPECT_EQ (snaps.tab->getRepeatSlider (1).getBounds(), juce::Rectangle<int> (90, 60, 90, 80));
     EXPECT_EQ (snaps.tab->getTargetSlider (1).getBounds(), juce::Rectangle<int> (180, 60, 90, 80));
-    EXPECT_EQ (button.getBounds().getCentre(), juce::Point<int> (45, 520));
+    EXPECT_EQ (button.getBounds().getCentre(), juce::Point<int> (55, 520));
 
     // Nothing requested: a dark, captionless button that ignores clicks.
     shown.input().click (snaps.centreOf (button));

@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "app/MainComponent.h"
 #include "editor/ProjectFiles.h"
+#include "editor/RecordButton.h"
 #include "editor/RootEditor.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -11,6 +12,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -523,4 +526,29 @@ TEST (Toolbar, PluginListScansThisMachinesPluginFolder)
     EXPECT_TRUE (soundList.getKnownPluginList().getBlacklistedFiles().isEmpty());
     // The sound library takes the new plugins into its lists within a second.
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return soundList.hasPlugin ("amsynth_vst", "VST"); }, 3000));
+}
+
+// The record button's menu as it opens: the item of the quantization set, and only it, ticked;
+// none for a grid the menu does not offer (a beat, 5).
+TEST (Toolbar, RecordMenuTicksAtMostTheItemOfTheQuantization)
+{
+    EditorTest::Project project;
+    RecordButton record (project.playhead, &project.undo);
+    const std::map<int, juce::String> offered { { 0, "none" }, { 7, "1/2" }, { 8, "1/4" }, { 9, "1/8" }, { 10, "1/16" }, { 11, "1/32" } };
+    for (int grid = 0; grid <= 11; ++grid)
+    {
+        project.trackList.setProperty (ModelIds::quantization, grid, nullptr);
+        juce::StringArray ticked;
+        int items = 0;
+        const auto menu = record.createMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            ++items;
+            if (it.getItem().isTicked)
+                ticked.add (it.getItem().text);
+        }
+        EXPECT_EQ (items, 6);
+        const auto expected = offered.count (grid) != 0 ? offered.at (grid) : juce::String();
+        EXPECT_EQ (ticked.joinIntoString (" "), expected) << "quantization " << grid;
+    }
 }

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowFit.h"
+
+#include "model/Constants.h"
+
+namespace WindowFit
+{
+juce::AffineTransform editorTransform (int contentWidth, int contentHeight)
+{
+    const float w = (float) juce::jmax (0, contentWidth), h = (float) juce::jmax (0, contentHeight);
+    const float logicalWidth = (float) (int) editorWidth, logicalHeight = (float) editorHeight;
+    const float scale = juce::jmin (w / logicalWidth, h / logicalHeight);
+    return juce::AffineTransform::scale (scale).translated ((w - logicalWidth * scale) * 0.5f, (h - logicalHeight * scale) * 0.5f);
+}
+
+juce::Point<int> contentSizeWithin (juce::Rectangle<int> area, juce::BorderSize<int> frame)
+{
+    // The side that limits is taken whole, the other follows the aspect ratio.
+    const auto room = frame.subtractedFrom (area);
+    const int w = juce::jmax (0, room.getWidth()), h = juce::jmax (0, room.getHeight());
+    if (w * (double) editorHeight < h * editorWidth)
+        return { w, (int) (w * (double) editorHeight / editorWidth) };
+    return { (int) (h * editorWidth / editorHeight), h };
+}
+
+juce::BorderSize<int> assumedFrame() { return { 40, 0, 0, 0 }; }
+} // namespace WindowFit
