@@ -15,6 +15,41 @@ const char* const damaged = "The file is damaged or is not a file of this kind."
 const char* const tooLarge = "The file is larger than any file of this kind can be.";
 const char* const tooComplex = "The file holds more than any file of this kind can hold.";
 
+// Text as the framework writes it: each character in its shortest UTF-8 form, of one to four
+// bytes. The framework's own check lets longer forms through (0xc1 0xb7 for 'w'), which its
+// writer does not give back: a name in such a form is written with a byte too few, so a file
+// that opened would be saved damaged. Surrogates and characters up to 0x1fffff are kept:
+// the framework writes them so, and a plugin's name may hold one.
+bool isTextAsWritten (const juce::uint8* text, size_t numBytes)
+{
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        juce::uint8 lowestSecond = 0x80;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            length = 3, lowestSecond = lead == 0xe0 ? 0xa0 : 0x80;
+        else if (lead >= 0xf0 && lead <= 0xf7)
+            length = 4, lowestSecond = lead == 0xf0 ? 0x90 : 0x80;
+        else
+            return false;
+        if (numBytes - i < length || text[i + 1] < lowestSecond)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
 class Parser
 {
 public:
@@ -66,7 +101,7 @@ private:
             result = found->second;
             return true;
         }
-        if (! juce::CharPointer_UTF8::isValidString (key.data(), (int) key.size()))
+        if (! isTextAsWritten (start, key.size()))
             return false;
         result = juce::Identifier (juce::String::fromUTF8 (key.data(), (int) key.size()));
         names.emplace (key, result);
@@ -157,7 +192,7 @@ private:
                 const auto* text = reinterpret_cast<const char*> (data + payload);
                 const auto* zero = static_cast<const char*> (std::memchr (text, 0, payloadBytes));
                 const auto length = zero != nullptr ? (size_t) (zero - text) : payloadBytes;
-                if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
+                if (! isTextAsWritten (data + payload, length))
                     return false;
                 result = juce::String::fromUTF8 (text, (int) length);
                 break;
