@@ -4,6 +4,7 @@
 #include "engine/GraphNodes.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/ProjectCheck.h"
 
 namespace ProjectFiles
 {
@@ -119,6 +120,8 @@ TreeReader::Result readProject (const juce::File& file)
     auto result = TreeReader::readFile (file, TreeReader::projectLimits());
     if (result.wasOk() && ! result.tree.hasType (ModelIds::ROOT))
         return { {}, "The file does not hold a project." };
+    if (result.wasOk() && ! ProjectCheck::isCompleteRoot (result.tree))
+        return { {}, "The file does not hold a complete project." };
     if (result.wasOk())
         releaseControllerState (result.tree);
     return result;
