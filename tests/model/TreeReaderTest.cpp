@@ -278,7 +278,8 @@ TEST (TreeReader, FilesAreMeasuredBeforeTheyAreRead)
     EXPECT_FALSE (TreeReader::readFile (folder.getChildFile ("missing.tlnproject"), smallLimits()).wasOk());
     EXPECT_FALSE (TreeReader::readFile (folder, smallLimits()).wasOk());
 
-    // The project limits take the largest project the program makes with room to spare.
-    EXPECT_GE (TreeReader::projectLimits().maxElements, 1000000);
-    EXPECT_GE (TreeReader::projectLimits().maxFileBytes, (juce::int64) 100 * 1024 * 1024);
+    // The project limits take the largest project the program makes (saved and opened whole in
+    // ProjectFiles.TheLargestProjectTheProgramMakesSavesAndOpensEqual) with room to spare.
+    EXPECT_GE (TreeReader::projectLimits().maxElements, 2 * TreeReader::largestProjectElements());
+    EXPECT_GT (TreeReader::largestProjectElements(), 7000000);
 }
