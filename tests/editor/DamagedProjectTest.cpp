@@ -174,32 +174,36 @@ TEST (DamagedProject, EveryBoundNumberIsAdoptedInRangeOrRefusedAndTheWindowSettl
         { "text", "1e999" },
     };
 
+    // One file for each kind of damage, every property damaged in it, as a damaged file has
+    // them: a project switch per file keeps the test short under the sanitizers.
     DamagedProjectApp app;
     const auto file = TestSupport::temporaryHome().getChildFile ("damaged numbers.tlnproject");
-    for (const auto& b : bound)
+    for (const auto& [what, value] : damage)
     {
-        for (const auto& [what, value] : damage)
-        {
-            SCOPED_TRACE (juce::String (b.name) + " " + what);
-            auto project = projectOnFile();
+        SCOPED_TRACE (what);
+        auto project = projectOnFile();
+        for (const auto& b : bound)
             nodeOf (project, b).setProperty (b.property, value, nullptr);
-            ASSERT_TRUE (ProjectFiles::writeTree (project, file).wasOk());
+        ASSERT_TRUE (ProjectFiles::writeTree (project, file).wasOk());
 
-            if (app.open (file))
+        if (app.open (file))
+        {
+            EXPECT_TRUE (app.messages.isEmpty());
+            for (const auto& b : bound)
             {
+                SCOPED_TRACE (b.name);
                 const auto adopted = nodeOf (app.main.getRoot(), b)[b.property];
                 EXPECT_TRUE (b.wholeNumber ? adopted.isInt() : adopted.isDouble()) << adopted.toString();
                 const auto number = (double) adopted;
                 EXPECT_TRUE (std::isfinite (number) && number >= b.lowest && number <= b.highest) << number;
-                EXPECT_TRUE (app.messages.isEmpty());
             }
-            else
-            {
-                ASSERT_EQ (app.messages.size(), 1);
-                EXPECT_TRUE (app.messages[0].startsWith ("\"damaged numbers.tlnproject\" could not be opened.\n")) << app.messages[0];
-            }
-            EXPECT_TRUE (app.settlesWithinASecond());
         }
+        else
+        {
+            ASSERT_EQ (app.messages.size(), 1);
+            EXPECT_TRUE (app.messages[0].startsWith ("\"damaged numbers.tlnproject\" could not be opened.\n")) << app.messages[0];
+        }
+        EXPECT_TRUE (app.settlesWithinASecond());
     }
 }
 
