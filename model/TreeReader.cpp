@@ -317,8 +317,6 @@ public:
         return nullptr;
     }
 
-    int elements = 0;
-
 private:
     const char* value (const juce::var& v, int depth)
     {
@@ -369,6 +367,7 @@ private:
     static constexpr const char* unwritable = "It holds a name or a text that the file cannot keep as it stands.";
 
     const Limits& limits;
+    int elements = 0;
     std::unordered_set<const char*> checkedNames;
 };
 
