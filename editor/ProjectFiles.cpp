@@ -4,6 +4,7 @@
 #include "engine/GraphNodes.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/ProjectCheck.h"
 
 namespace ProjectFiles
 {
@@ -22,6 +23,32 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& plugin)
     plugin.getStateInformation (state);
     return state;
 }
+
+// A file's stream that takes no more than a file of its kind may hold: past that it writes
+// nothing more and says so, so that a save too large to be opened again fails before it
+// fills the disk.
+class BoundedOutput : public juce::OutputStream
+{
+public:
+    BoundedOutput (juce::OutputStream& o, juce::int64 l) : out (o), limit (l) {}
+
+    bool exceeded() const noexcept { return written > limit; }
+
+    void flush() override { out.flush(); }
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return written; }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        written += (juce::int64) numBytes;
+        return ! exceeded() && out.write (data, numBytes);
+    }
+
+private:
+    juce::OutputStream& out;
+    const juce::int64 limit;
+    juce::int64 written = 0;
+};
 
 void releaseControllerState (juce::ValueTree root)
 {
@@ -81,17 +108,22 @@ juce::ValueTree createPresetTree (const juce::ValueTree& track)
     return ModelDefaults::createPresetFromPlugin (description.name, description.pluginFormatName, stateOf (*plugin));
 }
 
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& target)
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& target, const TreeReader::Limits& limits)
 {
     if (target == juce::File())
         return juce::Result::fail ("No file was chosen.");
+    if (const auto why = TreeReader::whyNotReadable (tree, limits); why.isNotEmpty())
+        return juce::Result::fail (why);
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile(), 1 << 16);
         if (out.failedToOpen())
             return juce::Result::fail (out.getStatus().getErrorMessage());
-        tree.writeToStream (out);
+        BoundedOutput bounded (out, limits.maxFileBytes);
+        tree.writeToStream (bounded);
+        if (bounded.exceeded())
+            return juce::Result::fail (TreeReader::tooLargeToWriteText());
         out.flush();
         if (out.getStatus().failed())
             return juce::Result::fail (out.getStatus().getErrorMessage());
@@ -103,7 +135,7 @@ juce::Result writeTree (const juce::ValueTree& tree, const juce::File& target)
 
 juce::Result saveProject (const juce::ValueTree& root, const juce::File& target)
 {
-    return writeTree (createProjectTree (root), target);
+    return writeTree (createProjectTree (root), target, TreeReader::projectLimits());
 }
 
 juce::Result savePreset (const juce::ValueTree& track, const juce::File& target)
@@ -111,7 +143,7 @@ juce::Result savePreset (const juce::ValueTree& track, const juce::File& target)
     const auto preset = createPresetTree (track);
     if (! preset.isValid())
         return juce::Result::fail ("The track hosts no plugin.");
-    return writeTree (preset, target);
+    return writeTree (preset, target, TreeReader::presetLimits());
 }
 
 TreeReader::Result readProject (const juce::File& file)
@@ -119,6 +151,8 @@ TreeReader::Result readProject (const juce::File& file)
     auto result = TreeReader::readFile (file, TreeReader::projectLimits());
     if (result.wasOk() && ! result.tree.hasType (ModelIds::ROOT))
         return { {}, "The file does not hold a project." };
+    if (result.wasOk() && ! ProjectCheck::isCompleteRoot (result.tree))
+        return { {}, "The file does not hold a complete project." };
     if (result.wasOk())
         releaseControllerState (result.tree);
     return result;

@@ -28,8 +28,11 @@ juce::ValueTree createProjectTree (const juce::ValueTree& root);
 juce::ValueTree createPresetTree (const juce::ValueTree& track);
 
 // Writes the tree to a temporary file beside the target and replaces the target with it only
-// when everything was written, so that a failed save leaves the old file as it was.
-juce::Result writeTree (const juce::ValueTree& tree, const juce::File& target);
+// when everything was written, so that a failed save leaves the old file as it was. A tree that
+// the reader would refuse with these limits (too many elements, too large a file) is not
+// written: what a save writes, Open reads.
+juce::Result writeTree (const juce::ValueTree& tree, const juce::File& target,
+                        const TreeReader::Limits& limits = TreeReader::projectLimits());
 
 juce::Result saveProject (const juce::ValueTree& root, const juce::File& target);
 juce::Result savePreset (const juce::ValueTree& track, const juce::File& target);

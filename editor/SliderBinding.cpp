@@ -3,6 +3,8 @@
 
 #include "ValueText.h"
 
+#include <cmath>
+
 SliderBinding::SliderBinding (EditorSlider& c, juce::ValueTree n, const juce::Identifier& p, juce::UndoManager& um,
                               Options o)
     : control (c), node (std::move (n)), property (p), undoManager (um), options (std::move (o)),
@@ -33,7 +35,16 @@ SliderBinding::~SliderBinding()
 
 double SliderBinding::shownModelValue() const { return (double) node[property] * options.scale; }
 
-void SliderBinding::refresh() { control.setValue (shownModelValue(), juce::dontSendNotification); }
+void SliderBinding::refresh()
+{
+    auto shown = shownModelValue();
+    // The framework's slider takes a value that equals nothing, not even itself, as a change
+    // each time it compares, and sets it again from the message loop for ever: the control
+    // shows the end of its range nearest to it instead, and nothing is written back.
+    if (! std::isfinite (shown))
+        shown = shown > 0.0 ? control.getMaximum() : control.getMinimum();
+    control.setValue (shown, juce::dontSendNotification);
+}
 
 void SliderBinding::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& changedProperty)
 {

@@ -3,6 +3,7 @@
 
 #include "engine/HangingNotes.h"
 #include "engine/Quantizer.h"
+#include "model/ModelDefaults.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,7 +16,7 @@ class Playhead;
 struct TakeEvent
 {
     // Events a take keeps; later events of a longer take are dropped.
-    static constexpr int maxPerTake = 16384;
+    static constexpr int maxPerTake = ModelDefaults::maxTakeEvents;
 
     double tick = 0.0;
     juce::uint8 bytes[3] {};

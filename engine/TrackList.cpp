@@ -7,6 +7,7 @@
 #include "engine/MessageThread.h"
 #include "engine/Playhead.h"
 #include "engine/Track.h"
+#include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "model/MusicalTime.h"
 
@@ -269,7 +270,7 @@ void TrackList::updateRecordEnable()
     bool enable = false;
 
     if (auto* armed = getArmedTrack())
-        enable = armed->getTree().getChildWithName (ModelIds::CLIP_LIST).getNumChildren() < 4;
+        enable = armed->getTree().getChildWithName (ModelIds::CLIP_LIST).getNumChildren() < ModelDefaults::maxClipsPerTrack;
 
     playhead.setRecordEnable (enable);
 }

@@ -82,4 +82,12 @@ constexpr int numSliderZones = 6;
 constexpr int numKnobs = 4;
 constexpr int numMacros = 4;
 constexpr int numSnapshots = 11;
+
+// What the program makes at most: tracks (the editor and the controller add one only while
+// there are fewer), clips a track records (a take starts only while it holds fewer), and the
+// events a take keeps (later ones are dropped; each note-on still held at its end gets a
+// closing note-off besides).
+constexpr int maxTracks = 11;
+constexpr int maxClipsPerTrack = 4;
+constexpr int maxTakeEvents = 16384;
 } // namespace ModelDefaults

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectCheck.h"
 
+#include "Constants.h"
 #include "ModelDefaults.h"
 #include "ModelIds.h"
 #include "MusicalTime.h"
+#include "Pages.h"
 
 #include <cmath>
 
@@ -84,6 +86,20 @@ constexpr int lastGrid = 11;
 constexpr double minGainDb = -60.0, maxGainDb = 6.0;
 constexpr int maxNumerator = 99;
 constexpr int maxTuplet = 64;
+// The ranges in which the window's steppers and the controller keep the keyboard's layout.
+constexpr int maxOctave = 6, maxTranspose = 11, minLuminosity = 5, maxLuminosity = 100, lastArpMode = 5;
+
+// A number that names no page stands for the first: a page number is an index, not an amount.
+void limitPage (juce::ValueTree& node, const juce::Identifier& id)
+{
+    if (! node.hasProperty (id))
+        return;
+    const auto& value = node[id];
+    const auto number = static_cast<double> (value);
+    const bool isPage = number >= 0.0 && number < numPages && number == std::floor (number);
+    if (! value.isInt() || ! isPage)
+        node.setProperty (id, isPage ? (int) number : 0, nullptr);
+}
 
 void limitTimeSig (juce::ValueTree& sig)
 {
@@ -137,6 +153,10 @@ void limitNode (juce::ValueTree node)
         limitInt (node, ModelIds::mode, 0, 1);
         limitDouble (node, ModelIds::gain, minGainDb, maxGainDb, 0.0);
         limitDouble (node, ModelIds::pan, -1.0, 1.0, 0.0);
+        // Shown by the gain knob's meter until the engine's first level replaces them; the
+        // meter draws anything above full scale as full scale.
+        limitDouble (node, ModelIds::levelL, 0.0, 1.0, 0.0);
+        limitDouble (node, ModelIds::levelR, 0.0, 1.0, 0.0);
     }
     else if (type == ModelIds::RECORDER)
     {
@@ -196,6 +216,20 @@ void limitNode (juce::ValueTree node)
     {
         limitInt (node, ModelIds::value, -maxKnobSteps, maxKnobSteps);
     }
+    else if (type == ModelIds::KEYBOARD)
+    {
+        limitInt (node, ModelIds::root, 0, noteNames.size() - 1);
+        limitInt (node, ModelIds::scale, 0, scaleNames.size() - 1);
+        limitInt (node, ModelIds::octave, 0, maxOctave);
+        limitInt (node, ModelIds::transpose, -maxTranspose, maxTranspose);
+        limitInt (node, ModelIds::luminosity, minLuminosity, maxLuminosity);
+        limitInt (node, ModelIds::arpMode, 0, lastArpMode);
+        limitInt (node, ModelIds::mode, 0, 1);
+    }
+    else if (type == ModelIds::NOTE)
+    {
+        limitInt (node, ModelIds::noteNumber, 0, 127);
+    }
 
     for (int i = 0; i < node.getNumChildren(); ++i)
         limitNode (node.getChild (i));
@@ -204,6 +238,8 @@ void limitNode (juce::ValueTree node)
 
 void bringIntoRange (juce::ValueTree root)
 {
+    limitPage (root, ModelIds::menu);
+    limitPage (root, ModelIds::menuFromRemote);
     // The sound library's nodes are rebuilt at every switch and hold no engine numbers.
     for (int i = 0; i < root.getNumChildren(); ++i)
         if (auto child = root.getChild (i); ! child.hasType (ModelIds::SOUND_LIST))

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TreeReader.h"
 
+#include "ModelDefaults.h"
+#include "ModelIds.h"
+
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace TreeReader
 {
@@ -14,6 +18,44 @@ constexpr juce::int64 megabyte = 1024 * 1024;
 const char* const damaged = "The file is damaged or is not a file of this kind.";
 const char* const tooLarge = "The file is larger than any file of this kind can be.";
 const char* const tooComplex = "The file holds more than any file of this kind can hold.";
+// The same, said of a tree before it is written.
+const char* const tooMuchToWrite = "It holds more than any file of this kind can hold.";
+const char* const tooLargeToWrite = "It would be larger than any file of this kind can be.";
+
+// Text as the framework writes it: each character in its shortest UTF-8 form, of one to four
+// bytes. The framework's own check lets longer forms through (0xc1 0xb7 for 'w'), which its
+// writer does not give back: a name in such a form is written with a byte too few, so a file
+// that opened would be saved damaged. Surrogates and characters up to 0x1fffff are kept:
+// the framework writes them so, and a plugin's name may hold one.
+bool isTextAsWritten (const juce::uint8* text, size_t numBytes)
+{
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        juce::uint8 lowestSecond = 0x80;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            length = 3, lowestSecond = lead == 0xe0 ? 0xa0 : 0x80;
+        else if (lead >= 0xf0 && lead <= 0xf7)
+            length = 4, lowestSecond = lead == 0xf0 ? 0x90 : 0x80;
+        else
+            return false;
+        if (numBytes - i < length || text[i + 1] < lowestSecond)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
 
 class Parser
 {
@@ -66,7 +108,7 @@ private:
             result = found->second;
             return true;
         }
-        if (! juce::CharPointer_UTF8::isValidString (key.data(), (int) key.size()))
+        if (! isTextAsWritten (start, key.size()))
             return false;
         result = juce::Identifier (juce::String::fromUTF8 (key.data(), (int) key.size()));
         names.emplace (key, result);
@@ -157,7 +199,7 @@ private:
                 const auto* text = reinterpret_cast<const char*> (data + payload);
                 const auto* zero = static_cast<const char*> (std::memchr (text, 0, payloadBytes));
                 const auto length = zero != nullptr ? (size_t) (zero - text) : payloadBytes;
-                if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
+                if (! isTextAsWritten (data + payload, length))
                     return false;
                 result = juce::String::fromUTF8 (text, (int) length);
                 break;
@@ -246,9 +288,131 @@ private:
     const char* error = nullptr;
     std::unordered_map<std::string_view, juce::Identifier> names;
 };
+
+// What a tree costs once the framework writes it, counted as the reader counts it.
+class Measure
+{
+public:
+    explicit Measure (const Limits& l) : limits (l) {}
+
+    const char* node (const juce::ValueTree& tree, int depth)
+    {
+        if (depth >= limits.maxDepth || tree.getNumProperties() > limits.maxPropertiesPerNode)
+            return tooMuchToWrite;
+        if (! spend (1 + tree.getNumProperties()))
+            return tooMuchToWrite;
+        if (! isNameAsWritten (tree.getType()))
+            return unwritable;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! isNameAsWritten (name))
+                return unwritable;
+            if (const auto* why = value (tree[name], depth + 1))
+                return why;
+        }
+        for (const auto& child : tree)
+            if (const auto* why = node (child, depth + 1))
+                return why;
+        return nullptr;
+    }
+
+private:
+    const char* value (const juce::var& v, int depth)
+    {
+        if (v.isString())
+        {
+            // The writer writes each character in its shortest form: one beyond what four bytes
+            // hold has none.
+            for (auto p = v.toString().getCharPointer(); ! p.isEmpty();)
+                if ((juce::uint32) p.getAndAdvance() > 0x1fffff)
+                    return unwritable;
+            return nullptr;
+        }
+        if (const auto* array = v.getArray())
+        {
+            if (depth >= limits.maxDepth || ! spend (array->size()))
+                return tooMuchToWrite;
+            for (const auto& element : *array)
+                if (const auto* why = value (element, depth + 1))
+                    return why;
+        }
+        return nullptr;
+    }
+
+    bool spend (int n)
+    {
+        if (n > limits.maxElements - elements)
+        {
+            elements = limits.maxElements + 1;
+            return false;
+        }
+        elements += n;
+        return true;
+    }
+
+    // A name is written as the bytes it holds, so those must be the writer's form. Names repeat
+    // through a tree: each is looked at once.
+    bool isNameAsWritten (const juce::Identifier& name)
+    {
+        const auto* text = name.getCharPointer().getAddress();
+        if (checkedNames.count (text) != 0)
+            return true;
+        if (! isTextAsWritten (reinterpret_cast<const juce::uint8*> (text), std::strlen (text)))
+            return false;
+        checkedNames.insert (text);
+        return true;
+    }
+
+    static constexpr const char* unwritable = "It holds a name or a text that the file cannot keep as it stands.";
+
+    const Limits& limits;
+    int elements = 0;
+    std::unordered_set<const char*> checkedNames;
+};
+
+int elementsOf (const juce::ValueTree& tree)
+{
+    int n = 1 + tree.getNumProperties();
+    for (const auto& child : tree)
+        n += elementsOf (child);
+    return n;
+}
 } // namespace
 
-Limits projectLimits() { return { 256 * megabyte, 64, 2000000, 256 }; }
+int largestProjectElements()
+{
+    static const int largest = []
+    {
+        auto root = ModelDefaults::createRoot();
+        root.removeChild (root.getChildWithName (ModelIds::SOUND_LIST), nullptr);
+        // Every track with a name for each macro, which a plugin's parameter gives it, and without
+        // its run-time plugin node.
+        auto newTrack = ModelDefaults::createTrack ({}, {});
+        newTrack.removeProperty (ModelIds::pluginNode, nullptr);
+        const int track = elementsOf (newTrack) + ModelDefaults::numMacros;
+        const int clip = elementsOf (ModelDefaults::createClip (ModelDefaults::createMidiMessageLoop ({}, 0.0, 0.0),
+                                                                 ModelDefaults::createTimeSig(), 0));
+        // A MIDI_MESSAGE of three bytes and a time; the largest take is of note-ons still held
+        // when it ends, each with its closing note-off.
+        const int message = 1 + 4;
+        const int take = 2 * ModelDefaults::maxTakeEvents * message;
+        return elementsOf (root) + ModelDefaults::maxTracks * (track + ModelDefaults::maxClipsPerTrack * (clip + take))
+             + ModelDefaults::numSnapshots * elementsOf (ModelDefaults::createScene());
+    }();
+    return largest;
+}
+
+juce::String whyNotReadable (const juce::ValueTree& tree, const Limits& limits)
+{
+    Measure measure (limits);
+    const auto* why = measure.node (tree, 0);
+    return why != nullptr ? juce::String (why) : juce::String();
+}
+
+juce::String tooLargeToWriteText() { return tooLargeToWrite; }
+
+Limits projectLimits() { return { 256 * megabyte, 64, 2 * largestProjectElements(), 256 }; }
 
 Limits presetLimits() { return { 64 * megabyte, 16, 10000, 256 }; }
 

@@ -24,10 +24,23 @@ struct Limits
     int maxPropertiesPerNode;
 };
 
-// Project files: eleven tracks of long clips and large plugin states fit many times over.
+// Project files: twice the elements of the largest project the program makes (every track
+// with the most clips it records, each of the largest take), so that a project opened from a
+// file made elsewhere can grow a little and still be saved.
 Limits projectLimits();
 // Preset files: one node with one plugin state.
 Limits presetLimits();
+
+// The elements of the largest project the program makes, as its file holds them.
+int largestProjectElements();
+
+// Why a tree, written by the framework, would not be read with these limits (too many elements,
+// too deep, too many properties on a node, a name or a text the writer would not give back as
+// it stands); empty when it would. The size of the file is known only once it is written.
+juce::String whyNotReadable (const juce::ValueTree& tree, const Limits& limits);
+
+// Why a tree whose file would be larger than the limits allow is not written.
+juce::String tooLargeToWriteText();
 
 struct Result
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <sys/resource.h>
 
 namespace
@@ -337,4 +338,140 @@ TEST (ProjectFiles, RealPluginsPlayTheSameAfterSaveAndOpen)
         EXPECT_GT (fromDefaults, 0.2f * total) << "the state makes a difference";
         EXPECT_GT (fromDefaults, 5.0f * difference);
     }
+}
+
+namespace
+{
+int elementsIn (const juce::ValueTree& tree)
+{
+    int n = 1 + tree.getNumProperties();
+    for (const auto& child : tree)
+        n += elementsIn (child);
+    return n;
+}
+
+// The largest project the program makes, as its file holds it: every track, each with the clips
+// it records, each of the largest take (every captured event a note-on still held when the take
+// ends, each with its closing note-off: pressure, bend and the timbre controller make no larger
+// events), every macro named, every scene, and a large plugin state on every track.
+juce::ValueTree largestProject()
+{
+    auto root = ModelDefaults::createRoot();
+    root.removeChild (root.getChildWithName (ModelIds::SOUND_LIST), nullptr);
+    root.setProperty (ModelIds::remoteConnected, 0, nullptr);
+
+    juce::MidiMessageSequence take;
+    const double end = 4.0 * ModelDefaults::maxTakeEvents;
+    for (int i = 0; i < ModelDefaults::maxTakeEvents; ++i)
+        take.addEvent (juce::MidiMessage::noteOn (8 + i % 9, i % 128, (juce::uint8) (1 + i % 127)), 2.0 * i);
+    for (int i = 0; i < ModelDefaults::maxTakeEvents; ++i)
+        take.addEvent (juce::MidiMessage::noteOff (8 + i % 9, i % 128, (juce::uint8) 0), end);
+    const auto loop = ModelDefaults::createMidiMessageLoop (take, end, 120.0);
+
+    juce::MemoryBlock state (1 << 20);
+    for (size_t i = 0; i < state.getSize(); ++i)
+        state[i] = (char) (i * 7919 >> 3);
+
+    auto tracks = root.getChildWithName (ModelIds::TRACK_LIST);
+    for (int t = 0; t < ModelDefaults::maxTracks; ++t)
+    {
+        auto track = ModelDefaults::createTrack ("Synth", "VST3");
+        track.removeProperty (ModelIds::pluginNode, nullptr);
+        track.setProperty (ModelIds::pluginState, state, nullptr);
+        for (auto macro : track.getChildWithName (ModelIds::MACRO_LIST))
+            macro.setProperty (ModelIds::name, "Cutoff", nullptr);
+        for (int c = 0; c < ModelDefaults::maxClipsPerTrack; ++c)
+            track.getChildWithName (ModelIds::CLIP_LIST).appendChild (ModelDefaults::createClip (loop, ModelDefaults::createTimeSig(), 10), nullptr);
+        tracks.appendChild (track, nullptr);
+    }
+    for (int s = 0; s < ModelDefaults::numSnapshots; ++s)
+        root.getChildWithName (ModelIds::SCENE_LIST).appendChild (ModelDefaults::createScene(), nullptr);
+    return root;
+}
+} // namespace
+
+TEST (ProjectFiles, TheLargestProjectTheProgramMakesSavesAndOpensEqual)
+{
+    const auto root = largestProject();
+    EXPECT_EQ (elementsIn (root), TreeReader::largestProjectElements());
+
+    const auto file = filesFolder().getChildFile ("Largest.tlnproject");
+    const auto began = juce::Time::getMillisecondCounterHiRes();
+    const auto saved = ProjectFiles::saveProject (root, file);
+    ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    const auto savedAt = juce::Time::getMillisecondCounterHiRes();
+    const auto opened = ProjectFiles::readProject (file);
+    ASSERT_TRUE (opened.wasOk()) << opened.error;
+    const auto openedAt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (opened.tree.isEquivalentTo (root));
+    std::cout << "largest project: " << elementsIn (root) << " elements, " << file.getSize() / 1024 << " kB, saved in "
+              << juce::roundToInt (savedAt - began) << " ms, opened in " << juce::roundToInt (openedAt - savedAt) << " ms" << std::endl;
+}
+
+TEST (ProjectFiles, WhatOpenWouldRefuseSaveDoesNotWrite)
+{
+    const auto folder = filesFolder().getChildFile ("refused by save");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = folder.getChildFile ("Song.tlnproject");
+    const TreeReader::Limits limits { 4096, 8, 100, 16 };
+
+    const auto nodes = [] (int n)
+    {
+        juce::ValueTree tree ("N");
+        for (int i = 1; i < n; ++i)
+            tree.appendChild (juce::ValueTree ("C"), nullptr);
+        return tree;
+    };
+    // Nine levels, one more than allowed.
+    juce::ValueTree nested ("N");
+    auto inner = nested;
+    for (int level = 1; level < 9; ++level)
+    {
+        juce::ValueTree child ("N");
+        inner.appendChild (child, nullptr);
+        inner = child;
+    }
+    juce::ValueTree manyProperties ("N");
+    for (int i = 0; i < 17; ++i)
+        manyProperties.setProperty ("p" + juce::String (i), i, nullptr);
+    juce::ValueTree largeState ("N");
+    largeState.setProperty ("pluginState", juce::MemoryBlock (4096), nullptr);
+    juce::ValueTree nameInALongerForm (juce::Identifier (juce::String::fromUTF8 ("N\xc1\xb7", 3)));
+    juce::ValueTree arrayTooLong ("N");
+    juce::Array<juce::var> elements;
+    for (int i = 0; i < 100; ++i)
+        elements.add (i);
+    arrayTooLong.setProperty ("p", elements, nullptr);
+
+    const std::pair<const char*, juce::ValueTree> refused[] = {
+        { "more elements than allowed", nodes (101) },
+        { "nested deeper than allowed", nested },
+        { "more properties on a node than allowed", manyProperties },
+        { "larger than allowed", largeState },
+        { "a name the file cannot keep", nameInALongerForm },
+        { "an array beyond the elements allowed", arrayTooLong },
+    };
+    for (const auto& [what, tree] : refused)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (target.replaceWithText ("the old project"));
+        const auto result = ProjectFiles::writeTree (tree, target, limits);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().isNotEmpty());
+        EXPECT_EQ (target.loadFileAsString(), "the old project");
+        EXPECT_EQ (othersIn (folder, { "Song.tlnproject" }), juce::StringArray()) << "no temporary file is left";
+        // Open would have refused it.
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        EXPECT_FALSE (TreeReader::readData (out.getData(), out.getDataSize(), limits).wasOk());
+    }
+
+    // At the limits, what is written is read.
+    const auto atLimit = nodes (100);
+    ASSERT_TRUE (ProjectFiles::writeTree (atLimit, target, limits).wasOk());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (target.loadFileAsData (bytes));
+    const auto read = TreeReader::readData (bytes.getData(), bytes.getSize(), limits);
+    ASSERT_TRUE (read.wasOk()) << read.error;
+    EXPECT_TRUE (read.tree.isEquivalentTo (atLimit));
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace
@@ -256,4 +258,39 @@ TEST (SliderBinding, TheTimeSignatureTakesTypedValuesAndItsArrowsStepItOneUndoSt
     EXPECT_EQ (undoSteps (p.undo), 7);
     EXPECT_EQ ((int) timeSig[ModelIds::numerator], 4);
     EXPECT_EQ ((int) timeSig[ModelIds::denominator], 4);
+}
+
+TEST (SliderBinding, AValueTheKnobCannotHoldShowsAsTheNearestEndAndIsNotWrittenBack)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    struct Counter : juce::Value::Listener
+    {
+        void valueChanged (juce::Value&) override { ++changes; }
+        int changes = 0;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& c : controls)
+    {
+        for (const double written : { std::numeric_limits<double>::quiet_NaN(), inf, -inf })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + juce::String (written));
+            ShownControl shown (c, 0.0);
+            auto& knob = shown.knob();
+            juce::Value knobValue (knob.getValueObject());
+            Counter counter;
+            knobValue.addListener (&counter);
+
+            // As another writer than this control would write it, with the control on screen.
+            shown.node.setProperty (c.property, written, nullptr);
+            TestSupport::pump (100);
+            counter.changes = 0;
+            TestSupport::pump (200);
+            EXPECT_EQ (counter.changes, 0) << "the knob keeps setting its value";
+            EXPECT_EQ (knob.getValue(), written > 0.0 ? knob.getMaximum() : knob.getMinimum());
+            const double held = shown.node[c.property];
+            EXPECT_TRUE (std::isnan (written) ? std::isnan (held) : held == written) << held;
+            EXPECT_FALSE (shown.p.undo.canUndo());
+            knobValue.removeListener (&counter);
+        }
+    }
 }

@@ -2,7 +2,8 @@
 // libFuzzer target: arbitrary bytes as a project file and as a preset file, through the reader
 // that opening a project and the preset scan use, then through what opening does with a tree it
 // accepts (the completeness check and the ranges brought in) before an engine is built on it.
-// A tree that the reader accepts must be written back and read again unchanged (compared as
+// A tree that the reader accepts must be one that saving would write (the writer's own check
+// agrees with the reader), and must be written back and read again unchanged (compared as
 // written, since a value such as NaN is not equal to itself).
 #include "model/ModelIds.h"
 #include "model/ProjectCheck.h"
@@ -23,6 +24,8 @@ juce::MemoryBlock written (const juce::ValueTree& tree)
 
 void readBackUnchanged (const juce::ValueTree& tree, const TreeReader::Limits& limits)
 {
+    if (TreeReader::whyNotReadable (tree, limits).isNotEmpty())
+        __builtin_trap();
     const auto bytes = written (tree);
     const auto again = TreeReader::readData (bytes.getData(), bytes.getSize(), limits);
     if (! again.wasOk() || written (again.tree) != bytes)

@@ -195,6 +195,57 @@ TEST (TreeReader, RefusesDamagedAndCraftedStreams)
     EXPECT_TRUE (read (nestedArrays (62)).wasOk());
 }
 
+TEST (TreeReader, TextIsReadOnlyInTheFormTheWriterGivesIt)
+{
+    // A node's name or a text value with a character in a longer form than it needs (0xc1 0xb7
+    // for 'w'), with a sequence cut short, or beyond what four bytes hold: the writer would give
+    // back other bytes (a name one byte short, which damages the whole file), so it is refused.
+    const auto nodeNamed = [] (const char* name, size_t n)
+    {
+        return craft ([=] (auto& out) { out.write (name, n); out.writeByte (0); out.writeCompressedInt (0); out.writeCompressedInt (0); });
+    };
+    const auto textValue = [] (const char* text, size_t n)
+    {
+        return craft ([=] (auto& out) { out.writeString ("N"); out.writeCompressedInt (1); out.writeString ("p");
+                                        out.writeCompressedInt ((int) n + 2); out.writeByte (5); out.write (text, n); out.writeByte (0);
+                                        out.writeCompressedInt (0); });
+    };
+    struct Case
+    {
+        const char* name;
+        const char* bytes;
+        size_t size;
+    };
+    const Case longer[] = {
+        { "two bytes for one", "\xc1\xb7", 2 },
+        { "three bytes for two", "\xe0\x9f\xbf", 3 },
+        { "four bytes for three", "\xf0\x8f\xbf\xbf", 4 },
+        { "five bytes", "\xf8\x88\x80\x80\x80", 5 },
+        { "a lone continuation byte", "\x80", 1 },
+        { "a sequence cut short", "a\xe2\x82", 3 },
+    };
+    for (const auto& c : longer)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (read (nodeNamed (c.bytes, c.size)).wasOk());
+        EXPECT_FALSE (read (textValue (c.bytes, c.size)).wasOk());
+    }
+
+    // What the framework's strings hold and its writer writes is read back as written: the
+    // largest character, a lone surrogate (a plugin's name may hold one), and a name and a
+    // text in every length of sequence.
+    auto tree = juce::ValueTree (juce::Identifier (juce::String (juce::CharPointer_UTF8 ("N\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"))));
+    const juce::juce_wchar unusual[] = { 0x10ffff, 0xd800, 'x', 0 };
+    tree.setProperty ("p", juce::String (juce::CharPointer_UTF32 (unusual)), nullptr);
+    tree.setProperty (juce::Identifier (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9"))),
+                      juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac \xf0\x9f\x8e\xb9")), nullptr);
+    const auto bytes = bytesOf (tree);
+    const auto result = read (bytes);
+    ASSERT_TRUE (result.wasOk()) << result.error;
+    EXPECT_TRUE (result.tree.isEquivalentTo (tree));
+    EXPECT_EQ (bytesOf (result.tree), bytes);
+}
+
 TEST (TreeReader, EveryBitFlipIsRefusedOrReadWithoutHarm)
 {
     // A small project, every bit flipped in turn: whatever the reader makes of it, it stays in
@@ -227,7 +278,8 @@ TEST (TreeReader, FilesAreMeasuredBeforeTheyAreRead)
     EXPECT_FALSE (TreeReader::readFile (folder.getChildFile ("missing.tlnproject"), smallLimits()).wasOk());
     EXPECT_FALSE (TreeReader::readFile (folder, smallLimits()).wasOk());
 
-    // The project limits take the largest project the program makes with room to spare.
-    EXPECT_GE (TreeReader::projectLimits().maxElements, 1000000);
-    EXPECT_GE (TreeReader::projectLimits().maxFileBytes, (juce::int64) 100 * 1024 * 1024);
+    // The project limits take the largest project the program makes (saved and opened whole in
+    // ProjectFiles.TheLargestProjectTheProgramMakesSavesAndOpensEqual) with room to spare.
+    EXPECT_GE (TreeReader::projectLimits().maxElements, 2 * TreeReader::largestProjectElements());
+    EXPECT_GT (TreeReader::largestProjectElements(), 7000000);
 }
