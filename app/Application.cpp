@@ -48,6 +48,5 @@ orbinApplication::MainWindow::~MainWindow()
 
 void orbinApplication::MainWindow::closeButtonPressed()
 {
-    if (auto* app = juce::JUCEApplication::getInstance())
-        app->systemRequestedQuit();
+    quit();
 }

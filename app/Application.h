@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class orbinApplication : public juce::JUCEApplication
 {
 public:
@@ -28,6 +30,9 @@ public:
         void closeButtonPressed() override;
 
         BorderedBoundsConstrainer& getBoundsConstrainer() { return constrainer; }
+
+        // Ends the application; tests may observe it instead.
+        std::function<void()> quit = [] { juce::JUCEApplicationBase::quit(); };
 
     private:
         BorderedBoundsConstrainer constrainer;

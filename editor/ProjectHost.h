@@ -6,8 +6,17 @@
 #include <functional>
 #include <memory>
 
-// The dialogs in which the user picks a project file. The toolbar owns one, so that a chooser
-// still open when the toolbar goes (with its project) goes with it and never calls back.
+// What the user answers when changes would be let go.
+enum class SaveAnswer
+{
+    save,
+    dontSave,
+    cancel
+};
+
+// The dialogs of the project commands: picking a project file, and whether to save the changes
+// before they are let go. The toolbar owns one, so that a dialog still open when the toolbar
+// goes (with its project) goes with it and never calls back.
 class FileDialogs
 {
 public:
@@ -15,9 +24,15 @@ public:
 
     // The chosen file, or an empty one when the dialog was cancelled.
     using Chosen = std::function<void (const juce::File&)>;
+    using Answered = std::function<void (SaveAnswer)>;
 
     // Asynchronous: chosen is called later, on the message thread.
     virtual void choose (const juce::String& title, const juce::String& pattern, bool forSaving, Chosen chosen) = 0;
+
+    // Asynchronous: "Save", "Don't Save" or "Cancel" (also Escape and closing the dialog).
+    virtual void askToSave (const juce::String& question, Answered answered) = 0;
+
+    static inline const juce::String askToSaveTitle { "Save Changes" };
 };
 
 // The system's file chooser.
@@ -31,6 +46,20 @@ public:
         const auto flags = forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                      : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
         chooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
+    }
+
+    void askToSave (const juce::String& question, Answered answered) override
+    {
+        const auto options = juce::MessageBoxOptions()
+                                 .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                 .withTitle (askToSaveTitle)
+                                 .withMessage (question)
+                                 .withButton ("Save")
+                                 .withButton ("Don't Save")
+                                 .withButton ("Cancel");
+        // The framework's box gives the first button 1, the second 2 and the last 0.
+        juce::AlertWindow::showAsync (options, [answered = std::move (answered)] (int result)
+                                      { answered (result == 1 ? SaveAnswer::save : result == 2 ? SaveAnswer::dontSave : SaveAnswer::cancel); });
     }
 
 private:
