@@ -54,7 +54,7 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce:
     addKeyListener (commandManager.getKeyMappings());
 
     // The shortcuts act on keys that reach the editor: it takes the keyboard focus whenever it
-    // is shown, and back from its window whenever the window itself gets it.
+    // is shown, and back whenever its window holds it with no part of the editor focused.
     setWantsKeyboardFocus (true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -142,7 +142,14 @@ void RootEditor::parentHierarchyChanged()
 
 void RootEditor::globalFocusChanged (juce::Component* focused)
 {
-    // The window takes the focus for itself when it is activated; hand it on to the editor.
-    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing())
+    if (! isShowing())
+        return;
+    // The window takes the focus for itself when it is activated, and a text box that closes
+    // (a typed value taken or dropped) gives it to nobody: the keys would then reach neither the
+    // editor nor its shortcuts. Hand it on to the editor, but only while the window has the
+    // system's focus, so that nothing is taken from another window.
+    const bool windowHoldsIt = focused != nullptr ? focused != this && focused->isParentOf (this)
+                                                  : getPeer() != nullptr && getPeer()->isFocused();
+    if (windowHoldsIt)
         grabKeyboardFocus();
 }
