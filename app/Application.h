@@ -27,7 +27,9 @@ public:
         explicit MainWindow (const juce::String& name);
         ~MainWindow() override;
 
+        // Quits, once the project's changes are saved or let go (asked when there are any).
         void closeButtonPressed() override;
+        void quitWhenSaved();
 
         BorderedBoundsConstrainer& getBoundsConstrainer() { return constrainer; }
 

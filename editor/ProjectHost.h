@@ -74,8 +74,20 @@ public:
 
     // Switches the application to another ROOT from the message loop, after the caller has
     // returned: the switch rebuilds the editor, and with it the caller. A refused project is
-    // said so and the current one kept.
-    virtual void switchProjectLater (juce::ValueTree newRoot) = 0;
+    // said so and the current one kept. file: where the project was opened from (empty for a
+    // new one), which Save then writes.
+    virtual void switchProjectLater (juce::ValueTree newRoot, const juce::File& file) = 0;
+
+    // The file the project was opened from or last saved to; empty for a new project. It
+    // outlives the editor, which a project switch rebuilds.
+    virtual juce::File getProjectFile() const = 0;
+
+    // The project was written to the file: Save writes there again, and nothing is asked
+    // before the project is let go until it changes.
+    virtual void projectSaved (const juce::File& file) = 0;
+
+    // Whether the project has changed since it was opened or last saved.
+    virtual bool hasUnsavedChanges() const = 0;
 
     // Tells the user that something could not be done, in an asynchronous dialog.
     virtual void showMessage (const juce::String& text) = 0;

@@ -137,24 +137,24 @@ TEST (MainWindow, ClosingAsksBeforeChangesAreLetGo)
     // A second request while the question is open asks nothing more.
     close();
     EXPECT_EQ (dialogs->questions.size(), 1u);
-    dialogs->answer (SaveAnswer::cancel);
+    dialogs->answerQuestion (SaveAnswer::cancel);
     EXPECT_EQ (quits, 1);
     EXPECT_EQ ((int) main.getRoot().getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 130);
 
     // Save, cancelled in its chooser: still open.
     close();
-    dialogs->answer (SaveAnswer::save);
+    dialogs->answerQuestion (SaveAnswer::save);
     dialogs->answer (juce::File());
     EXPECT_EQ (quits, 1);
 
     close();
-    dialogs->answer (SaveAnswer::dontSave);
+    dialogs->answerQuestion (SaveAnswer::dontSave);
     EXPECT_EQ (quits, 2);
 
     // Saved first, then quit.
     const auto file = TestSupport::temporaryHome().getChildFile ("Closing.tlnproject");
     close();
-    dialogs->answer (SaveAnswer::save);
+    dialogs->answerQuestion (SaveAnswer::save);
     dialogs->answer (file);
     EXPECT_EQ (quits, 3);
     EXPECT_EQ ((int) ProjectFiles::readProject (file).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 130);

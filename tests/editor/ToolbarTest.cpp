@@ -249,6 +249,7 @@ TEST (Toolbar, ShortcutsRunTheCommandsWithTheButtonsEnablement)
     ASSERT_EQ (app.dialogs->requests.size(), 1u);
     app.dialogs->answer ({});
     app.key ('o', ctrl);
+    app.dialogs->answerQuestion (SaveAnswer::dontSave); // the tempo changed
     ASSERT_EQ (app.dialogs->requests.size(), 1u);
     EXPECT_EQ (app.dialogs->requests[0].title, "Open Project");
     EXPECT_FALSE (app.dialogs->requests[0].forSaving);
@@ -269,8 +270,9 @@ TEST (Toolbar, ShortcutsRunTheCommandsWithTheButtonsEnablement)
     EXPECT_EQ ((int) playhead[ModelIds::bpm], 140);
     playhead.setProperty (ModelIds::record, false, nullptr);
 
-    // New: the switch runs after the command has returned, never inside it.
+    // New, the changes let go: the switch runs after the command has returned, never inside it.
     app.key ('n', ctrl);
+    app.dialogs->answerQuestion (SaveAnswer::dontSave);
     EXPECT_NE (editorBefore.getComponent(), nullptr);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editorBefore == nullptr; })) << app.messages.joinIntoString ("|");
     EXPECT_EQ ((int) app.playhead()[ModelIds::bpm], 120);
@@ -597,7 +599,7 @@ TEST (Toolbar, NewAndOpenAskBeforeChangesAreLetGo)
     setBpm (app, 122);
     app.key ('n', ctrl);
     ASSERT_EQ (dialogs.questions.size(), 1u);
-    dialogs.answer (SaveAnswer::cancel);
+    dialogs.answerQuestion (SaveAnswer::cancel);
     app.settle();
     EXPECT_NE (editor.getComponent(), nullptr);
     EXPECT_EQ (bpm(), 122);
@@ -606,14 +608,14 @@ TEST (Toolbar, NewAndOpenAskBeforeChangesAreLetGo)
 
     // Don't Save: the new project.
     app.key ('n', ctrl);
-    dialogs.answer (SaveAnswer::dontSave);
+    dialogs.answerQuestion (SaveAnswer::dontSave);
     ASSERT_TRUE (switched());
     EXPECT_EQ (bpm(), 120);
 
     // Save without a file asks for one; cancelled, or failing, the project stays.
     setBpm (app, 123);
     app.key ('n', ctrl);
-    dialogs.answer (SaveAnswer::save);
+    dialogs.answerQuestion (SaveAnswer::save);
     ASSERT_EQ (dialogs.requests.size(), 1u);
     EXPECT_EQ (dialogs.requests[0].title, "Save Project As");
     dialogs.answer (juce::File());
@@ -624,7 +626,7 @@ TEST (Toolbar, NewAndOpenAskBeforeChangesAreLetGo)
     const auto folderNamedLikeAFile = folder.getChildFile ("Taken.tlnproject");
     ASSERT_TRUE (folderNamedLikeAFile.getChildFile ("inside").create().wasOk());
     app.key ('n', ctrl);
-    dialogs.answer (SaveAnswer::save);
+    dialogs.answerQuestion (SaveAnswer::save);
     dialogs.answer (folderNamedLikeAFile);
     app.settle();
     EXPECT_NE (editor.getComponent(), nullptr);
@@ -633,7 +635,7 @@ TEST (Toolbar, NewAndOpenAskBeforeChangesAreLetGo)
 
     // Saved: then the new project.
     app.key ('n', ctrl);
-    dialogs.answer (SaveAnswer::save);
+    dialogs.answerQuestion (SaveAnswer::save);
     dialogs.answer (folder.getChildFile ("Song"));
     ASSERT_TRUE (switched());
     EXPECT_EQ ((int) ProjectFiles::readProject (song).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 123);
@@ -642,11 +644,11 @@ TEST (Toolbar, NewAndOpenAskBeforeChangesAreLetGo)
     // Open asks before its chooser: Cancel shows no chooser.
     setBpm (app, 124);
     app.key ('o', ctrl);
-    dialogs.answer (SaveAnswer::cancel);
+    dialogs.answerQuestion (SaveAnswer::cancel);
     EXPECT_TRUE (dialogs.requests.empty());
     // Don't Save: the chooser, and the chosen project.
     app.key ('o', ctrl);
-    dialogs.answer (SaveAnswer::dontSave);
+    dialogs.answerQuestion (SaveAnswer::dontSave);
     ASSERT_EQ (dialogs.requests.size(), 1u);
     EXPECT_EQ (dialogs.requests[0].title, "Open Project");
     dialogs.answer (song);
@@ -670,7 +672,7 @@ TEST (Toolbar, NewAndOpenAskBeforeChangesAreLetGo)
     ASSERT_TRUE (switched());
     setBpm (app, 126);
     app.key ('o', ctrl);
-    dialogs.answer (SaveAnswer::save);
+    dialogs.answerQuestion (SaveAnswer::save);
     ASSERT_EQ (dialogs.requests.size(), 1u) << "the Open chooser, once the project is saved";
     EXPECT_EQ (dialogs.requests[0].title, "Open Project");
     EXPECT_EQ ((int) ProjectFiles::readProject (song).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 126);

@@ -38,7 +38,7 @@ struct DialogRequests
     }
 
     // Answers the only open question.
-    void answer (SaveAnswer answer)
+    void answerQuestion (SaveAnswer answer)
     {
         ASSERT_EQ (questions.size(), 1u);
         ASSERT_TRUE (requests.empty());
