@@ -51,10 +51,10 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce:
 
     commandManager.registerAllCommandsForTarget (&toolbar);
     commandManager.setFirstCommandTarget (&toolbar);
-    addKeyListener (commandManager.getKeyMappings());
+    hearKeysAt (this);
 
-    // The shortcuts act on keys that reach the editor: it takes the keyboard focus whenever it
-    // is shown, and back whenever its window holds it with no part of the editor focused.
+    // The editor takes the keyboard focus whenever it is shown, and back from its window
+    // whenever the window itself gets it.
     setWantsKeyboardFocus (true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -64,8 +64,7 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce:
 RootEditor::~RootEditor()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
-    getTopLevelComponent()->removeKeyListener (commandManager.getKeyMappings());
-    removeKeyListener (commandManager.getKeyMappings());
+    hearKeysAt (nullptr);
     root.removeListener (this);
 }
 
@@ -134,22 +133,30 @@ void RootEditor::resized()
         page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
 }
 
+void RootEditor::hearKeysAt (juce::Component* c)
+{
+    if (keysHeardBy == c)
+        return;
+    if (keysHeardBy != nullptr)
+        keysHeardBy->removeKeyListener (commandManager.getKeyMappings());
+    keysHeardBy = c;
+    if (c != nullptr)
+        c->addKeyListener (commandManager.getKeyMappings());
+}
+
 void RootEditor::parentHierarchyChanged()
 {
+    // The shortcuts are heard by the top-level component: a key reaches it whatever has the
+    // focus, also when nothing has (a text box that closes, a typed value taken or dropped,
+    // gives the focus to nobody).
+    hearKeysAt (getTopLevelComponent());
     if (isShowing())
         grabKeyboardFocus();
 }
 
 void RootEditor::globalFocusChanged (juce::Component* focused)
 {
-    if (! isShowing())
-        return;
-    // The window takes the focus for itself when it is activated, and a text box that closes
-    // (a typed value taken or dropped) gives it to nobody: the keys would then reach neither the
-    // editor nor its shortcuts. Hand it on to the editor, but only while the window has the
-    // system's focus, so that nothing is taken from another window.
-    const bool windowHoldsIt = focused != nullptr ? focused != this && focused->isParentOf (this)
-                                                  : getPeer() != nullptr && getPeer()->isFocused();
-    if (windowHoldsIt)
+    // The window takes the focus for itself when it is activated; hand it on to the editor.
+    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing())
         grabKeyboardFocus();
 }
