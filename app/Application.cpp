@@ -16,7 +16,13 @@ void orbinApplication::initialise (const juce::String&)
 
 void orbinApplication::shutdown() { mainWindow.reset(); }
 
-void orbinApplication::systemRequestedQuit() { quit(); }
+void orbinApplication::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->quitWhenSaved();
+    else
+        quit();
+}
 
 void orbinApplication::anotherInstanceStarted (const juce::String&) {}
 
@@ -57,6 +63,18 @@ orbinApplication::MainWindow::~MainWindow()
 
 void orbinApplication::MainWindow::closeButtonPressed()
 {
-    if (auto* app = juce::JUCEApplication::getInstance())
-        app->systemRequestedQuit();
+    quitWhenSaved();
+}
+
+void orbinApplication::MainWindow::quitWhenSaved()
+{
+    // Asked first when the project has changed; the answer may come after the window is gone.
+    if (auto* main = dynamic_cast<MainComponent*> (getContentComponent()))
+        main->whenChangesAreSaved ([safe = juce::Component::SafePointer<MainWindow> (this)]
+                                   {
+                                       if (safe != nullptr)
+                                           safe->quit();
+                                   });
+    else
+        quit();
 }

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class orbinApplication : public juce::JUCEApplication
 {
 public:
@@ -25,9 +27,14 @@ public:
         explicit MainWindow (const juce::String& name);
         ~MainWindow() override;
 
+        // Quits, once the project's changes are saved or let go (asked when there are any).
         void closeButtonPressed() override;
+        void quitWhenSaved();
 
         BorderedBoundsConstrainer& getBoundsConstrainer() { return constrainer; }
+
+        // Ends the application; tests may observe it instead.
+        std::function<void()> quit = [] { juce::JUCEApplicationBase::quit(); };
 
     private:
         BorderedBoundsConstrainer constrainer;

@@ -125,13 +125,27 @@ void MainComponent::showMessage (const juce::String& text)
         launchRefusalDialog (text);
 }
 
-void MainComponent::switchProjectLater (juce::ValueTree newRoot)
+void MainComponent::switchProjectLater (juce::ValueTree newRoot, const juce::File& file)
 {
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), newRoot]
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), newRoot, file]
                                      {
                                          if (safe != nullptr)
-                                             safe->loadProject (newRoot);
+                                             safe->loadProject (newRoot, file);
                                      });
+}
+
+void MainComponent::projectSaved (const juce::File& file)
+{
+    projectFile = file;
+    unsavedChanges.markSaved();
+}
+
+void MainComponent::whenChangesAreSaved (std::function<void()> proceed)
+{
+    if (rootEditor != nullptr)
+        rootEditor->getToolbar().whenChangesAreSaved (std::move (proceed));
+    else
+        proceed();
 }
 
 std::unique_ptr<FileDialogs> MainComponent::createFileDialogs()
@@ -141,7 +155,7 @@ std::unique_ptr<FileDialogs> MainComponent::createFileDialogs()
     return std::make_unique<NativeFileDialogs>();
 }
 
-void MainComponent::loadProject (juce::ValueTree newRoot)
+void MainComponent::loadProject (juce::ValueTree newRoot, const juce::File& file)
 {
     const auto refuse = [this] (const juce::String& text) { showMessage (text); };
 
@@ -200,6 +214,8 @@ void MainComponent::loadProject (juce::ValueTree newRoot)
 
     // Undo would otherwise edit the discarded tree and keep its plugins alive.
     undoManager.clearUndoHistory();
+    // Nothing to save yet: the project is what its file holds (a new one has none).
+    projectSaved (file);
 
     addAndMakeVisible (*rootEditor);
     resized();

@@ -4,6 +4,7 @@
 #include "editor/LookAndFeel.h"
 #include "editor/ProjectHost.h"
 #include "model/SoundList.h"
+#include "model/UnsavedChanges.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,8 +31,13 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // Switches to another project tree, or refuses it with a dialog and keeps the current
-    // one. The root editor (and with it the caller's toolbar) is destroyed on success.
-    void loadProject (juce::ValueTree newRoot);
+    // one. The root editor (and with it the caller's toolbar) is destroyed on success. file:
+    // where the project was opened from, empty for a new one.
+    void loadProject (juce::ValueTree newRoot, const juce::File& file = {});
+
+    // Runs proceed once the project's changes are saved or the user chose to let them go;
+    // asks first when there are any. Cancelled, or a save that fails or is cancelled: never.
+    void whenChangesAreSaved (std::function<void()> proceed);
 
     // The text of the refusal dialog for the given "pluginName.pluginFormat" lines.
     static juce::String missingPluginsText (const juce::StringArray& lines);
@@ -41,7 +47,10 @@ public:
     std::function<void (const juce::String& text)> showRefusal;
 
     // ProjectHost: what the editor's project commands ask of the application.
-    void switchProjectLater (juce::ValueTree newRoot) override;
+    void switchProjectLater (juce::ValueTree newRoot, const juce::File& file) override;
+    juce::File getProjectFile() const override { return projectFile; }
+    void projectSaved (const juce::File& file) override;
+    bool hasUnsavedChanges() const override { return unsavedChanges.hasChanges(); }
     void showMessage (const juce::String& text) override;
     std::unique_ptr<FileDialogs> createFileDialogs() override;
 
@@ -65,6 +74,8 @@ private:
     juce::ValueTree root;
     juce::AudioDeviceManager deviceManager;
     juce::UndoManager undoManager;
+    UnsavedChanges unsavedChanges { undoManager };
+    juce::File projectFile;
     std::unique_ptr<SoundList> soundList;
     std::unique_ptr<RootProcessor> rootProcessor;
     std::unique_ptr<RootEditor> rootEditor;

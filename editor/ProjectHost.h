@@ -6,8 +6,17 @@
 #include <functional>
 #include <memory>
 
-// The dialogs in which the user picks a project file. The toolbar owns one, so that a chooser
-// still open when the toolbar goes (with its project) goes with it and never calls back.
+// What the user answers when changes would be let go.
+enum class SaveAnswer
+{
+    save,
+    dontSave,
+    cancel
+};
+
+// The dialogs of the project commands: picking a project file, and whether to save the changes
+// before they are let go. The toolbar owns one, so that a dialog still open when the toolbar
+// goes (with its project) goes with it and never calls back.
 class FileDialogs
 {
 public:
@@ -15,9 +24,15 @@ public:
 
     // The chosen file, or an empty one when the dialog was cancelled.
     using Chosen = std::function<void (const juce::File&)>;
+    using Answered = std::function<void (SaveAnswer)>;
 
     // Asynchronous: chosen is called later, on the message thread.
     virtual void choose (const juce::String& title, const juce::String& pattern, bool forSaving, Chosen chosen) = 0;
+
+    // Asynchronous: "Save", "Don't Save" or "Cancel" (also Escape and closing the dialog).
+    virtual void askToSave (const juce::String& question, Answered answered) = 0;
+
+    static inline const juce::String askToSaveTitle { "Save Changes" };
 };
 
 // The system's file chooser.
@@ -33,6 +48,20 @@ public:
         chooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
     }
 
+    void askToSave (const juce::String& question, Answered answered) override
+    {
+        const auto options = juce::MessageBoxOptions()
+                                 .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                 .withTitle (askToSaveTitle)
+                                 .withMessage (question)
+                                 .withButton ("Save")
+                                 .withButton ("Don't Save")
+                                 .withButton ("Cancel");
+        // The framework's box gives the first button 1, the second 2 and the last 0.
+        juce::AlertWindow::showAsync (options, [answered = std::move (answered)] (int result)
+                                      { answered (result == 1 ? SaveAnswer::save : result == 2 ? SaveAnswer::dontSave : SaveAnswer::cancel); });
+    }
+
 private:
     std::unique_ptr<juce::FileChooser> chooser;
 };
@@ -45,8 +74,20 @@ public:
 
     // Switches the application to another ROOT from the message loop, after the caller has
     // returned: the switch rebuilds the editor, and with it the caller. A refused project is
-    // said so and the current one kept.
-    virtual void switchProjectLater (juce::ValueTree newRoot) = 0;
+    // said so and the current one kept. file: where the project was opened from (empty for a
+    // new one), which Save then writes.
+    virtual void switchProjectLater (juce::ValueTree newRoot, const juce::File& file) = 0;
+
+    // The file the project was opened from or last saved to; empty for a new project. It
+    // outlives the editor, which a project switch rebuilds.
+    virtual juce::File getProjectFile() const = 0;
+
+    // The project was written to the file: Save writes there again, and nothing is asked
+    // before the project is let go until it changes.
+    virtual void projectSaved (const juce::File& file) = 0;
+
+    // Whether the project has changed since it was opened or last saved.
+    virtual bool hasUnsavedChanges() const = 0;
 
     // Tells the user that something could not be done, in an asynchronous dialog.
     virtual void showMessage (const juce::String& text) = 0;

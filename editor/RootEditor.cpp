@@ -51,10 +51,10 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce:
 
     commandManager.registerAllCommandsForTarget (&toolbar);
     commandManager.setFirstCommandTarget (&toolbar);
-    addKeyListener (commandManager.getKeyMappings());
+    hearKeysAt (this);
 
-    // The shortcuts act on keys that reach the editor: it takes the keyboard focus whenever it
-    // is shown, and back from its window whenever the window itself gets it.
+    // The editor takes the keyboard focus whenever it is shown, and back from its window
+    // whenever the window itself gets it.
     setWantsKeyboardFocus (true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -64,8 +64,7 @@ RootEditor::RootEditor (juce::ValueTree r, juce::UndoManager& undoManager, juce:
 RootEditor::~RootEditor()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
-    getTopLevelComponent()->removeKeyListener (commandManager.getKeyMappings());
-    removeKeyListener (commandManager.getKeyMappings());
+    hearKeysAt (nullptr);
     root.removeListener (this);
 }
 
@@ -134,8 +133,23 @@ void RootEditor::resized()
         page->setBounds (left, T - tabOverlap, w - left, R + tabOverlap);
 }
 
+void RootEditor::hearKeysAt (juce::Component* c)
+{
+    if (keysHeardBy == c)
+        return;
+    if (keysHeardBy != nullptr)
+        keysHeardBy->removeKeyListener (commandManager.getKeyMappings());
+    keysHeardBy = c;
+    if (c != nullptr)
+        c->addKeyListener (commandManager.getKeyMappings());
+}
+
 void RootEditor::parentHierarchyChanged()
 {
+    // The shortcuts are heard by the top-level component: a key reaches it whatever has the
+    // focus, also when nothing has (a text box that closes, a typed value taken or dropped,
+    // gives the focus to nobody).
+    hearKeysAt (getTopLevelComponent());
     if (isShowing())
         grabKeyboardFocus();
 }

@@ -62,6 +62,8 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void globalFocusChanged (juce::Component* focused) override;
     void updatePageVisibility();
+    // Moves the command manager's key listener to the component (none: removes it).
+    void hearKeysAt (juce::Component* c);
     std::array<juce::Component*, 4> pages() noexcept;
 
     juce::ValueTree root;
@@ -84,6 +86,8 @@ private:
     LoopMacroBar loopMacroBar;
     SliderBar sliderBar;
     juce::ApplicationCommandManager commandManager;
+    // Where the command manager's key listener sits: the editor's top-level component.
+    juce::Component::SafePointer<juce::Component> keysHeardBy;
     juce::Label versionLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RootEditor)

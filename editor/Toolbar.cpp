@@ -332,25 +332,69 @@ void Toolbar::mainMenuItemChosen (int id)
     }
 }
 
+void Toolbar::whenChangesAreSaved (std::function<void()> proceed)
+{
+    if (! host.hasUnsavedChanges())
+    {
+        proceed();
+        return;
+    }
+    if (askingToSave)
+        return;
+
+    askingToSave = true;
+    const auto file = getProjectFile();
+    const auto question = "Save the changes to " + (file == juce::File() ? juce::String ("this project") : "\"" + file.getFileName() + "\"")
+                          + " before it is closed?";
+    dialogs().askToSave (question, [safe = juce::Component::SafePointer<Toolbar> (this), proceed] (SaveAnswer answer)
+                         {
+                             if (safe == nullptr)
+                                 return;
+                             if (answer != SaveAnswer::save)
+                             {
+                                 safe->askingToSave = false;
+                                 if (answer == SaveAnswer::dontSave)
+                                     proceed();
+                                 return;
+                             }
+                             safe->save ([safe, proceed] (bool saved)
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->askingToSave = false;
+                                             if (saved)
+                                                 proceed();
+                                         });
+                         });
+}
+
 void Toolbar::newProject()
 {
-    host.switchProjectLater (ModelDefaults::createRoot());
+    whenChangesAreSaved ([&h = host] { h.switchProjectLater (ModelDefaults::createRoot(), {}); });
 }
 
 void Toolbar::openProject()
 {
-    dialogs().choose ("Open Project", ProjectFiles::projectPattern, false,
-                         [safe = juce::Component::SafePointer<Toolbar> (this)] (const juce::File& file)
+    whenChangesAreSaved ([safe = juce::Component::SafePointer<Toolbar> (this)]
                          {
                              if (safe != nullptr)
-                                 safe->loadProjectFromChosenFile (file);
+                                 safe->chooseProjectToOpen();
                          });
+}
+
+void Toolbar::chooseProjectToOpen()
+{
+    dialogs().choose ("Open Project", ProjectFiles::projectPattern, false,
+                      [safe = juce::Component::SafePointer<Toolbar> (this)] (const juce::File& file)
+                      {
+                          if (safe != nullptr)
+                              safe->loadProjectFromChosenFile (file);
+                      });
 }
 
 void Toolbar::loadProjectFromChosenFile (const juce::File& file)
 {
-    // The project file stays the one this project was saved to: a file that is not opened
-    // must not become the target of the next Save.
+    // The project file stays the one this project was opened from or saved to: a file that is
+    // not opened must not become the target of the next Save.
     if (! file.existsAsFile())
         return;
 
@@ -360,7 +404,7 @@ void Toolbar::loadProjectFromChosenFile (const juce::File& file)
         host.showMessage (ProjectFiles::openFailedText (file, opened.error));
         return;
     }
-    host.switchProjectLater (opened.tree);
+    host.switchProjectLater (opened.tree, file);
 }
 
 FileDialogs& Toolbar::dialogs()
@@ -370,30 +414,45 @@ FileDialogs& Toolbar::dialogs()
     return *fileDialogs;
 }
 
-void Toolbar::save()
+void Toolbar::save (Saved then)
 {
-    if (projectFile.existsAsFile())
-        saveProject();
+    if (getProjectFile().existsAsFile())
+        saveProject (std::move (then));
     else
-        saveProjectAs();
+        saveProjectAs (std::move (then));
 }
 
-void Toolbar::saveProjectAs()
+void Toolbar::saveProjectAs (Saved then)
 {
     dialogs().choose ("Save Project As", ProjectFiles::projectPattern, true,
-                         [safe = juce::Component::SafePointer<Toolbar> (this)] (const juce::File& file)
-                         {
-                             if (safe == nullptr)
-                                 return;
-                             safe->projectFile = ProjectFiles::withExtension (file, ProjectFiles::projectExtension);
-                             if (safe->projectFile != juce::File())
-                                 safe->saveProject();
-                         });
+                      [safe = juce::Component::SafePointer<Toolbar> (this), then = std::move (then)] (const juce::File& file)
+                      {
+                          if (safe == nullptr)
+                              return;
+                          // Cancelled: the project keeps the file it has.
+                          const auto target = ProjectFiles::withExtension (file, ProjectFiles::projectExtension);
+                          if (target == juce::File())
+                          {
+                              if (then)
+                                  then (false);
+                              return;
+                          }
+                          safe->writeProject (target, then);
+                      });
 }
 
-void Toolbar::saveProject()
+void Toolbar::saveProject (Saved then)
 {
-    const auto result = ProjectFiles::saveProject (root, projectFile);
+    writeProject (getProjectFile(), then);
+}
+
+void Toolbar::writeProject (const juce::File& target, const Saved& then)
+{
+    const auto result = ProjectFiles::saveProject (root, target);
     if (result.failed())
-        host.showMessage (ProjectFiles::saveFailedText (projectFile, result.getErrorMessage()));
+        host.showMessage (ProjectFiles::saveFailedText (target, result.getErrorMessage()));
+    else
+        host.projectSaved (target);
+    if (then)
+        then (result.wasOk());
 }

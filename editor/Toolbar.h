@@ -10,6 +10,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class SoundList;
 
 // The strip across the top of the editor: from the left the main menu, tempo, time signature and
@@ -58,15 +60,22 @@ public:
     void showMainMenu();
     void mainMenuItemChosen (int id);
 
-    // The project file operations.
+    // The project file operations. New and Open ask first whether to save the changes, if any.
+    // A save's outcome goes to then: true once the project is written.
+    using Saved = std::function<void (bool saved)>;
     void newProject();
     void openProject();
-    void saveProject();
-    void saveProjectAs();
+    void saveProject (Saved then = {});
+    void saveProjectAs (Saved then = {});
     // Save: to the project file while it exists, else as a new file.
-    void save();
+    void save (Saved then = {});
 
-    const juce::File& getProjectFile() const noexcept { return projectFile; }
+    // Runs proceed once the project's changes are saved or the user chose to let them go; asks
+    // first ("Save", "Don't Save", "Cancel") when there are any. Never runs it when the answer
+    // is Cancel or the save fails or is cancelled, nor for a request made while one is asked.
+    void whenChangesAreSaved (std::function<void()> proceed);
+
+    juce::File getProjectFile() const { return host.getProjectFile(); }
 
     TempoSlider& getTempoSlider() noexcept { return tempoSlider; }
     TimeSigEditor& getTimeSigEditor() noexcept { return timeSigEditor; }
@@ -90,7 +99,9 @@ private:
     // Whether the controls (and with them the commands) take input: the controller on no page
     // of its own and nothing being recorded.
     bool takesInput() const;
+    void chooseProjectToOpen();
     void loadProjectFromChosenFile (const juce::File& file);
+    void writeProject (const juce::File& target, const Saved& then);
     FileDialogs& dialogs();
     juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
     std::vector<juce::Component*> controls();
@@ -107,8 +118,9 @@ private:
     juce::AudioDeviceManager& deviceManager;
     SoundList& soundList;
     ProjectHost& host;
-    juce::File projectFile;
     std::unique_ptr<FileDialogs> fileDialogs;
+    // From the question until its answer is carried out, so that a second request asks nothing.
+    bool askingToSave = false;
     PopupMenuLookAndFeel popupMenuLookAndFeel;
 
     DrawableButton menuButton;

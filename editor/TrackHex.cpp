@@ -115,12 +115,31 @@ void TrackHex::togglePluginWindow()
         pluginWindow->show();
 }
 
+juce::File TrackHex::presetStartFolder() const
+{
+    // A folder of the name, unless the name makes none (or one that leads elsewhere).
+    const auto folderNamed = [] (const juce::String& name, const juce::String& otherwise)
+    {
+        const auto legal = juce::File::createLegalFileName (name).trim();
+        return legal.isEmpty() || legal.containsOnly (".") ? otherwise : legal;
+    };
+    const auto bank = track[ModelIds::presetBank].toString(), category = track[ModelIds::presetCategory].toString();
+    const auto user = folderNamed (userBank, userBank);
+    if (bank.isNotEmpty() && category.isNotEmpty())
+        return presetFolder().getChildFile (folderNamed (bank, user)).getChildFile (folderNamed (category, user));
+    return presetFolder().getChildFile (user).getChildFile (folderNamed (pluginName.get(), user));
+}
+
 void TrackHex::choosePresetFile()
 {
-    const auto folder = presetFolder();
+    // The library reads presets only from the category folders of its bank folders: the chooser
+    // starts in one, so that a preset saved where it starts is in the library after a refresh.
+    const auto folder = presetStartFolder();
     folder.createDirectory();
     fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", folder, "*" + ProjectFiles::presetExtension, true);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode,
+    // Without canSelectFiles the framework's own browser, where no native dialog stands in,
+    // lists no files at all.
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::Component::SafePointer<TrackHex> (this)] (const juce::FileChooser& chooser)
                               {
                                   const auto file = chooser.getResult();

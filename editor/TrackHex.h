@@ -42,6 +42,12 @@ public:
     // "Brenwick/Trelin/Presets" below the user's documents.
     static juce::File presetFolder();
 
+    // Where "Save Plugin Preset" starts: a category folder of a bank folder below presetFolder(),
+    // the track's preset's own when its sound came from a preset, else the plugin's in the bank
+    // userBank.
+    juce::File presetStartFolder() const;
+    static inline const juce::String userBank { "User" };
+
     PluginWindow* getPluginWindow() const noexcept { return pluginWindow.get(); }
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
     const MultiLineLabel& getCaption() const noexcept { return caption; }

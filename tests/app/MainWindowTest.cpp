@@ -8,6 +8,8 @@
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "editor/ProjectFiles.h"
+#include "support/AnsweredDialogs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +217,60 @@ TEST (MainWindow, RefusalShowsTheDialogWithItsText)
     EXPECT_EQ (label->getText(), "Some plugins could not be located\nNowhere.VST3");
     EXPECT_TRUE (dialog->isUsingNativeTitleBar());
     delete dialog;
+}
+
+TEST (MainWindow, ClosingAsksBeforeChangesAreLetGo)
+{
+    TRELIN_REQUIRE_DISPLAY();
+
+    orbinApplication::MainWindow window ("Trelin");
+    auto& main = dynamic_cast<MainComponent&> (*window.getContentComponent());
+    auto dialogs = std::make_shared<DialogRequests>();
+    main.makeFileDialogs = [dialogs] { return std::make_unique<AnsweredDialogs> (dialogs); };
+    int quits = 0;
+    window.quit = [&] { ++quits; };
+    // The window manager's close request, as the window gets it.
+    const auto close = [&] { window.getPeer()->handleUserClosingWindow(); TestSupport::pump (20); };
+    const auto change = [&] (int bpm)
+    {
+        main.getUndoManager().beginNewTransaction();
+        main.getRoot().getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::bpm, bpm, &main.getUndoManager());
+    };
+
+    // Nothing changed: the application quits at once.
+    close();
+    EXPECT_EQ (quits, 1);
+    EXPECT_TRUE (dialogs->questions.empty());
+
+    change (130);
+    close();
+    ASSERT_EQ (dialogs->questions.size(), 1u);
+    EXPECT_EQ (quits, 1);
+    // A second request while the question is open asks nothing more.
+    close();
+    EXPECT_EQ (dialogs->questions.size(), 1u);
+    dialogs->answerQuestion (SaveAnswer::cancel);
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ ((int) main.getRoot().getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 130);
+
+    // Save, cancelled in its chooser: still open.
+    close();
+    dialogs->answerQuestion (SaveAnswer::save);
+    dialogs->answer (juce::File());
+    EXPECT_EQ (quits, 1);
+
+    close();
+    dialogs->answerQuestion (SaveAnswer::dontSave);
+    EXPECT_EQ (quits, 2);
+
+    // Saved first, then quit.
+    const auto file = TestSupport::temporaryHome().getChildFile ("Closing.tlnproject");
+    close();
+    dialogs->answerQuestion (SaveAnswer::save);
+    dialogs->answer (file);
+    EXPECT_EQ (quits, 3);
+    EXPECT_EQ ((int) ProjectFiles::readProject (file).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 130);
+    close();
+    EXPECT_EQ (quits, 4);
+    EXPECT_TRUE (dialogs->questions.empty());
 }

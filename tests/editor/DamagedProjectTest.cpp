@@ -24,6 +24,12 @@ class DamagedFileChooser : public FileDialogs
 public:
     explicit DamagedFileChooser (const juce::File& f) : file (f) {}
     void choose (const juce::String&, const juce::String&, bool, Chosen chosen) override { chosen (file); }
+    // Opening a project changes nothing that could be saved, so nothing is asked.
+    void askToSave (const juce::String& question, Answered answered) override
+    {
+        ADD_FAILURE() << "asked: " << question;
+        answered (SaveAnswer::dontSave);
+    }
 
 private:
     const juce::File& file;

@@ -159,12 +159,6 @@ TEST_P (PluginWindowTest, PresetsReplaceWholeFilesAndAreFoundByTheNextScan)
     const auto folder = TrackHex::presetFolder();
     folder.deleteRecursively();
 
-    // The menu item makes the folder the chooser starts in.
-    cell->menuItemChosen (TrackHex::savePluginPresetItem);
-    EXPECT_TRUE (folder.isDirectory());
-    ASSERT_NE (cell->getFileChooser(), nullptr);
-    EXPECT_EQ (cell->getFileChooser()->getResult(), juce::File());
-
     // A name typed without the file type gets it, so the scan finds it.
     const auto categoryFolder = folder.getChildFile ("Mine").getChildFile ("Keys");
     ASSERT_TRUE (categoryFolder.createDirectory());
@@ -238,6 +232,98 @@ TEST_P (PluginWindowTest, ShowPluginEditorIsTickedWhileTheWindowShows)
     track.setProperty (ModelIds::pluginName, GetParam().otherPluginName, nullptr);
     settle();
     EXPECT_EQ (ticked(), "");
+}
+
+namespace
+{
+template <typename Wanted>
+Wanted* findInside (juce::Component& c)
+{
+    if (auto* wanted = dynamic_cast<Wanted*> (&c))
+        return wanted;
+    for (auto* child : c.getChildren())
+        if (auto* found = findInside<Wanted> (*child))
+            return found;
+    return nullptr;
+}
+
+juce::Component* shownWindowTitled (const juce::String& title)
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c->getName() == title && c->isShowing())
+            return c;
+    return nullptr;
+}
+} // namespace
+
+// The preset chooser as this machine shows it (the framework's own browser: no native dialog
+// here), answered with the keys: the preset saved with its defaults is in the library after the
+// next scan.
+TEST_P (PluginWindowTest, PresetSavedWhereTheChooserStartsIsInTheLibraryAfterARefresh)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+    const auto& c = GetParam();
+    const auto roots = main->getSoundList().getPresetRoots();
+    roots.user.deleteRecursively();
+
+    // A track made from a preset starts in its preset's folder, one made from a plugin in the
+    // user's bank, in the plugin's category; an older preset there is listed.
+    const struct
+    {
+        const char* bank;
+        const char* category;
+        juce::String startBank, startCategory;
+    } starts[] = { { "", "", "User", juce::File::createLegalFileName (c.pluginName) }, { "Road Bank", "Pads", "Road Bank", "Pads" } };
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE (start.startBank);
+        track.setProperty (ModelIds::presetBank, start.bank, nullptr);
+        track.setProperty (ModelIds::presetCategory, start.category, nullptr);
+        const auto startFolder = roots.user.getChildFile (start.startBank).getChildFile (start.startCategory);
+        const auto older = startFolder.getChildFile ("Older.tlnpreset");
+
+        if (start.startBank == "Road Bank")
+        {
+            ASSERT_TRUE (startFolder.createDirectory());
+            ASSERT_TRUE (cell->writePluginPreset (older).wasOk());
+        }
+        cell->menuItemChosen (TrackHex::savePluginPresetItem);
+        EXPECT_TRUE (startFolder.isDirectory());
+        ASSERT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") != nullptr; }, 5000));
+        juce::Component::SafePointer<juce::Component> dialog (shownWindowTitled ("Save Preset"));
+        auto* browser = findInside<juce::FileBrowserComponent> (*dialog);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), startFolder);
+        auto& listed = browser->getDisplayComponent()->directoryContentsList;
+        TestSupport::pumpUntil ([&] { return ! listed.isStillLoading(); }, 3000);
+        EXPECT_EQ (listed.getNumFiles(), older.existsAsFile() ? 1 : 0) << "the browser lists the presets there";
+
+        // The name typed into the name box, then Return, as the user answers it.
+        auto* peer = dialog->getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->grabFocus();
+        TestSupport::pumpUntil ([&] { return peer->isFocused(); }, 3000);
+        auto* nameBox = findInside<juce::TextEditor> (*browser);
+        ASSERT_NE (nameBox, nullptr);
+        EditorTest::PeerMouse (*dialog).click (dialog->getLocalPoint (nameBox, nameBox->getLocalBounds().getCentre()).toFloat());
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 3000));
+        nameBox->setText ({}, false);
+        for (auto ch : juce::String ("Mine"))
+            peer->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        const auto saved = startFolder.getChildFile ("Mine.tlnpreset");
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return saved.existsAsFile(); }, 5000));
+        TestSupport::pumpUntil ([&] { return dialog == nullptr; }, 3000);
+
+        main->getSoundList().scanPresets();
+        const auto bank = main->getRoot().getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST)
+                              .getChildWithProperty (ModelIds::name, start.startBank);
+        const auto category = bank.getChildWithName (ModelIds::CATEGORY_LIST).getChildWithProperty (ModelIds::name, start.startCategory);
+        const auto preset = category.getChildWithName (ModelIds::PRESET_LIST).getChildWithProperty (ModelIds::name, "Mine");
+        ASSERT_TRUE (preset.isValid()) << "not in the library";
+        EXPECT_EQ (preset[ModelIds::pluginName].toString(), c.pluginName);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, PluginWindowTest, testing::ValuesIn (cases),

@@ -7,6 +7,7 @@
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "model/SoundList.h"
+#include "support/AnsweredDialogs.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -17,40 +18,6 @@
 
 namespace
 {
-// The file dialogs, answered by the test.
-struct DialogRequests
-{
-    struct Request
-    {
-        juce::String title, pattern;
-        bool forSaving;
-        FileDialogs::Chosen chosen;
-    };
-    std::vector<Request> requests;
-
-    // Answers the only open request.
-    void answer (const juce::File& file)
-    {
-        ASSERT_EQ (requests.size(), 1u);
-        auto request = std::move (requests.back());
-        requests.clear();
-        request.chosen (file);
-    }
-};
-
-class AnsweredDialogs : public FileDialogs
-{
-public:
-    explicit AnsweredDialogs (std::shared_ptr<DialogRequests> r) : requests (std::move (r)) {}
-    void choose (const juce::String& title, const juce::String& pattern, bool forSaving, Chosen chosen) override
-    {
-        requests->requests.push_back ({ title, pattern, forSaving, std::move (chosen) });
-    }
-
-private:
-    std::shared_ptr<DialogRequests> requests;
-};
-
 const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
 const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
 
@@ -285,6 +252,7 @@ TEST (Toolbar, ShortcutsRunTheCommandsWithTheButtonsEnablement)
     ASSERT_EQ (app.dialogs->requests.size(), 1u);
     app.dialogs->answer ({});
     app.key ('o', ctrl);
+    app.dialogs->answerQuestion (SaveAnswer::dontSave); // the tempo changed
     ASSERT_EQ (app.dialogs->requests.size(), 1u);
     EXPECT_EQ (app.dialogs->requests[0].title, "Open Project");
     EXPECT_FALSE (app.dialogs->requests[0].forSaving);
@@ -305,8 +273,9 @@ TEST (Toolbar, ShortcutsRunTheCommandsWithTheButtonsEnablement)
     EXPECT_EQ ((int) playhead[ModelIds::bpm], 140);
     playhead.setProperty (ModelIds::record, false, nullptr);
 
-    // New: the switch runs after the command has returned, never inside it.
+    // New, the changes let go: the switch runs after the command has returned, never inside it.
     app.key ('n', ctrl);
+    app.dialogs->answerQuestion (SaveAnswer::dontSave);
     EXPECT_NE (editorBefore.getComponent(), nullptr);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editorBefore == nullptr; })) << app.messages.joinIntoString ("|");
     EXPECT_EQ ((int) app.playhead()[ModelIds::bpm], 120);
@@ -465,10 +434,12 @@ TEST (Toolbar, FilesThroughTheChoosers)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editorBefore == nullptr; }));
     EXPECT_EQ ((int) app.playhead()[ModelIds::bpm], 134);
     EXPECT_FALSE (app.undo().canUndo());
-    // The opened file is not remembered: the first Save asks, as after New.
-    app.toolbar().save();
-    EXPECT_EQ (app.dialogs->requests.size(), 1u);
-    app.dialogs->requests.clear();
+    // Save after Open writes the opened file, without a dialog.
+    EXPECT_EQ (app.toolbar().getProjectFile(), song);
+    setBpm (app, 135);
+    app.key ('s', ctrl);
+    EXPECT_TRUE (app.dialogs->requests.empty());
+    EXPECT_EQ ((int) ProjectFiles::readProject (song).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 135);
 
     // A chooser still open when its toolbar goes answers into nothing.
     app.toolbar().saveProjectAs();
@@ -551,4 +522,189 @@ TEST (Toolbar, RecordMenuTicksAtMostTheItemOfTheQuantization)
         const auto expected = offered.count (grid) != 0 ? offered.at (grid) : juce::String();
         EXPECT_EQ (ticked.joinIntoString (" "), expected) << "quantization " << grid;
     }
+}
+
+TEST (Toolbar, ShortcutsActAgainOnceATypedValueIsTakenOrDropped)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    ToolbarApp app;
+    ASSERT_TRUE (app.focused);
+    auto* peer = app.main.getPeer();
+    auto& mouse = app.window->input();
+    // Keys as the window gets them: to whatever has the keyboard focus, nothing grabbing it first.
+    const auto press = [&] (int code, juce::ModifierKeys modifiers = {}, juce::juce_wchar c = 0)
+    { peer->handleKeyPress (juce::KeyPress (code, modifiers, c)); };
+
+    enum class End { returnKey, escapeKey, clickElsewhere };
+    const struct
+    {
+        const char* name;
+        bool gain;
+        const char* typed;
+        End end;
+    } cases[] = {
+        { "tempo, Return", false, "110", End::returnKey },
+        { "tempo, Escape", false, "111", End::escapeKey },
+        { "tempo, a click on the page", false, "112", End::clickElsewhere },
+        { "master gain, Return", true, "-20", End::returnKey },
+        { "master gain, Escape", true, "-21", End::escapeKey },
+        { "master gain, a click on the page", true, "-22", End::clickElsewhere },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto node = c.gain ? app.root().getChildWithName (ModelIds::TRACK_LIST) : app.playhead();
+        const auto& property = c.gain ? ModelIds::gain : ModelIds::bpm;
+        auto& knob = c.gain ? app.toolbar().getMasterGainSlider().getKnob() : app.toolbar().getTempoSlider().getKnob();
+        const auto before = node[property];
+
+        mouse.pause (1000);
+        mouse.doubleClick (app.window->at (knob, knob.getLocalBounds().getCentre()));
+        auto* text = dynamic_cast<juce::Label*> (knob.getChildComponent (0));
+        ASSERT_NE (text, nullptr);
+        ASSERT_NE (text->getCurrentTextEditor(), nullptr) << "a double-click opens the value for typing";
+        text->getCurrentTextEditor()->setText ({}, false);
+        for (auto ch : juce::String (c.typed))
+            press ((int) ch, {}, ch);
+        if (c.end == End::returnKey)
+            press (juce::KeyPress::returnKey);
+        else if (c.end == End::escapeKey)
+            press (juce::KeyPress::escapeKey);
+        else
+            mouse.click (app.window->at (app.editor(), { 100, 450 }));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return text->getCurrentTextEditor() == nullptr; }));
+        app.settle();
+
+        const bool taken = c.end != End::escapeKey;
+        EXPECT_EQ ((double) node[property], taken ? juce::String (c.typed).getDoubleValue() : (double) before);
+
+        const bool playing = app.playhead()[ModelIds::play];
+        press (juce::KeyPress::spaceKey);
+        EXPECT_NE ((bool) app.playhead()[ModelIds::play], playing) << "Space";
+        press (juce::KeyPress::spaceKey);
+        if (taken)
+        {
+            press ('z', ctrl);
+            EXPECT_EQ (node[property], before) << "Ctrl+Z";
+        }
+    }
+}
+
+TEST (Toolbar, NewAndOpenAskBeforeChangesAreLetGo)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    ToolbarApp app;
+    ASSERT_TRUE (app.focused);
+    auto& dialogs = *app.dialogs;
+    const auto folder = toolbarFilesFolder().getChildFile ("asked");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto song = folder.getChildFile ("Song.tlnproject");
+    juce::Component::SafePointer<RootEditor> editor (&app.editor());
+    const auto switched = [&]
+    {
+        const bool done = TestSupport::pumpUntil ([&] { return editor == nullptr; }, 2000);
+        editor = &app.editor();
+        return done;
+    };
+    const auto bpm = [&] { return (int) app.playhead()[ModelIds::bpm]; };
+
+    // Nothing changed: nothing is asked. Playing, the page shown and the metronome are no changes.
+    app.key (juce::KeyPress::spaceKey);
+    app.root().setProperty (ModelIds::menu, 3, nullptr);
+    app.click (app.toolbar().getMetronomeButton());
+    app.key ('n', ctrl);
+    EXPECT_TRUE (dialogs.questions.empty());
+    ASSERT_TRUE (switched());
+
+    // An edit undone is no change either.
+    setBpm (app, 121);
+    app.key ('z', ctrl);
+    app.key ('n', ctrl);
+    EXPECT_TRUE (dialogs.questions.empty());
+    ASSERT_TRUE (switched());
+
+    // Changed: New asks; Cancel leaves everything as it was.
+    setBpm (app, 122);
+    app.key ('n', ctrl);
+    ASSERT_EQ (dialogs.questions.size(), 1u);
+    dialogs.answerQuestion (SaveAnswer::cancel);
+    app.settle();
+    EXPECT_NE (editor.getComponent(), nullptr);
+    EXPECT_EQ (bpm(), 122);
+    EXPECT_TRUE (app.undo().canUndo());
+    EXPECT_TRUE (dialogs.requests.empty());
+
+    // Don't Save: the new project.
+    app.key ('n', ctrl);
+    dialogs.answerQuestion (SaveAnswer::dontSave);
+    ASSERT_TRUE (switched());
+    EXPECT_EQ (bpm(), 120);
+
+    // Save without a file asks for one; cancelled, or failing, the project stays.
+    setBpm (app, 123);
+    app.key ('n', ctrl);
+    dialogs.answerQuestion (SaveAnswer::save);
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].title, "Save Project As");
+    dialogs.answer (juce::File());
+    app.settle();
+    EXPECT_NE (editor.getComponent(), nullptr);
+    EXPECT_EQ (bpm(), 123);
+
+    const auto folderNamedLikeAFile = folder.getChildFile ("Taken.tlnproject");
+    ASSERT_TRUE (folderNamedLikeAFile.getChildFile ("inside").create().wasOk());
+    app.key ('n', ctrl);
+    dialogs.answerQuestion (SaveAnswer::save);
+    dialogs.answer (folderNamedLikeAFile);
+    app.settle();
+    EXPECT_NE (editor.getComponent(), nullptr);
+    EXPECT_EQ (bpm(), 123);
+    EXPECT_EQ (app.messages.size(), 1);
+
+    // Saved: then the new project.
+    app.key ('n', ctrl);
+    dialogs.answerQuestion (SaveAnswer::save);
+    dialogs.answer (folder.getChildFile ("Song"));
+    ASSERT_TRUE (switched());
+    EXPECT_EQ ((int) ProjectFiles::readProject (song).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 123);
+    EXPECT_EQ (bpm(), 120);
+
+    // Open asks before its chooser: Cancel shows no chooser.
+    setBpm (app, 124);
+    app.key ('o', ctrl);
+    dialogs.answerQuestion (SaveAnswer::cancel);
+    EXPECT_TRUE (dialogs.requests.empty());
+    // Don't Save: the chooser, and the chosen project.
+    app.key ('o', ctrl);
+    dialogs.answerQuestion (SaveAnswer::dontSave);
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].title, "Open Project");
+    dialogs.answer (song);
+    ASSERT_TRUE (switched());
+    EXPECT_EQ (bpm(), 123);
+
+    // Just opened: nothing to ask. Changed and saved (to the opened file): nothing to ask.
+    app.key ('o', ctrl);
+    EXPECT_TRUE (dialogs.questions.empty());
+    dialogs.answer (juce::File());
+    setBpm (app, 125);
+    app.key ('s', ctrl);
+    EXPECT_TRUE (dialogs.requests.empty());
+    app.key ('n', ctrl);
+    EXPECT_TRUE (dialogs.questions.empty());
+    ASSERT_TRUE (switched());
+
+    // Save from the question writes the opened file; the project it opens has that tempo.
+    app.key ('o', ctrl);
+    dialogs.answer (song);
+    ASSERT_TRUE (switched());
+    setBpm (app, 126);
+    app.key ('o', ctrl);
+    dialogs.answerQuestion (SaveAnswer::save);
+    ASSERT_EQ (dialogs.requests.size(), 1u) << "the Open chooser, once the project is saved";
+    EXPECT_EQ (dialogs.requests[0].title, "Open Project");
+    EXPECT_EQ ((int) ProjectFiles::readProject (song).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm], 126);
+    dialogs.answer (song);
+    ASSERT_TRUE (switched());
+    EXPECT_EQ (bpm(), 126);
 }
