@@ -90,6 +90,31 @@ start_display() {
         return 1
     fi
     rm -f "$wm_log" "$wm_rc"
+    start_settings_manager
+}
+
+# An XSETTINGS manager that names a theme and a scale: without one, every copy of the framework
+# (the application's and each plugin's own) forks a settings command when it first makes its
+# desktop object, and a plugin's copy makes it late, while other threads run; under
+# AddressSanitizer such a child can wait forever for a lock of the allocator.
+start_settings_manager() {
+    local conf log
+    conf="$(mktemp /tmp/trelin-xsettings-XXXXXX)"
+    log="$(mktemp /tmp/trelin-xsettings-XXXXXX.log)"
+    printf 'Net/ThemeName "Adwaita"\nGdk/WindowScalingFactor 1\n' >"$conf"
+    xsettingsd -c "$conf" >"$log" 2>&1 &
+    started_pids+=($!)
+    for _ in $(seq 1 100); do
+        if grep -q "Took ownership" "$log"; then break; fi
+        sleep 0.1
+    done
+    if ! grep -q "Took ownership" "$log"; then
+        echo "The settings manager (xsettingsd) did not start on $DISPLAY:" >&2
+        cat "$log" >&2
+        rm -f "$conf" "$log"
+        return 1
+    fi
+    rm -f "$conf" "$log"
 }
 
 # True while the window manager started by start_display runs and holds the display (only
