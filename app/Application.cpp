@@ -10,6 +10,10 @@ bool orbinApplication::moreThanOneInstanceAllowed() { return true; }
 
 void orbinApplication::initialise (const juce::String&)
 {
+    // The desktop object, made first, may fork a settings command to learn the theme; made
+    // here, before the audio device and the plugins start their threads, the fork finds no
+    // other thread that could hold a lock the child needs before it execs.
+    juce::Desktop::getInstance();
     mainWindow.reset();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }

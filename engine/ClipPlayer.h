@@ -6,6 +6,7 @@
 #include "engine/Quantizer.h"
 #include "model/AudioPropertyWrapper.h"
 #include "model/ElementModels.h"
+#include "model/MusicalTime.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>

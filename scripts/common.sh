@@ -8,6 +8,11 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=true
 
+# The configuration of build/, the same for the run command, the test command's normal build and
+# scripts/tsan.sh: whichever runs first, the others build on it, and what the run command builds
+# is what the tests built and ran.
+main_configuration=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_QUICK_BUILD=ON)
+
 # configure <build dir> <cmake args...>
 configure() {
     local dir="$1"; shift
@@ -85,6 +90,31 @@ start_display() {
         return 1
     fi
     rm -f "$wm_log" "$wm_rc"
+    start_settings_manager
+}
+
+# An XSETTINGS manager that names a theme and a scale: without one, every copy of the framework
+# (the application's and each plugin's own) forks a settings command when it first makes its
+# desktop object, and a plugin's copy makes it late, while other threads run; under
+# AddressSanitizer such a child can wait forever for a lock of the allocator.
+start_settings_manager() {
+    local conf log
+    conf="$(mktemp /tmp/trelin-xsettings-XXXXXX)"
+    log="$(mktemp /tmp/trelin-xsettings-XXXXXX.log)"
+    printf 'Net/ThemeName "Adwaita"\nGdk/WindowScalingFactor 1\n' >"$conf"
+    xsettingsd -c "$conf" >"$log" 2>&1 &
+    started_pids+=($!)
+    for _ in $(seq 1 100); do
+        if grep -q "Took ownership" "$log"; then break; fi
+        sleep 0.1
+    done
+    if ! grep -q "Took ownership" "$log"; then
+        echo "The settings manager (xsettingsd) did not start on $DISPLAY:" >&2
+        cat "$log" >&2
+        rm -f "$conf" "$log"
+        return 1
+    fi
+    rm -f "$conf" "$log"
 }
 
 # True while the window manager started by start_display runs and holds the display (only
@@ -164,4 +194,41 @@ tsan_build() {
 # server are the caller's.
 tsan_suite() {
     "${tsan_run[@]}" ctest --test-dir "$tsan_dir" -j "$jobs" --output-on-failure -R "$tsan_test_pattern"
+}
+
+# Every process the test command starts carries this mark in its environment, so that one
+# left running at the end (a test's forked child whose parent is gone) can be found and named.
+# The display and audio servers are started before the mark is set and stopped by process id.
+mark_processes() {
+    export TRELIN_TEST_RUN="$$-$(date +%s%N)"
+}
+
+# leftover_processes: prints "pid command line" of every marked process still running, other
+# than this shell and the subshell that looks.
+leftover_processes() {
+    local environ pid ppid
+    for environ in $(grep -lzxF "TRELIN_TEST_RUN=$TRELIN_TEST_RUN" /proc/[0-9]*/environ 2>/dev/null); do
+        pid="${environ#/proc/}"; pid="${pid%/environ}"
+        ppid="$(awk '{print $4}' "/proc/$pid/stat" 2>/dev/null)" || continue
+        if [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] || [ "$ppid" = "$BASHPID" ] || [ -z "$ppid" ]; then
+            continue
+        fi
+        echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    done
+}
+
+# check_leftover_processes: fails, naming them, if marked processes outlive the run (a moment
+# is allowed for processes that are just ending); then stops them by process id.
+check_leftover_processes() {
+    [ -n "${TRELIN_TEST_RUN:-}" ] || return 0
+    local left="" pid
+    for _ in $(seq 1 20); do
+        left="$(leftover_processes)"
+        [ -z "$left" ] && return 0
+        sleep 0.1
+    done
+    echo "Processes started by the test command are still running:" >&2
+    sed 's/^/  /' <<<"$left" >&2
+    while read -r pid _; do kill -9 "$pid" 2>/dev/null || true; done <<<"$left"
+    return 1
 }

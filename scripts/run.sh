@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$repo_root/scripts/setup.sh"
-configure "$repo_root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure "$repo_root/build" "${main_configuration[@]}"
 build "$repo_root/build" Trelin
 
 trap stop_started EXIT

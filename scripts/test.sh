@@ -62,19 +62,26 @@ print_times() {
 }
 
 finish() {
+    local rc=$?
     stop_started
+    if ! timed "check: no process left running" check_leftover_processes; then rc=1; fi
     print_times
     rm -rf "$logs"
+    exit $rc
 }
 trap finish EXIT
 
 timed "packages" "$repo_root/scripts/setup.sh"
 
-timed "build: normal" build_configuration "$main_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELIN_QUICK_BUILD=ON
+timed "build: normal" build_configuration "$main_build" "${main_configuration[@]}"
+# The quick builds compile each folder as one translation unit; the file-by-file build of a
+# developer's own configuration needs every file to compile on its own.
+timed "check: every file compiles on its own" build "$main_build" trelin_self_contained
 
 start_display
 start_jack
 export TRELIN_REQUIRE_DEVICES=1
+mark_processes
 
 status=0
 timed "tests: normal" suite normal ctest --test-dir "$main_build" -j "$jobs" --output-on-failure || status=1

@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 main_build="$repo_root/build"
 if [ ! -d "$main_build/tests/fixtures/plugins" ]; then
-    configure "$main_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure "$main_build" "${main_configuration[@]}"
     build "$main_build" trelin_fixture_plugins
 fi
 

@@ -462,7 +462,10 @@ TEST (Toolbar, AFailedSaveIsReported)
     EXPECT_TRUE (folderNamedLikeAFile.getChildFile ("inside").existsAsFile());
 }
 
-TEST (Toolbar, PluginListScansThisMachinesPluginFolder)
+// The folder scanned holds only amsynth, which the tests require: what else a machine has
+// installed (plugins that fail their scan, files that are no plugin, plugins that leak) must not
+// decide the result.
+TEST (Toolbar, PluginListScansAPluginFolder)
 {
     TRELIN_REQUIRE_DISPLAY();
     ToolbarApp app;
@@ -473,9 +476,13 @@ TEST (Toolbar, PluginListScansThisMachinesPluginFolder)
         if (soundList.getFormatManager().getFormat (i)->getName() == "VST")
             vst = soundList.getFormatManager().getFormat (i);
     ASSERT_NE (vst, nullptr);
-    const auto files = vst->searchPathsForPlugins (juce::FileSearchPath ("/usr/lib/vst"), true, false);
-    if (files.isEmpty())
-        GTEST_SKIP() << "no VST plugins in /usr/lib/vst";
+    const juce::File amsynth ("/usr/lib/vst/amsynth_vst.so");
+    ASSERT_TRUE (amsynth.existsAsFile()) << "amsynth is not installed";
+    const auto folder = TestSupport::temporaryHome().getChildFile ("vst");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (amsynth.createSymbolicLink (folder.getChildFile (amsynth.getFileName()), true));
+    const auto files = vst->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
+    ASSERT_EQ (files.size(), 1);
     // amsynth keeps its files below this folder of the (temporary) home.
     TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
 

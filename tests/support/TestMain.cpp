@@ -49,6 +49,11 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        // The desktop object, made first, asks the window system for its theme, which may fork
+        // a settings command. Made here, that fork happens while this is the only thread; made
+        // later inside some test, another thread (audio, plugin, timer) may hold the allocator's
+        // lock at the fork, and the child, which allocates before it execs, then never ends.
+        juce::Desktop::getInstance();
         result = RUN_ALL_TESTS();
     }
 
