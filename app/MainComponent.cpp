@@ -3,6 +3,7 @@
 
 #include "WindowFit.h"
 
+#include "editor/RepaintAfterClose.h"
 #include "editor/RootEditor.h"
 #include "engine/RootProcessor.h"
 #include "model/Constants.h"
@@ -114,7 +115,7 @@ void MainComponent::launchRefusalDialog (const juce::String& text)
     options.useBottomRightCornerResizer = false;
     options.componentToCentreAround = nullptr;
     options.content.setOwned (label.release());
-    options.launchAsync();
+    RepaintAfterClose::whenClosed (options.launchAsync(), *this);
 }
 
 void MainComponent::showMessage (const juce::String& text)

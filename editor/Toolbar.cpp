@@ -2,6 +2,7 @@
 #include "Toolbar.h"
 
 #include "ProjectFiles.h"
+#include "RepaintAfterClose.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -350,6 +351,7 @@ void Toolbar::whenChangesAreSaved (std::function<void()> proceed)
                          {
                              if (safe == nullptr)
                                  return;
+                             RepaintAfterClose::window (*safe);
                              if (answer != SaveAnswer::save)
                              {
                                  safe->askingToSave = false;
