@@ -63,8 +63,10 @@ print_times() {
 
 finish() {
     local rc=$?
-    stop_started
+    # Looked for while the display and JACK still run: a child left behind by a test may be a
+    # client of either, and would end with them unnamed.
     if ! timed "check: no process left running" check_leftover_processes; then rc=1; fi
+    stop_started
     print_times
     rm -rf "$logs"
     exit $rc
