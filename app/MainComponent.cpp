@@ -3,6 +3,7 @@
 
 #include "WindowFit.h"
 
+#include "editor/ProjectFiles.h"
 #include "editor/RepaintAfterClose.h"
 #include "editor/RootEditor.h"
 #include "engine/RootProcessor.h"
@@ -158,7 +159,9 @@ std::unique_ptr<FileDialogs> MainComponent::createFileDialogs()
 
 void MainComponent::loadProject (juce::ValueTree newRoot, const juce::File& file)
 {
-    const auto refuse = [this] (const juce::String& text) { showMessage (text); };
+    // A project from a file is refused naming the file, as every other refusal of Open does.
+    const auto refuse = [this, &file] (const juce::String& text)
+    { showMessage (file == juce::File() ? text : ProjectFiles::openFailedText (file, text)); };
 
     if (! ProjectCheck::isCompleteRoot (newRoot))
     {

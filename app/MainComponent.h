@@ -32,7 +32,7 @@ public:
 
     // Switches to another project tree, or refuses it with a dialog and keeps the current
     // one. The root editor (and with it the caller's toolbar) is destroyed on success. file:
-    // where the project was opened from, empty for a new one.
+    // where the project was opened from, empty for a new one; a refusal names it.
     void loadProject (juce::ValueTree newRoot, const juce::File& file = {});
 
     // Runs proceed once the project's changes are saved or the user chose to let them go;

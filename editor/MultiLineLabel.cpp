@@ -6,6 +6,7 @@ namespace
 constexpr int maxWordLength = 100;
 // A word wider than the hexagon is narrowed this far before it is cut short.
 constexpr float narrowestWord = 0.6f;
+constexpr juce::juce_wchar ellipsisCharacter = 0x2026;
 
 // The width of the hexagon inscribed in a cell of this width (radius half of it) between its
 // side corners, where the caption's lines lie.
@@ -55,6 +56,16 @@ std::pair<juce::String, juce::String> MultiLineLabel::wrap (const juce::String& 
             line << " " << firstWord (rest).substring (0, maxWordLength);
             rest = afterFirstWord (rest);
         }
+    }
+    // Words that found no room are not dropped unseen: the last line ends in an ellipsis,
+    // giving back words until it fits (its first word stays, narrowed by the label if need be).
+    if (rest.isNotEmpty())
+    {
+        const auto ellipsis = juce::String::charToString (ellipsisCharacter);
+        auto& last = lines[1];
+        while (widthOf (font, last + ellipsis) > width && last.containsChar (' '))
+            last = last.upToLastOccurrenceOf (" ", false, false);
+        last << ellipsis;
     }
     return { lines[0], lines[1] };
 }

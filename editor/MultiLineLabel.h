@@ -15,7 +15,8 @@ public:
     const juce::Label& getFirstLine() const noexcept { return firstLine; }
     const juce::Label& getSecondLine() const noexcept { return secondLine; }
 
-    // The two lines of a text wrapped at the given width; what does not fit is dropped.
+    // The two lines of a text wrapped at the given width; when words do not fit, the second
+    // line ends in an ellipsis where they are left out.
     static std::pair<juce::String, juce::String> wrap (const juce::String& text, int width);
 
     static juce::String firstWord (const juce::String& s);

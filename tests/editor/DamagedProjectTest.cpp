@@ -253,3 +253,26 @@ TEST (DamagedProject, AnIncompleteProjectIsRefusedWithTheFilesName)
         EXPECT_EQ (app.main.getRoot(), before);
     }
 }
+
+TEST (DamagedProject, AProjectWithUnknownPluginsIsRefusedWithTheFilesName)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    DamagedProjectApp app;
+    const auto file = TestSupport::temporaryHome().getChildFile ("Elsewhere.tlnproject");
+    auto project = projectOnFile();
+    auto tracks = project.getChildWithName (ModelIds::TRACK_LIST);
+    // A plugin no scan found, and the known one in another format.
+    for (const auto& [name, format] : { std::pair { "Missing", "VST3" }, std::pair { "Synth", "VST" } })
+    {
+        auto track = ModelDefaults::createTrack (name, format);
+        track.removeProperty (ModelIds::pluginNode, nullptr);
+        tracks.appendChild (track, nullptr);
+    }
+    ASSERT_TRUE (ProjectFiles::writeTree (project, file).wasOk());
+
+    const auto before = app.main.getRoot();
+    EXPECT_FALSE (app.open (file));
+    ASSERT_EQ (app.messages.size(), 1);
+    EXPECT_EQ (app.messages[0], "\"Elsewhere.tlnproject\" could not be opened.\nSome plugins could not be located\nMissing.VST3\nSynth.VST");
+    EXPECT_EQ (app.main.getRoot(), before);
+}

@@ -152,6 +152,7 @@ TEST (MultiLineLabel, WrapsWordsOntoTwoLines)
     const auto w = [&] (const juce::String& s) { return (int) std::ceil (font.getStringWidthFloat (s)); };
     const int width = w ("Grand Piano") + 1;
     const auto longWord = juce::String::repeatedString ("x", 120);
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
 
     struct Case { juce::String text; int width; juce::String first, second; };
     const Case cases[] = {
@@ -159,8 +160,12 @@ TEST (MultiLineLabel, WrapsWordsOntoTwoLines)
         { "Piano", width, "Piano", "" },
         { "Grand Piano", width, "Grand Piano", "" },
         { "Grand Piano Bright", width, "Grand Piano", "Bright" },
-        { "Grand Piano Bright Soft Warm", width, "Grand Piano", "Bright Soft" },
+        // Words left out are marked at the end of the second line, which gives words back to
+        // make room for the mark, all but its first.
+        { "Grand Piano Bright Soft Warm", width, "Grand Piano", "Bright" + ellipsis },
+        { "Grand Piano Bright Soft Warm", juce::jmax (width, w ("Bright Soft" + ellipsis) + 1), "Grand Piano", "Bright Soft" + ellipsis },
         { "Supercalifragilistic Pad", 10, "Supercalifragilistic", "Pad" },
+        { "Supercalifragilistic Pad Extra", 10, "Supercalifragilistic", "Pad" + ellipsis },
         { longWord, width, longWord.substring (0, 100), "" },
         { "a  b", 1000, "a  b", "" },
     };

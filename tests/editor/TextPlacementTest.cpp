@@ -4,7 +4,10 @@
 // paints them. Renders go to <build>/editor-screenshots/text-*.png.
 #include "EditorTestSupport.h"
 #include "editor/LoopTab.h"
+#include "editor/MultiLineLabel.h"
+#include "editor/SceneHexes.h"
 #include "editor/SceneTab.h"
+#include "editor/SoundCells.h"
 #include "editor/TrackHex.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
@@ -42,6 +45,88 @@ juce::Rectangle<float> textBoxOf (juce::Label& label, juce::Component& within)
     const auto box = label.getJustificationType().appliedToRectangle (
         juce::Rectangle<float> (juce::jmin (font.getStringWidthFloat (label.getText()), area.getWidth()), font.getHeight()), area);
     return within.getLocalArea (&label, box);
+}
+
+// The characters a label draws, as the look-and-feel lays them out (the framework's
+// drawFittedText, which narrows a line and cuts it with dots when it is still too wide), and
+// whether every mark of a cut it draws has ink.
+struct DrawnLine
+{
+    juce::String text;
+    bool cutMarksShow = true;
+};
+
+bool isCutMark (juce::juce_wchar c) { return c == 0x2026 || c == '.'; }
+
+DrawnLine drawnLine (juce::Label& label)
+{
+    DrawnLine drawn;
+    const auto area = label.getLookAndFeel().getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    if (! label.isVisible() || area.isEmpty())
+        return drawn;
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(),
+                          label.getJustificationType(), juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    for (const auto& glyph : glyphs)
+    {
+        drawn.text << juce::String::charToString (glyph.getCharacter());
+        if (isCutMark (glyph.getCharacter()))
+        {
+            juce::Path ink;
+            glyph.createPath (ink);
+            drawn.cutMarksShow = drawn.cutMarksShow && ! ink.isEmpty();
+        }
+    }
+    return drawn;
+}
+
+juce::String withoutTrailingCutMark (const juce::String& s)
+{
+    auto t = s;
+    while (t.isNotEmpty() && isCutMark (t.getLastCharacter()))
+        t = t.dropLastCharacters (1);
+    return t;
+}
+
+// Whether what is drawn is the caption with every cut marked: the pieces between the marks
+// appear in the caption in order, it begins with the first, and it ends with the last unless a
+// mark ends what is drawn.
+::testing::AssertionResult marksEveryCut (const juce::String& caption, const juce::String& drawn)
+{
+    // The framework cuts with three dots, the caption with one ellipsis character.
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    juce::StringArray pieces;
+    juce::String piece;
+    bool afterMark = false;
+    for (const auto c : drawn.replace ("...", ellipsis))
+    {
+        if (c == 0x2026)
+        {
+            if (! afterMark)
+                pieces.add (piece);
+            piece = {};
+            afterMark = true;
+            continue;
+        }
+        piece << juce::String::charToString (c);
+        afterMark = false;
+    }
+    const bool endsCut = piece.isEmpty() && ! pieces.isEmpty();
+    pieces.add (piece);
+
+    int from = 0;
+    for (int i = 0; i < pieces.size(); ++i)
+    {
+        const auto at = pieces[i].isEmpty() ? from : caption.indexOf (from, pieces[i]);
+        if (at < 0 || (i == 0 && at != 0))
+            return ::testing::AssertionFailure() << "\"" << drawn << "\" drops text of \"" << caption << "\" unmarked";
+        from = at + pieces[i].length();
+    }
+    if (! endsCut && from != caption.length())
+        return ::testing::AssertionFailure() << "\"" << drawn << "\" drops the end of \"" << caption << "\" unmarked";
+    return ::testing::AssertionSuccess();
 }
 
 bool isText (juce::Colour c, juce::Colour ink, int tolerance = 60)
@@ -175,4 +260,85 @@ TEST (TextPlacement, CellCaptionsStayInsideTheHexagonWithWholeWords)
             EXPECT_GE (bottom - top, 20) << c.name;
     }
     writeRender (sheet, "cells");
+}
+
+// Every cell that captions a name with two wrapped lines, on the loop, scene and sound pages: a
+// caption whose words do not all fit shows that text is missing, with a mark at the cut, never a
+// shorter name in its place.
+TEST (TextPlacement, CellCaptionsMarkWhereWordsAreLeftOut)
+{
+    EditorTest::ScopedAppLookAndFeel lookAndFeel;
+    EditorTest::Project project;
+
+    using Make = std::function<std::unique_ptr<juce::Component> (const juce::String&)>;
+    const auto trackNamed = [&] (const juce::String& name)
+    {
+        auto track = project.addTrack();
+        track.setProperty (ModelIds::pluginName, name, nullptr);
+        return track;
+    };
+    const auto preset = [] (const juce::String& name) { return ModelDefaults::createPreset (name, "Pads", "Factory", "Synth", "VST3", {}); };
+    const std::pair<const char*, Make> cells[] = {
+        { "track", [&] (const juce::String& n) { return std::make_unique<TrackHex> (trackNamed (n), project.undo); } },
+        { "track preset",
+          [&] (const juce::String& n)
+          {
+              auto track = trackNamed ("Synth");
+              track.setProperty (ModelIds::presetName, n, nullptr);
+              return std::make_unique<TrackHex> (track, project.undo);
+          } },
+        { "scene track",
+          [&] (const juce::String& n)
+          {
+              auto snap = ModelDefaults::createTrackSnap();
+              trackNamed (n).getChildWithName (ModelIds::TRACK_SNAP_LIST).appendChild (snap, nullptr);
+              return std::make_unique<SceneTrackHex> (snap, project.undo);
+          } },
+        { "bank", [] (const juce::String& n) { return std::make_unique<BankHex> (ModelDefaults::createBank (n)); } },
+        { "category", [] (const juce::String& n) { return std::make_unique<CategoryHex> (ModelDefaults::createCategory (n)); } },
+        { "preset", [&] (const juce::String& n) { return std::make_unique<PresetHex> (preset (n), project.undo); } },
+        { "armed track's preset", [&] (const juce::String& n) { return std::make_unique<TrackPresetHex> (preset (n), project.undo); } },
+    };
+    const char* const names[] = {
+        "Piano",
+        "Trelin Test Synth",
+        "amsynth_vst",
+        "Sidechain Compressor",
+        "Multiband Compressor x4 Stereo",
+        "Grand Piano Bright Soft Warm",
+        "Supercalifragilisticexpialidocious Pad Extra Wide",
+        "a b c d e f g h i j k l m n o p",
+        "Pad Supercalifragilisticexpialidocious Wide",
+    };
+
+    juce::Image sheet (juce::Image::ARGB, 69 * (int) std::size (names), 80 * (int) std::size (cells), true);
+    int row = 0;
+    for (const auto& [kind, make] : cells)
+    {
+        int column = 0;
+        for (const juce::String name : names)
+        {
+            SCOPED_TRACE (juce::String (kind) + ": " + name);
+            auto cell = make (name);
+            cell->setBounds (HexGeometry::cellBox (0, 0));
+            MultiLineLabel* caption = nullptr;
+            for (auto* child : cell->getChildren())
+                if (auto* c = dynamic_cast<MultiLineLabel*> (child))
+                    caption = c;
+            ASSERT_NE (caption, nullptr);
+
+            auto first = drawnLine (const_cast<juce::Label&> (caption->getFirstLine()));
+            auto second = drawnLine (const_cast<juce::Label&> (caption->getSecondLine()));
+            EXPECT_TRUE (first.cutMarksShow && second.cutMarksShow) << "a cut mark without ink";
+            // The lines read as one: a space between them unless the first ends at a cut.
+            auto drawn = first.text;
+            if (second.text.isNotEmpty())
+                drawn << (withoutTrailingCutMark (first.text) != first.text ? "" : " ") << second.text;
+            EXPECT_TRUE (marksEveryCut (name, drawn));
+
+            juce::Graphics (sheet).drawImageAt (EditorTest::render (*cell), 69 * column++, 80 * row);
+        }
+        ++row;
+    }
+    writeRender (sheet, "cuts");
 }
