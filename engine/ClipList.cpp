@@ -401,8 +401,7 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
     // Both requests in one block: the transport stopped and started again when it runs now,
     // otherwise it started and stopped again.
-    const bool restart = takeRestartRequest();
-    const bool stop = takeStopRequest();
+    const auto [restart, stop] = takeRequests();
     if (stop && isPlaying)
         stopWithTransport (buffer, midi, s);
     if (restart)

@@ -235,8 +235,7 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 
     // Both requests in one block: the transport stopped and started again when it runs now,
     // otherwise it started and stopped again.
-    const bool restart = takeRestartRequest();
-    const bool stop = takeStopRequest();
+    const auto [restart, stop] = takeRequests();
     if (stop && playing)
         stopWithTransport();
     if (restart)

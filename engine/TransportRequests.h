@@ -16,11 +16,36 @@ public:
     bool takeRestartRequest() noexcept { return restart.exchange (false); }
     bool takeStopRequest() noexcept { return stop.exchange (false); }
 
+    struct Taken
+    {
+        bool restart = false;
+        bool stop = false;
+    };
+
+    // Audio thread: both requests, as a block takes them.
+    Taken takeRequests() noexcept
+    {
+        aroundTake (false);
+        const Taken taken { takeRestartRequest(), takeStopRequest() };
+        aroundTake (true);
+        return taken;
+    }
+
     // Either thread: what waits for the next block.
     bool isRestartRequested() const noexcept { return restart.load(); }
     bool isStopRequested() const noexcept { return stop.load(); }
 
+    // Tests only: called on the audio thread just before and just after a block takes the
+    // requests, so that a test can run the message thread's work in exactly those gaps.
+    static inline std::atomic<void (*) (const TransportRequests&, bool taken)> aroundTakeHook { nullptr };
+
 private:
+    void aroundTake (bool taken) const noexcept
+    {
+        if (auto* hook = aroundTakeHook.load (std::memory_order_relaxed))
+            hook (*this, taken);
+    }
+
     // Raised by the message thread, cleared by the audio thread; read by both.
     std::atomic<bool> restart { false };
     std::atomic<bool> stop { false };
