@@ -22,7 +22,10 @@ public:
         bool stop = false;
     };
 
-    // Audio thread: both requests, as a block takes them.
+    // Audio thread: both requests, taken first in a block, before it reads the events queued
+    // on the message thread and whether the transport plays. The playhead sets play before it
+    // raises a request, and a launch is queued before the Stop that follows it, so a block that
+    // takes a request also sees all that came before it.
     Taken takeRequests() noexcept
     {
         aroundTake (false);
