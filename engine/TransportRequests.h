@@ -38,8 +38,9 @@ public:
     bool isRestartRequested() const noexcept { return restart.load(); }
     bool isStopRequested() const noexcept { return stop.load(); }
 
-    // Tests only: called on the audio thread just before and just after a block takes the
-    // requests, so that a test can run the message thread's work in exactly those gaps.
+    // Tests only: set by a test before the blocks it watches, called on the audio thread just
+    // before and just after a block takes the requests, so that the test can run the message
+    // thread's work in exactly those gaps.
     static inline std::atomic<void (*) (const TransportRequests&, bool taken)> aroundTakeHook { nullptr };
 
 private:
