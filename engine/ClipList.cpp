@@ -392,6 +392,11 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
     blockThread.store (juce::Thread::getCurrentThreadId());
     retirement.beginBlock();
 
+    // The requests first: a launch or stop made before a Stop is then in the queue when this
+    // block acts on the Stop, and the transport's state read below is never older than the
+    // start or stop taken here. What comes after the take waits for the next block.
+    const auto [restart, stop] = takeRequests();
+
     const auto s = playhead.getWindowStart();
     const auto e = playhead.getWindowEnd();
     const bool isPlaying = playhead.isPlaying();
@@ -401,8 +406,6 @@ void ClipList::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
 
     // Both requests in one block: the transport stopped and started again when it runs now,
     // otherwise it started and stopped again.
-    const bool restart = takeRestartRequest();
-    const bool stop = takeStopRequest();
     if (stop && isPlaying)
         stopWithTransport (buffer, midi, s);
     if (restart)

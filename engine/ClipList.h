@@ -56,6 +56,9 @@ struct ClipEvent : TimedEvent<ClipEventType, Clip>
 // - events queued on the message thread travel through a wait-free FIFO; the audio thread
 //   applies each one with its cancellations as one step at the next block start. Events
 //   queued from inside the block (recorder, scene player) are applied at once;
+// - the transport's start and stop are taken first in a block, before the queued events and
+//   before the block reads whether the transport plays, so that what was queued before a
+//   Stop is in the queue when the block acts on the Stop;
 // - a finished take plays on the audio thread from the block in which it ends (TakePlayback),
 //   in phase from its loop end; its clip joins the owned clips and the tree on the message
 //   thread and travels to the audio thread through a FIFO of its own, which no queue

@@ -227,6 +227,11 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
     if (! claim.beginBlock())
         return;
 
+    // The requests first: a launch or stop made before a Stop is then in the queue when this
+    // block acts on the Stop, and the transport's state read below is never older than the
+    // start or stop taken here. What comes after the take waits for the next block.
+    const auto [restart, stop] = takeRequests();
+
     const double s = playhead.getWindowStart();
     const double e = playhead.getWindowEnd();
     const bool playing = playhead.isPlaying();
@@ -235,8 +240,6 @@ void SceneList::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 
     // Both requests in one block: the transport stopped and started again when it runs now,
     // otherwise it started and stopped again.
-    const bool restart = takeRestartRequest();
-    const bool stop = takeStopRequest();
     if (stop && playing)
         stopWithTransport();
     if (restart)

@@ -37,8 +37,9 @@ using SceneEvent = TimedEvent<SceneEventType, Scene>;
 // thread owns the queue, the current scene and a vector of plain pointers. Every change the
 // message thread makes (an event with its cancellations, a follow-event removal, an inserted or
 // removed scene) travels as one command through a single-writer FIFO and is applied whole at
-// the next block start. A removed scene goes back through a second FIFO once the audio thread
-// has dropped it, and the message thread deletes it.
+// the next block start, after the transport's start and stop, which are taken first. A removed
+// scene goes back through a second FIFO once the audio thread has dropped it, and the message
+// thread deletes it.
 // While no device runs the engine (and only then: blocks that come late still come), the message
 // thread stands in for the audio thread (BlockClaim) and applies the waiting commands itself, so
 // that none is lost and removed scenes are deleted. The queue has fixed room; an event that finds none is refused, and the scene's

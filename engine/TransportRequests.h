@@ -16,11 +16,40 @@ public:
     bool takeRestartRequest() noexcept { return restart.exchange (false); }
     bool takeStopRequest() noexcept { return stop.exchange (false); }
 
+    struct Taken
+    {
+        bool restart = false;
+        bool stop = false;
+    };
+
+    // Audio thread: both requests, taken first in a block, before it reads the events queued
+    // on the message thread and whether the transport plays. The playhead sets play before it
+    // raises a request, and a launch is queued before the Stop that follows it, so a block that
+    // takes a request also sees all that came before it.
+    Taken takeRequests() noexcept
+    {
+        aroundTake (false);
+        const Taken taken { takeRestartRequest(), takeStopRequest() };
+        aroundTake (true);
+        return taken;
+    }
+
     // Either thread: what waits for the next block.
     bool isRestartRequested() const noexcept { return restart.load(); }
     bool isStopRequested() const noexcept { return stop.load(); }
 
+    // Tests only: set by a test before the blocks it watches, called on the audio thread just
+    // before and just after a block takes the requests, so that the test can run the message
+    // thread's work in exactly those gaps.
+    static inline std::atomic<void (*) (const TransportRequests&, bool taken)> aroundTakeHook { nullptr };
+
 private:
+    void aroundTake (bool taken) const noexcept
+    {
+        if (auto* hook = aroundTakeHook.load (std::memory_order_relaxed))
+            hook (*this, taken);
+    }
+
     // Raised by the message thread, cleared by the audio thread; read by both.
     std::atomic<bool> restart { false };
     std::atomic<bool> stop { false };

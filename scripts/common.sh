@@ -177,7 +177,7 @@ tsan_launcher() {
 # Under ThreadSanitizer: the engine tests that run an audio thread against the message thread
 # (and the MIDI sender's two producers against its sending thread),
 # and the note-balance and timing tests of the clips.
-tsan_test_pattern='^(ThreadHandOver\.|DeviceRun\.|MidiSender\.|NoteBalance\.|ClipList\.LaunchesStopsAndLoopWraps|ClipList\.AudioThread|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
+tsan_test_pattern='^(ThreadHandOver\.|DeviceRun\.|MidiSender\.|NoteBalance\.|ClipList\.LaunchesStopsAndLoopWraps|ClipList\.AudioThread|TransportStop\.|Recorder\.TakesStayWhole|SteadyStateAllocation\.|PluginSwapOnDevice\.)'
 
 # tsan_build <fixture plugin dir>: builds only the engine test binary with ThreadSanitizer in a
 # build directory of its own (the fixture plugins come from another build).
