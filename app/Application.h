@@ -3,6 +3,7 @@
 
 #include "BorderedBoundsConstrainer.h"
 #include "PaintBufferKeeper.h"
+#include "QueuedEventWaker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +42,7 @@ public:
         BorderedBoundsConstrainer constrainer;
         // For this window and the dialogs shown over it.
         PaintBufferKeeper paintBuffers;
+        QueuedEventWaker queuedEvents;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
