@@ -51,9 +51,11 @@ editor_point() {
         printf "%d %d", x + (w - 1135 * s) / 2 + lx * s, y + (h - 830 * s) / 2 + ly * s }'
 }
 
-main="$(wait_for_window Trelin)"
-# Past the framework's splash screen, which covers the window and takes its clicks.
+wait_for_window Trelin >/dev/null
+# Past the framework's splash screen, which covers the window and takes its clicks. The window
+# may be made anew as it starts: its id is taken once it has settled.
 sleep 5
+main="$(wait_for_window Trelin)"
 main_at="$(geometry "$main")"
 echo "main window at $main_at"
 
