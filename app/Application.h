@@ -2,6 +2,8 @@
 #pragma once
 
 #include "BorderedBoundsConstrainer.h"
+#include "PaintBufferKeeper.h"
+#include "QueuedEventWaker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,6 +40,9 @@ public:
 
     private:
         BorderedBoundsConstrainer constrainer;
+        // For this window and the dialogs shown over it.
+        PaintBufferKeeper paintBuffers;
+        QueuedEventWaker queuedEvents;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
