@@ -185,8 +185,8 @@ void MainComponent::whenChangesAreSaved (std::function<void()> proceed)
 
     if (isTakeInProgress())
     {
-        // Only an audio block ends a take; without one running nothing has been captured that
-        // could be kept, and the take ends with the record switch.
+        // Only an audio block ends a take. With no device running none will: the take (which
+        // captures only in blocks too) is let go with the record switch, and the rest is asked.
         root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::record, false, nullptr);
         if (isAudioRunning())
         {
