@@ -2,8 +2,9 @@
 // No work lost without a question, in the real main window with real X input: keys after a typed
 // tempo and master gain, New with its question (Cancel, Don't Save, Save through the real file
 // chooser), Open, a change saved with Ctrl+S into the opened file, and the window closed with the
-// question (Cancel, then Save), the close asked for as the window manager asks. Screenshots go to
-// <build>/editor-screenshots.
+// question (Cancel, then Save), the close asked for as the window manager asks; a control turned
+// in a plugin's own window, and a take recording when the window is closed, asked about too.
+// Screenshots go to <build>/editor-screenshots.
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "editor/ProjectFiles.h"
