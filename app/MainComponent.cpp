@@ -7,6 +7,7 @@
 #include "editor/RepaintAfterClose.h"
 #include "editor/RootEditor.h"
 #include "engine/RootProcessor.h"
+#include "engine/Track.h"
 #include "model/Constants.h"
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
@@ -58,6 +59,7 @@ MainComponent::MainComponent()
 
 MainComponent::~MainComponent()
 {
+    takeEnding.stopTimer();
     deviceManager.removeChangeListener (this);
     // The look-and-feel must not be the default while it is destroyed.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
@@ -140,10 +142,73 @@ void MainComponent::projectSaved (const juce::File& file)
 {
     projectFile = file;
     unsavedChanges.markSaved();
+    if (rootProcessor != nullptr)
+        for (int i = 0; i < rootProcessor->getTrackList().getNumTracks(); ++i)
+            if (auto* track = rootProcessor->getTrackList().getTrack (i))
+                track->markPluginStateSaved();
+}
+
+bool MainComponent::hasUnsavedChanges() const
+{
+    if (unsavedChanges.hasChanges())
+        return true;
+    if (rootProcessor != nullptr)
+        for (int i = 0; i < rootProcessor->getTrackList().getNumTracks(); ++i)
+            if (auto* track = rootProcessor->getTrackList().getTrack (i); track != nullptr && track->hasPluginStateChanged())
+                return true;
+    return false;
+}
+
+bool MainComponent::isTakeInProgress() const
+{
+    if (rootProcessor == nullptr)
+        return false;
+    if ((bool) root.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::record])
+        return true;
+    auto& tracks = rootProcessor->getTrackList();
+    for (int i = 0; i < tracks.getNumTracks(); ++i)
+        if (auto* track = tracks.getTrack (i))
+            if (track->getRecorder().isBusy() || track->getRecorder().hasRecordedClip())
+                return true;
+    return false;
+}
+
+bool MainComponent::isAudioRunning()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isPlaying();
 }
 
 void MainComponent::whenChangesAreSaved (std::function<void()> proceed)
 {
+    if (takeEnding.isTimerRunning())
+        return;
+
+    if (isTakeInProgress())
+    {
+        // Only an audio block ends a take. With no device running none will: the take (which
+        // captures only in blocks too) is let go with the record switch, and the rest is asked.
+        root.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::record, false, nullptr);
+        if (isAudioRunning())
+        {
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) takeEndingTimeoutMs;
+            takeEnding.check = [this, proceed = std::move (proceed), giveUpAt]
+            {
+                if (isTakeInProgress() && isAudioRunning() && juce::Time::getMillisecondCounter() < giveUpAt)
+                    return;
+                takeEnding.stopTimer();
+                // The take has joined the project (or can no longer end): asked about with the rest.
+                auto then = proceed;
+                if (rootEditor != nullptr)
+                    rootEditor->getToolbar().whenChangesAreSaved (std::move (then));
+                else
+                    then();
+            };
+            takeEnding.startTimer (10);
+            return;
+        }
+    }
+
     if (rootEditor != nullptr)
         rootEditor->getToolbar().whenChangesAreSaved (std::move (proceed));
     else

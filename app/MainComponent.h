@@ -37,7 +37,15 @@ public:
 
     // Runs proceed once the project's changes are saved or the user chose to let them go;
     // asks first when there are any. Cancelled, or a save that fails or is cancelled: never.
+    // A take being recorded ends first, as the record button ends it, and is asked about with
+    // the rest once its clip has joined the project; a request made meanwhile adds nothing.
     void whenChangesAreSaved (std::function<void()> proceed);
+
+    // Whether a take is being recorded or has ended without its clip in the project yet.
+    bool isTakeInProgress() const;
+    // How long closing waits for a take to end before it asks without it (the audio device
+    // stopped meanwhile).
+    static constexpr int takeEndingTimeoutMs = 3000;
 
     // The text of the refusal dialog for the given "pluginName.pluginFormat" lines.
     static juce::String missingPluginsText (const juce::StringArray& lines);
@@ -50,7 +58,8 @@ public:
     void switchProjectLater (juce::ValueTree newRoot, const juce::File& file) override;
     juce::File getProjectFile() const override { return projectFile; }
     void projectSaved (const juce::File& file) override;
-    bool hasUnsavedChanges() const override { return unsavedChanges.hasChanges(); }
+    // Edits through the undo history, and changes made inside the tracks' plugins.
+    bool hasUnsavedChanges() const override;
     void showMessage (const juce::String& text) override;
     std::unique_ptr<FileDialogs> createFileDialogs() override;
 
@@ -70,6 +79,14 @@ public:
 
 private:
     void launchRefusalDialog (const juce::String& text);
+    bool isAudioRunning();
+
+    // Message thread: polls, every 10 ms while closing waits, whether the takes have ended.
+    struct TakeEnding : juce::Timer
+    {
+        std::function<void()> check;
+        void timerCallback() override { check(); }
+    };
 
     juce::ValueTree root;
     juce::AudioDeviceManager deviceManager;
@@ -81,6 +98,7 @@ private:
     std::unique_ptr<RootEditor> rootEditor;
     std::unique_ptr<Remote> remote;
     LookAndFeel lookAndFeel;
+    TakeEnding takeEnding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -32,6 +32,9 @@ public:
     // Asynchronous: "Save", "Don't Save" or "Cancel" (also Escape and closing the dialog).
     virtual void askToSave (const juce::String& question, Answered answered) = 0;
 
+    // The dialog last shown, if it still shows, comes to the front with the keyboard focus.
+    virtual void bringToFront() {}
+
     static inline const juce::String askToSaveTitle { "Save Changes" };
 };
 
@@ -43,6 +46,7 @@ public:
     {
         // Kept while its dialog runs; replaced by the next.
         chooser = std::make_unique<juce::FileChooser> (title, juce::File(), pattern, true);
+        shownTitle = title;
         const auto flags = forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                      : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
         chooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
@@ -57,13 +61,24 @@ public:
                                  .withButton ("Save")
                                  .withButton ("Don't Save")
                                  .withButton ("Cancel");
+        shownTitle = askToSaveTitle;
         // The framework's box gives the first button 1, the second 2 and the last 0.
         juce::AlertWindow::showAsync (options, [answered = std::move (answered)] (int result)
                                       { answered (result == 1 ? SaveAnswer::save : result == 2 ? SaveAnswer::dontSave : SaveAnswer::cancel); });
     }
 
+    // The framework's dialogs are windows of their own, named after their titles.
+    void bringToFront() override
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing() && window->getName() == shownTitle)
+                window->toFront (true);
+    }
+
 private:
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::String shownTitle;
 };
 
 // What the editor asks of the application that holds the project.

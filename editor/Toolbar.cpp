@@ -335,13 +335,17 @@ void Toolbar::mainMenuItemChosen (int id)
 
 void Toolbar::whenChangesAreSaved (std::function<void()> proceed)
 {
+    // Asked again while the question (or the save it led to) is open: the user is shown it.
+    if (askingToSave)
+    {
+        dialogs().bringToFront();
+        return;
+    }
     if (! host.hasUnsavedChanges())
     {
         proceed();
         return;
     }
-    if (askingToSave)
-        return;
 
     askingToSave = true;
     const auto file = getProjectFile();

@@ -72,7 +72,8 @@ public:
 
     // Runs proceed once the project's changes are saved or the user chose to let them go; asks
     // first ("Save", "Don't Save", "Cancel") when there are any. Never runs it when the answer
-    // is Cancel or the save fails or is cancelled, nor for a request made while one is asked.
+    // is Cancel or the save fails or is cancelled, nor for a request made while one is asked,
+    // which brings the open dialog to the front instead.
     void whenChangesAreSaved (std::function<void()> proceed);
 
     juce::File getProjectFile() const { return host.getProjectFile(); }
@@ -119,7 +120,8 @@ private:
     SoundList& soundList;
     ProjectHost& host;
     std::unique_ptr<FileDialogs> fileDialogs;
-    // From the question until its answer is carried out, so that a second request asks nothing.
+    // From the question until its answer is carried out, so that a second request asks nothing
+    // but shows the dialog.
     bool askingToSave = false;
     PopupMenuLookAndFeel popupMenuLookAndFeel;
 

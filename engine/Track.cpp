@@ -144,6 +144,7 @@ void Track::applyStoredState()
     juce::MemoryBlock terminated (state);
     terminated.append ("", 1);
     plugin->setStateInformation (terminated.getData(), (int) state.getSize());
+    pluginStateWatch.takeBaseline();
 }
 
 void Track::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -355,6 +356,7 @@ void Track::loadPlugin()
 {
     if (auto old = nodeOf (pluginNode.get()))
     {
+        pluginStateWatch.watch (nullptr);
         deleteEditorOf (*old->getProcessor());
 
         // The node may come from another graph (a TRACK brought back by undo still names the
@@ -387,6 +389,7 @@ void Track::loadPlugin()
         pluginNode = noNode();
     }
 
+    pluginStateWatch.watch (getPlugin());
     updateKeyboardMode();
 }
 

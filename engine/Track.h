@@ -3,6 +3,7 @@
 
 #include "engine/ClipList.h"
 #include "engine/HangingNotes.h"
+#include "engine/PluginStateWatch.h"
 #include "engine/Recorder.h"
 #include "engine/TrackList.h"
 #include "engine/TrackLevelMeter.h"
@@ -66,6 +67,11 @@ public:
     void disarmOthers();
     void selectSound();
     void startStateRefresh();
+
+    // Message thread: whether the plugin's own state has changed since it was loaded, given
+    // its stored state, or markPluginStateSaved was called.
+    bool hasPluginStateChanged() { return pluginStateWatch.hasChanged(); }
+    void markPluginStateSaved() { pluginStateWatch.takeBaseline(); }
 
     // Message thread: the track's TRACK node has left TRACK_LIST. The framework's graph may keep
     // the track alive for a while; from now on it no longer reacts to its node.
@@ -143,6 +149,8 @@ private:
     TrackMidiSource* midiSource = nullptr;
     TrackLevelMeter levelMeter;
     TrackMacroList macroList;
+    // Message thread; follows the hosted plugin.
+    PluginStateWatch pluginStateWatch;
     // Raised by the message thread (or any thread for flush and panic), cleared by the audio
     // thread when the next block has sent the messages.
     std::atomic<bool> rpnRequested { false };

@@ -9,11 +9,21 @@
 // metronome switch) is written without one and is no change. An edit undone back to where the
 // project was saved is no change either.
 //
+// The history drops its oldest steps when it grows past its limit, and it tells no one: a
+// position counted from its start then no longer names the save. Once the history may have
+// dropped steps, the save is found only by the moment its step began; a save made with no step
+// before it is then lost for good, and the project reads as changed until it is saved again.
+//
 // Message thread only.
-class UnsavedChanges
+class UnsavedChanges : private juce::ChangeListener
 {
 public:
-    explicit UnsavedChanges (juce::UndoManager& undoManager);
+    // The framework's default limit of the history, in its units.
+    static constexpr int defaultHistoryUnits = 30000;
+
+    // historyUnits: the limit the undo manager was given.
+    explicit UnsavedChanges (juce::UndoManager& undoManager, int historyUnits = defaultHistoryUnits);
+    ~UnsavedChanges() override;
 
     // The project is now what its file holds (just opened or saved). Later edits begin a new undo
     // step, so that none joins the step the file already holds.
@@ -29,15 +39,20 @@ private:
     {
         int undoableSteps = 0;
         juce::int64 lastStepBegan = 0;
-        bool operator== (const Position& other) const
-        {
-            return undoableSteps == other.undoableSteps && lastStepBegan == other.lastStepBegan;
-        }
     };
     Position position() const;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    // Latches mayHaveDropped when the history is near enough to its limit that the last step
+    // may have pushed its oldest out: a step of up to an eighth of the limit (some fifty
+    // property changes) leaves it that near when it does.
+    void noteHistorySize() const;
 
     juce::UndoManager& undoManager;
+    const int historyUnits;
     Position saved;
+    // Since the save. Looked at whenever the history changes (the undo manager's change
+    // message) and whenever the question is asked.
+    mutable bool mayHaveDropped = false;
 
     JUCE_DECLARE_NON_COPYABLE (UnsavedChanges)
 };

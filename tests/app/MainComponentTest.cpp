@@ -185,3 +185,38 @@ TEST_F (MainComponentTest, ResizeScalesTheEditorWithoutChangingItsLayout)
     EXPECT_FLOAT_EQ (t.mat00, 0.5f);
     EXPECT_FLOAT_EQ (t.mat11, 0.5f);
 }
+
+// Closing while a take records ends the take first. An empty take brings no clip: with the
+// device running the answer comes once the take has ended, and a second request meanwhile adds
+// none; with none running, no block can end it, and the answer comes at once with the record
+// switch off.
+TEST (MainComponentTakes, ClosingEndsATakeFirstAndWithoutAudioDoesNotWait)
+{
+    for (const bool audio : { true, false })
+    {
+        SCOPED_TRACE (audio ? "device running" : "no device");
+        MainComponent main;
+        main.getSoundList().getKnownPluginList().addType (description ("Synth", "VST3"));
+        main.loadProject (projectWithTracks ({ { "Synth", "VST3" } }));
+        if (audio)
+            TRELIN_REQUIRE_AUDIO_DEVICE (main.getDeviceManager());
+        else
+            main.getDeviceManager().closeAudioDevice();
+        auto playhead = main.getRoot().getChildWithName (ModelIds::PLAYHEAD);
+        playhead.setProperty (ModelIds::record, true, nullptr);
+        ASSERT_TRUE (main.isTakeInProgress());
+
+        int proceeded = 0;
+        main.whenChangesAreSaved ([&] { ++proceeded; });
+        EXPECT_FALSE ((bool) playhead[ModelIds::record]);
+        if (audio)
+        {
+            EXPECT_EQ (proceeded, 0) << "asked before the take ended";
+            main.whenChangesAreSaved ([&] { ++proceeded; });
+            EXPECT_TRUE (TestSupport::pumpUntil ([&] { return proceeded > 0; }, 5000));
+            TestSupport::pump (100);
+            EXPECT_FALSE (main.isTakeInProgress());
+        }
+        EXPECT_EQ (proceeded, 1);
+    }
+}

@@ -2,14 +2,27 @@
 // No work lost without a question, in the real main window with real X input: keys after a typed
 // tempo and master gain, New with its question (Cancel, Don't Save, Save through the real file
 // chooser), Open, a change saved with Ctrl+S into the opened file, and the window closed with the
-// question (Cancel, then Save), the close asked for as the window manager asks. Screenshots go to
-// <build>/editor-screenshots.
+// question (Cancel, then Save), the close asked for as the window manager asks; a control turned
+// in a plugin's own window, and a take recording when the window is closed, asked about too.
+// Screenshots go to <build>/editor-screenshots.
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "editor/ProjectFiles.h"
+#include "editor/LoopHexMatrix.h"
+#include "editor/LoopTab.h"
+#include "editor/PluginWindow.h"
 #include "editor/RootEditor.h"
+#include "editor/TabBar.h"
+#include "editor/TrackHex.h"
+#include "engine/Recorder.h"
+#include "engine/RootProcessor.h"
+#include "engine/Track.h"
+#include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
+#include "model/Pages.h"
+#include "support/ControllerEmulator.h"
 #include "support/TestSupport.h"
+#include "surface/Remote.h"
 #include "WindowTools.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +88,68 @@ juce::Button* buttonTitled (juce::Component& c, const juce::String& text)
             return found;
     return nullptr;
 }
+
+// The question's window, answered with its buttons' keys: the first letter of "Save" and
+// "Don't Save", Escape for "Cancel". A window new on this display may take a few seconds
+// before it hears its first input: the key is pressed again, as a user does, until the
+// window closes. shot: a screenshot of the question first, unless empty.
+bool answerQuestion (const juce::String& answer, const juce::File& shot = {})
+{
+    using namespace WindowTools;
+    juce::Component::SafePointer<juce::Component> question (waitForWindow (FileDialogs::askToSaveTitle));
+    if (question == nullptr)
+    {
+        ADD_FAILURE() << "no question";
+        return false;
+    }
+    EXPECT_NE (buttonTitled (*question, answer), nullptr) << answer;
+    TestSupport::pump (300);
+    if (shot != juce::File() && question != nullptr)
+        screenshot (*question, shot);
+    const auto id = windowId (*question);
+    const auto keyName = answer == "Cancel" ? juce::String ("Escape") : answer.substring (0, 1).toLowerCase();
+    for (int i = 0; i < 10 && question != nullptr; ++i)
+    {
+        run ({ "xdotool", "key", "--window", id, keyName });
+        TestSupport::pumpUntil ([&] { return question == nullptr; }, 1000);
+    }
+    return question == nullptr;
+}
+
+// A project of one armed track of the fixture synth, saved to the file (recording possible, as
+// the engine had it) and opened from it, as Open opens it: nothing to save yet.
+bool openFixtureSynthProject (MainComponent& main, const juce::File& file)
+{
+    if (! WindowTools::addFixtureSynth (main.getSoundList()))
+        return false;
+    auto project = ModelDefaults::createRoot();
+    project.getChildWithName (ModelIds::TRACK_LIST).appendChild (ModelDefaults::createTrack ("Trelin Test Synth", "VST3"), nullptr);
+    project.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::recordEnable, true, nullptr);
+    if (ProjectFiles::saveProject (project, file).failed())
+        return false;
+    main.loadProject (ProjectFiles::readProject (file).tree, file);
+    return main.getProjectFile() == file && main.getRootProcessor()->getTrackList().getNumTracks() == 1 && ! main.hasUnsavedChanges();
+}
+
+// The system's dialogs, counting the requests to bring them to the front.
+class FrontCountingDialogs : public NativeFileDialogs
+{
+public:
+    explicit FrontCountingDialogs (int& c) : count (c) {}
+    void bringToFront() override
+    {
+        ++count;
+        NativeFileDialogs::bringToFront();
+    }
+
+private:
+    int& count;
+};
+
+juce::ValueTree savedTrack (const juce::File& file)
+{
+    return ProjectFiles::readProject (file).tree.getChildWithName (ModelIds::TRACK_LIST).getChild (0);
+}
 } // namespace
 
 TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedValues)
@@ -118,31 +193,6 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
         return pumpUntil ([&] { return label->getCurrentTextEditor() == nullptr; }, 3000);
     };
     const auto typeTempo = [&] (int value) { return typeInto (editor()->getToolbar().getTempoSlider().getKnob(), juce::String (value), "Return"); };
-    // The question's window, answered with its buttons' keys: the first letter of "Save" and
-    // "Don't Save", Escape for "Cancel". A window new on this display may take a few seconds
-    // before it hears its first input: the key is pressed again, as a user does, until the
-    // window closes.
-    const auto answerQuestion = [&] (const juce::String& answer, const juce::String& shot = {})
-    {
-        juce::Component::SafePointer<juce::Component> question (waitForWindow (FileDialogs::askToSaveTitle));
-        if (question == nullptr)
-        {
-            ADD_FAILURE() << "no question";
-            return false;
-        }
-        EXPECT_NE (buttonTitled (*question, answer), nullptr) << answer;
-        TestSupport::pump (300);
-        if (shot.isNotEmpty() && question != nullptr)
-            screenshot (*question, shots.getChildFile (shot));
-        const auto id = windowId (*question);
-        const auto keyName = answer == "Cancel" ? juce::String ("Escape") : answer.substring (0, 1).toLowerCase();
-        for (int i = 0; i < 10 && question != nullptr; ++i)
-        {
-            run ({ "xdotool", "key", "--window", id, keyName });
-            pumpUntil ([&] { return question == nullptr; }, 1000);
-        }
-        return question == nullptr;
-    };
     const auto switched = [&] (juce::Component::SafePointer<RootEditor>& before)
     {
         const bool done = pumpUntil ([&] { return before == nullptr; }, 5000);
@@ -175,7 +225,7 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
 
     // 2. New asks: Cancel keeps the changed project, Don't Save lets it go.
     key ("ctrl+n");
-    ASSERT_TRUE (answerQuestion ("Cancel", "unsaved-question.png"));
+    ASSERT_TRUE (answerQuestion ("Cancel", shots.getChildFile ("unsaved-question.png")));
     TestSupport::pump (200);
     EXPECT_EQ (current.getComponent(), editor());
     EXPECT_EQ (bpm(), 110);
@@ -223,4 +273,161 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
     ASSERT_TRUE (answerQuestion ("Save"));
     EXPECT_TRUE (pumpUntil ([&] { return quits == 2; }, 3000));
     EXPECT_EQ (savedBpm(), 118);
+}
+
+// A control turned in a plugin's own window is asked about at close. The fixture synth's editor
+// is the framework's generic one; in its window (the title bar included) the Level slider runs
+// from x 135 to 290 at y 46.
+TEST (UnsavedWorkRoad, AControlTurnedInAPluginWindowIsAskedAboutAtClose)
+{
+    using namespace WindowTools;
+    using TestSupport::pumpUntil;
+    TRELIN_REQUIRE_DISPLAY();
+    if (run ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+
+    const auto folder = TestSupport::temporaryHome().getChildFile ("unsaved-plugin");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto song = folder.getChildFile ("Synth.tlnproject");
+    const auto shots = screenshotFolder();
+
+    auto window = start();
+    auto& main = mainOf (*window);
+    int quits = 0;
+    window->quit = [&] { ++quits; };
+    ASSERT_TRUE (openFixtureSynthProject (main, song));
+    const auto stateInFile = [&] { return savedTrack (song)[ModelIds::pluginState]; };
+    const auto opened = stateInFile();
+    auto* editor = main.getRootEditor();
+
+    // The plugin's window, from the track cell's menu on the loops page (its first item).
+    focus (*window);
+    clickAt (xCentreOf (*window, editor->getTabBar().getButton (2)));
+    ASSERT_TRUE (pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menu]) == Page::loop; }, 3000));
+    auto* cell = editor->getLoopTab().getLoopMatrix().getTrackCell (0);
+    ASSERT_NE (cell, nullptr);
+    // Chooses from the cell's menu with the keys (the menu opens on a right click, and stays open
+    // only while a window of the application has the X focus).
+    const auto chooseFromMenu = [&] (juce::Component& c, const juce::StringArray& menuKeys)
+    {
+        focus (*window);
+        clickAt (xCentreOf (*window, c), 3);
+        if (! pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
+            return false;
+        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
+        TestSupport::pump (200);
+        if (menu == nullptr)
+            return false;
+        keys (*menu, menuKeys);
+        return pumpUntil ([&] { return menu == nullptr; }, 3000);
+    };
+    ASSERT_TRUE (chooseFromMenu (*cell, { "Down", "Return" }));
+    ASSERT_TRUE (pumpUntil ([&] { return cell->getPluginWindow() != nullptr && cell->getPluginWindow()->isShowing(); }, 3000));
+    juce::Component::SafePointer<PluginWindow> pluginWindow (cell->getPluginWindow());
+    ASSERT_NE (pluginWindow->getEditor(), nullptr);
+    auto* level = pluginWindow->getPlugin()->getParameters()[0];
+    ASSERT_NE (level, nullptr);
+    EXPECT_NEAR (level->getValue(), 0.7f, 0.001f);
+    TestSupport::pump (500);
+
+    // Level from 0.7 to about 0.22: a click on its slider.
+    const auto levelAt = xPositionOf (*pluginWindow) + juce::Point<int> (135 + 155 * 22 / 100, 46);
+    for (int i = 0; i < 5 && level->getValue() > 0.5f; ++i)
+    {
+        run ({ "xdotool", "windowfocus", "--sync", windowId (*pluginWindow) });
+        clickAt (levelAt);
+        pumpUntil ([&] { return level->getValue() < 0.5f; }, 1000);
+    }
+    ASSERT_LT (level->getValue(), 0.5f) << "the click did not reach the slider";
+    EXPECT_NEAR (level->getValue(), 0.22f, 0.05f);
+    const auto turnedTo = level->getValue();
+    TestSupport::pump (300);
+    screenshot (*pluginWindow, shots.getChildFile ("unsaved-plugin-window.png"));
+
+    // The plugin's window hidden again from the cell's menu, then the main window closed as the
+    // window manager asks: the question.
+    ASSERT_TRUE (chooseFromMenu (*cell, { "Down", "Return" }));
+    ASSERT_TRUE (pumpUntil ([&] { return pluginWindow == nullptr || ! pluginWindow->isShowing(); }, 3000));
+    ASSERT_TRUE (requestClose (*window));
+    ASSERT_TRUE (answerQuestion ("Cancel")) << "quits " << quits;
+    TestSupport::pump (200);
+    EXPECT_EQ (quits, 0);
+
+    // Saved with the question's Save: the file holds the turned control, and closing asks no more.
+    ASSERT_TRUE (requestClose (*window));
+    ASSERT_TRUE (answerQuestion ("Save"));
+    EXPECT_TRUE (pumpUntil ([&] { return quits == 1; }, 3000));
+    EXPECT_NE (stateInFile(), opened);
+    ASSERT_TRUE (requestClose (*window));
+    EXPECT_TRUE (pumpUntil ([&] { return quits == 2; }, 3000));
+    EXPECT_EQ (waitForWindow (FileDialogs::askToSaveTitle, 500), nullptr);
+    EXPECT_NEAR (level->getValue(), turnedTo, 0.001f);
+}
+
+// Closing while a take records: the take ends as the record button ends it, its clip joins the
+// project, and then the question comes. A second close while it shows brings it to the front.
+TEST (UnsavedWorkRoad, ClosedWhileRecordingTheTakeJoinsAndIsAskedAbout)
+{
+    using namespace WindowTools;
+    using TestSupport::pumpUntil;
+    TRELIN_REQUIRE_DISPLAY();
+    if (run ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+
+    const auto folder = TestSupport::temporaryHome().getChildFile ("unsaved-take");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto song = folder.getChildFile ("Take.tlnproject");
+
+    ControllerEmulator controller; // its ports installed before the engine looks for them
+    auto window = start ([&] (MainComponent& m) { controller.forwardChangesTo (m.getDeviceManager()); });
+    auto& main = mainOf (*window);
+    TRELIN_REQUIRE_AUDIO_DEVICE (main.getDeviceManager());
+    int quits = 0;
+    window->quit = [&] { ++quits; };
+    int broughtToFront = 0;
+    main.makeFileDialogs = [&] { return std::make_unique<FrontCountingDialogs> (broughtToFront); };
+    ASSERT_TRUE (openFixtureSynthProject (main, song));
+    ASSERT_TRUE (pumpUntil ([&] { return main.getRemote()->getInput().isAttached(); }, 10000)) << "the controller is not attached";
+    const auto playhead = main.getRoot().getChildWithName (ModelIds::PLAYHEAD);
+    const auto clips = main.getRoot().getChildWithName (ModelIds::TRACK_LIST).getChild (0).getChildWithName (ModelIds::CLIP_LIST);
+
+    // Record on with the toolbar's button; a note played on the controller starts the take.
+    auto& recordButton = main.getRootEditor()->getToolbar().getRecordButton();
+    ASSERT_TRUE (pumpUntil ([&] { return recordButton.isEnabled(); }, 3000)) << "nothing to record on";
+    focus (*window);
+    clickAt (xCentreOf (*window, recordButton));
+    auto& recorder = main.getRootProcessor()->getTrackList().getTrack (0)->getRecorder();
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) playhead[ModelIds::record] && recorder.isBusy(); }, 3000));
+    TestSupport::pump (200);
+    controller.noteOn (60, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.getStartTick() != Recorder::unset; }, 3000)) << "the take did not start";
+    TestSupport::pump (200);
+    controller.noteOff (60);
+    TestSupport::pump (100);
+    EXPECT_FALSE (main.hasUnsavedChanges()) << "nothing but the take";
+
+    // Closed as the window manager asks: the take's clip joins, then the question.
+    ASSERT_TRUE (requestClose (*window));
+    juce::Component::SafePointer<juce::Component> question (waitForWindow (FileDialogs::askToSaveTitle));
+    ASSERT_NE (question.getComponent(), nullptr) << "no question; quits " << quits;
+    EXPECT_EQ (quits, 0);
+    EXPECT_FALSE ((bool) playhead[ModelIds::record]);
+    EXPECT_EQ (clips.getNumChildren(), 1) << "the take is not in the project";
+
+    // Closed again while the question shows: the question is brought to the front, and no
+    // second one comes. (The test display's window manager ignores the framework's request to
+    // raise a window, _NET_ACTIVE_WINDOW, and the framework keeps a modal question in front of
+    // the window it blocks anyway: the request is what can be seen here.)
+    TestSupport::pump (300);
+    ASSERT_EQ (broughtToFront, 0);
+    ASSERT_TRUE (requestClose (*window));
+    EXPECT_TRUE (pumpUntil ([&] { return broughtToFront == 1; }, 3000)) << "the question stayed behind";
+    EXPECT_EQ (quits, 0);
+    EXPECT_EQ (question.getComponent(), waitForWindow (FileDialogs::askToSaveTitle, 300));
+    EXPECT_EQ (waitForWindow ("Save Project As", 300), nullptr);
+
+    // Saved: the file holds the take.
+    ASSERT_TRUE (answerQuestion ("Save"));
+    EXPECT_TRUE (pumpUntil ([&] { return quits == 1; }, 3000));
+    EXPECT_EQ (savedTrack (song).getChildWithName (ModelIds::CLIP_LIST).getNumChildren(), 1);
 }

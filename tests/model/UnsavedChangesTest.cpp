@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+namespace UnsavedChangesTestTime
+{
+// The history tells steps apart by the moment they began, to the millisecond.
+void nextMillisecond()
+{
+    const auto now = juce::Time::currentTimeMillis();
+    while (juce::Time::currentTimeMillis() == now) {}
+}
+} // namespace UnsavedChangesTestTime
+
 namespace
 {
 struct History
@@ -21,12 +31,7 @@ struct History
         playhead.setProperty (ModelIds::bpm, bpm, &undo);
     }
 
-    // The history tells steps apart by the moment they began, to the millisecond.
-    static void nextMillisecond()
-    {
-        const auto now = juce::Time::currentTimeMillis();
-        while (juce::Time::currentTimeMillis() == now) {}
-    }
+    static void nextMillisecond() { UnsavedChangesTestTime::nextMillisecond(); }
 };
 } // namespace
 
@@ -73,4 +78,86 @@ TEST (UnsavedChanges, EditsCountAndUndoingThemBackToTheSaveDoesNot)
     EXPECT_FALSE (h.changes.hasChanges());
     h.edit (150);
     EXPECT_TRUE (h.changes.hasChanges());
+}
+
+namespace
+{
+// Each edit its own step, as the editor makes them, on a history with the framework's limits.
+struct LongHistory
+{
+    juce::ValueTree root = ModelDefaults::createRoot();
+    juce::ValueTree playhead = root.getChildWithName (ModelIds::PLAYHEAD);
+    juce::UndoManager undo; // the framework's limits, as the application's
+    UnsavedChanges changes { undo };
+
+    int bpm() const { return (int) playhead[ModelIds::bpm]; }
+
+    void edits (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            undo.beginNewTransaction();
+            playhead.setProperty (ModelIds::bpm, 30 + (bpm() - 29) % 200, &undo);
+        }
+    }
+
+    int undoAll()
+    {
+        int steps = 0;
+        while (undo.undo())
+            ++steps;
+        return steps;
+    }
+};
+} // namespace
+
+TEST (UnsavedChanges, StepsTheHistoryDropsNeverReadAsUnchanged)
+{
+    // Opened, then more edits than the history keeps, undone as far as it goes: the project is
+    // not what its file holds.
+    {
+        LongHistory h;
+        h.changes.markSaved();
+        h.edits (800);
+        const auto kept = h.undoAll();
+        ASSERT_LT (kept, 800) << "the history kept every step";
+        EXPECT_NE (h.bpm(), 120);
+        EXPECT_TRUE (h.changes.hasChanges()) << "undone to " << h.bpm() << " after " << kept << " undos";
+        // Redone and undone again, and with one new edit at the oldest step left.
+        h.undo.redo();
+        EXPECT_TRUE (h.changes.hasChanges());
+        h.undo.undo();
+        h.edits (1);
+        h.undo.undo();
+        EXPECT_TRUE (h.changes.hasChanges());
+    }
+
+    // Saved in the middle of a long history whose older steps are then dropped: back at the
+    // save by undo or redo it is unchanged, one step away it is changed.
+    {
+        LongHistory h;
+        h.changes.markSaved();
+        h.edits (300);
+        UnsavedChangesTestTime::nextMillisecond();
+        h.edits (1);
+        const auto savedBpm = h.bpm();
+        h.changes.markSaved();
+        UnsavedChangesTestTime::nextMillisecond();
+        h.edits (200);
+        EXPECT_TRUE (h.changes.hasChanges());
+        for (int i = 0; i < 200; ++i)
+            h.undo.undo();
+        EXPECT_EQ (h.bpm(), savedBpm);
+        EXPECT_FALSE (h.changes.hasChanges()) << "back at the save";
+        h.undo.undo();
+        EXPECT_TRUE (h.changes.hasChanges());
+        h.undo.redo();
+        EXPECT_FALSE (h.changes.hasChanges()) << "redone to the save";
+        h.undo.redo();
+        EXPECT_TRUE (h.changes.hasChanges());
+        // Far enough on that the saved step is dropped too: never unchanged again.
+        h.edits (800);
+        h.undoAll();
+        EXPECT_TRUE (h.changes.hasChanges());
+    }
 }
