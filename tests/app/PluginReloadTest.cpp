@@ -126,7 +126,7 @@ struct App
         return found;
     }
 
-    static void settle() { TestSupport::pump (150); }
+    static void settle() { TestSupport::pump (50); }
 
     MainComponent main;
     juce::StringArray refusals;
@@ -169,8 +169,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (PluginReload);
 
 //==============================================================================
 // The other roads by which a track lets its plugin go and then takes it again. Each row lets
-// amsynth's last instance go (or keeps it, where the application keeps it on purpose) and
-// loads it again, three times over.
+// amsynth's last instance go and loads it again, three times over; undo keeps the undone
+// track's plugin in its history, so redo loads a second instance beside it.
 namespace
 {
 const juce::String amsynthPath ("/usr/lib/vst/amsynth_vst.so");
