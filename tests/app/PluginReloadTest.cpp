@@ -34,6 +34,8 @@ struct Binary
     std::string name; // the test's name
 };
 
+void PrintTo (const Binary& binary, std::ostream* os) { *os << binary.path; }
+
 std::string testNameOf (const juce::File& file)
 {
     std::string name;
@@ -281,6 +283,8 @@ const Road roads[] = {
       },
       [] (App& app, const auto& amsynth) { addTrack (app, amsynth); } },
 };
+
+void PrintTo (const Road& road, std::ostream* os) { *os << road.name; }
 
 struct PluginReloadRoad : public ::testing::TestWithParam<Road>
 {
