@@ -104,6 +104,9 @@ struct App
 {
     App()
     {
+        // Mesa's software renderer, which the DPF plugins' editors load through GLX, is
+        // unloaded whenever such an editor closes.
+        TestSupport::keepMappedForLeakReports ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
         // amsynth keeps its files below this folder of the (temporary) home.
         TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
         main.showRefusal = [this] (const juce::String& text) { refusals.add (text); };

@@ -42,9 +42,7 @@ int main (int argc, char** argv)
     // Third-party plugin modules stay mapped until exit, so that a leak report names the module
     // (tests/sanitizer/lsan.supp suppresses them by that name) rather than an unknown one that
     // the host has already unloaded. A missing module is simply not loaded.
-    // Mesa's software renderer, which the DPF plugins' editors load through GLX, is unloaded
-    // whenever such an editor closes.
-    for (const auto* module : { "/usr/lib/vst/amsynth_vst.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+    for (const auto* module : { "/usr/lib/vst/amsynth_vst.so" })
         dlopen (module, RTLD_LAZY | RTLD_LOCAL);
 #endif
 
