@@ -3,6 +3,7 @@
 
 #include "ModelDefaults.h"
 #include "ModelIds.h"
+#include "PluginBinaries.h"
 #include "SpecialFolders.h"
 #include "TreeReader.h"
 
@@ -58,6 +59,23 @@ void forEachChild (const juce::ValueTree& listNode, Function&& function)
 }
 
 juce::String nameOf (const juce::ValueTree& node) { return node[ModelIds::name].toString(); }
+
+// A format whose scans keep every binary they find a plugin in loaded (PluginBinaries.h): a
+// scan makes an instance and lets it go, which would unload the binary before the first track
+// loads it again.
+template <typename Format>
+class KeepingBinaries : public Format
+{
+public:
+    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results, const juce::String& fileOrIdentifier) override
+    {
+        PluginBinaryHold hold (fileOrIdentifier);
+        const auto before = results.size();
+        Format::findAllTypesForFile (results, fileOrIdentifier);
+        if (results.size() > before)
+            hold.keepForGood();
+    }
+};
 } // namespace
 
 SoundList::PresetRoots SoundList::PresetRoots::defaults()
@@ -86,8 +104,8 @@ SoundList::SoundList (juce::ValueTree soundListTree,
     menuFromRemote.referTo (rootTree, ModelIds::menuFromRemote, nullptr);
     rootTree.addListener (this);
 
-    formatManager.addFormat (new juce::VSTPluginFormat());
-    formatManager.addFormat (new juce::VST3PluginFormat());
+    formatManager.addFormat (new KeepingBinaries<juce::VSTPluginFormat>());
+    formatManager.addFormat (new KeepingBinaries<juce::VST3PluginFormat>());
 
     loadKnownPlugins (knownPlugins);
     rebuildPluginLists();
@@ -301,8 +319,12 @@ std::unique_ptr<juce::AudioPluginInstance> SoundList::createPluginInstance (cons
     if (format == nullptr)
         return {};
 
+    PluginBinaryHold hold (description->fileOrIdentifier);
     juce::String error;
-    return format->createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    auto instance = format->createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    if (instance != nullptr)
+        hold.keepForGood();
+    return instance;
 }
 
 void SoundList::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)

@@ -1,6 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+ #define TRELIN_ASAN 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define TRELIN_ASAN 1
+ #endif
+#endif
+
+#if TRELIN_ASAN
+ #include <dlfcn.h>
+#endif
+
 namespace TestSupport
 {
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -30,6 +42,13 @@ juce::File temporaryHome()
 juce::File fixturePlugin (const juce::String& pluginFileName)
 {
     return juce::File (TRELIN_FIXTURE_DIR).getChildFile (pluginFileName + ".vst3");
+}
+
+void keepMappedForLeakReports ([[maybe_unused]] const char* modulePath)
+{
+#if TRELIN_ASAN
+    dlopen (modulePath, RTLD_LAZY | RTLD_LOCAL);
+#endif
 }
 } // namespace TestSupport
 

@@ -22,6 +22,12 @@ juce::File temporaryHome();
 // until a patch names them: its programs 1 and 2 do (program 0 does not), and so does a state
 // saved after choosing them.
 juce::File fixturePlugin (const juce::String& pluginFileName);
+
+// Under AddressSanitizer: keeps a third-party module mapped until exit, so that a leak report
+// names it (tests/sanitizer/lsan.supp suppresses such modules by name) rather than an unknown
+// module that its loader has unloaded again. A missing module is simply not loaded. Elsewhere
+// nothing.
+void keepMappedForLeakReports (const char* modulePath);
 } // namespace TestSupport
 
 namespace TestSupport
