@@ -50,6 +50,11 @@ juce::Array<juce::PluginDescription> installedPlugins()
 
 TEST (PluginChanges, EveryInstalledPluginUntouchedReadsUnchangedTurnedReadsChangedSavedReadsUnchanged)
 {
+    // The OpenGL driver that dpf's visualisers load for their editors stays mapped: unloaded,
+    // it leaves what it keeps for the process unreachable, reported as leaks of no module.
+    for (const auto* module : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so" })
+        TestSupport::keepMappedForLeakReports (module);
     // amsynth keeps its files below this folder of a user's home.
     TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
     const auto plugins = PluginChanges::installedPlugins();

@@ -44,12 +44,6 @@ int main (int argc, char** argv)
     // the host has already unloaded. A missing module is simply not loaded.
     for (const auto* module : { "/usr/lib/vst/amsynth_vst.so" })
         dlopen (module, RTLD_LAZY | RTLD_LOCAL);
-    // The OpenGL driver that plugins drawing their editors with OpenGL (dpf's visualisers) load
-    // stays mapped too: unloaded, it leaves what it keeps for the process unreachable, reported
-    // as leaks of no module.
-    for (const auto* module : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so" })
-        dlopen (module, RTLD_LAZY | RTLD_LOCAL);
 #endif
 
     int result = 0;
