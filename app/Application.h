@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BorderedBoundsConstrainer.h"
+#include "ModalWindowStacker.h"
 #include "PaintBufferKeeper.h"
 #include "QueuedEventWaker.h"
 
@@ -43,6 +44,7 @@ public:
         // For this window and the dialogs shown over it.
         PaintBufferKeeper paintBuffers;
         QueuedEventWaker queuedEvents;
+        ModalWindowStacker modalWindows;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ListDialogs
 {
 using WindowTools::run;
@@ -94,6 +96,80 @@ void keysToMenu (const juce::StringArray& names)
     command.addArray (names);
     run (command);
 }
+
+// The window manager's frame of a window (the window itself if it has none).
+juce::String xFrameIdOf (juce::Component& window)
+{
+    auto id = WindowTools::windowId (window);
+    for (;;)
+    {
+        const auto tree = run ({ "xwininfo", "-tree", "-id", id });
+        const auto parent = tree.fromFirstOccurrenceOf ("Parent window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
+        const auto root = tree.fromFirstOccurrenceOf ("Root window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
+        if (parent.isEmpty() || parent == root)
+            return id;
+        id = parent;
+    }
+}
+
+// The windows in X's stacking order, each as the rank of its frame among the root's children,
+// topmost first (xwininfo lists the children from the top down).
+juce::Array<int> stackRanks (const juce::Array<juce::Component*>& windows)
+{
+    juce::StringArray frames;
+    for (auto* w : windows)
+        frames.add (juce::String (xFrameIdOf (*w).getHexValue64()));
+    juce::StringArray ids;
+    for (const auto& line : juce::StringArray::fromLines (run ({ "xwininfo", "-root", "-children" })))
+        if (line.trim().startsWith ("0x"))
+            ids.add (juce::String (line.trim().upToFirstOccurrenceOf (" ", false, false).getHexValue64()));
+    juce::Array<int> ranks;
+    for (const auto& f : frames)
+        ranks.add (ids.indexOf (f));
+    return ranks;
+}
+
+// Each window over the next, in X's stacking order, within a bounded wait.
+::testing::AssertionResult stackedTopDown (const juce::Array<juce::Component*>& windows)
+{
+    juce::Array<int> ranks;
+    const auto inOrder = [&]
+    {
+        ranks = stackRanks (windows);
+        for (int i = 1; i < ranks.size(); ++i)
+            if (ranks[i - 1] < 0 || ranks[i - 1] > ranks[i])
+                return false;
+        return true;
+    };
+    if (TestSupport::pumpUntil (inOrder, 2000))
+        return ::testing::AssertionSuccess();
+    juce::StringArray names;
+    for (int i = 0; i < windows.size(); ++i)
+        names.add ("\"" + windows[i]->getName() + "\" at " + juce::String (ranks[i]));
+    return ::testing::AssertionFailure() << "stacked from the top: " << names.joinIntoString (", ");
+}
+
+// A point of the window outside the frames of the others, on the X screen.
+juce::Point<int> uncoveredPointOf (juce::Component& window, const juce::Array<juce::Component*>& over)
+{
+    const auto frame = xFrameOf (window);
+    for (int y = frame.getY() + 40; y < frame.getBottom() - 10; y += 10)
+        for (int x = frame.getX() + 10; x < frame.getRight() - 10; x += 10)
+            if (std::none_of (over.begin(), over.end(), [&] (auto* o) { return xFrameOf (*o).expanded (2).contains (x, y); }))
+                return { x, y };
+    return frame.getCentre();
+}
+
+juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
+{
+    auto& toolbar = WindowTools::mainOf (window).getRootEditor()->getToolbar();
+    WindowTools::clickAt (WindowTools::xCentreOf (window, toolbar.getMenuButton()));
+    if (! TestSupport::pumpUntil (menuOpen, 3000))
+        return nullptr;
+    keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
+    TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 3000);
+    return toolbar.getPluginListDialog();
+}
 } // namespace ListDialogs
 
 TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
@@ -141,8 +217,6 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     ListDialogs::keysToMenu ({ "Up", "Return" }); // the last item
     juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
     ASSERT_NE (folders, nullptr);
-    // Over the list, where a user sees it.
-    WindowTools::run ({ "xdotool", "windowraise", WindowTools::windowId (*folders) });
     TestSupport::pump (500);
 
     // The folder chooser over it, cancelled with its button.
@@ -160,8 +234,6 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     check (*list, "list-after-chooser", { folders.getComponent() });
 
     // The scan, and its progress window, gone when it ends.
-    WindowTools::run ({ "xdotool", "windowraise", WindowTools::windowId (*folders) });
-    TestSupport::pump (300);
     auto* scan = ListDialogs::findButton (*folders, "Scan");
     ASSERT_NE (scan, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*folders, *scan));
@@ -170,6 +242,94 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return juce::TopLevelWindow::getNumTopLevelWindows() == 2; }, 5000));
     check (*list, "list-after-scan", {});
     check (*window, "main-after-scan", { list.getComponent() });
+
+    delete list.getComponent();
+}
+
+// Each modal dialog of the plugin list stays over the windows it blocks, and over the dialogs
+// before it, when a blocked window gets the pointer or a click, and when a dialog over it
+// closes: the user sees it and it takes the clicks.
+TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+
+    // Plugins in the user's folder, so that the scan shows its progress for a while.
+    const auto userPlugins = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
+    for (const auto* name : { "PlainSynth", "MacroSynth", "DrumSynth" })
+        ASSERT_TRUE (TestSupport::fixturePlugin (name).copyDirectoryTo (userPlugins.getChildFile (juce::String (name) + ".vst3")));
+
+    auto window = WindowTools::start();
+    juce::Component::SafePointer<juce::DialogWindow> list (ListDialogs::openPluginList (*window));
+    ASSERT_NE (list, nullptr);
+    TestSupport::pump (500);
+    auto* listComponent = dynamic_cast<juce::PluginListComponent*> (list->getContentComponent());
+    ASSERT_NE (listComponent, nullptr);
+
+    // A blocked window clicked: the dialogs stay over it.
+    const auto clickBlocked = [&] (juce::Component& blocked, const juce::Array<juce::Component*>& over)
+    {
+        WindowTools::clickAt (ListDialogs::uncoveredPointOf (blocked, over));
+        TestSupport::pump (300);
+    };
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ list.getComponent(), window.get() }));
+    clickBlocked (*window, { list.getComponent() });
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ list.getComponent(), window.get() }));
+
+    // The folders to scan, from the list's options menu.
+    auto* options = ListDialogs::findButton (*list, "Options...");
+    ASSERT_NE (options, nullptr);
+    WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
+    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
+    TestSupport::pump (300);
+    ListDialogs::keysToMenu ({ "Up", "Return" }); // the last item: VST3
+    juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
+    ASSERT_NE (folders, nullptr);
+    TestSupport::pump (500);
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
+    clickBlocked (*list, { folders.getComponent() });
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
+    clickBlocked (*window, { folders.getComponent(), list.getComponent() });
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
+
+    // Its folder chooser, from a click on the folders' "+": over them all while it is open, and
+    // the folders back over the list when it is cancelled.
+    auto* add = ListDialogs::findButton (*folders, "+");
+    ASSERT_NE (add, nullptr);
+    WindowTools::clickAt (WindowTools::xCentreOf (*folders, *add));
+    juce::Component::SafePointer<juce::Component> chooser (WindowTools::waitForWindow ("Add a folder..."));
+    ASSERT_NE (chooser, nullptr) << "the click on the folders' + did not reach them";
+    TestSupport::pump (500);
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ chooser.getComponent(), folders.getComponent(), list.getComponent() }));
+    clickBlocked (*list, { chooser.getComponent(), folders.getComponent() });
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ chooser.getComponent(), folders.getComponent(), list.getComponent() }));
+    auto* cancel = ListDialogs::findButton (*chooser, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    WindowTools::clickAt (WindowTools::xCentreOf (*chooser, *cancel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return chooser == nullptr || ! chooser->isShowing(); }, 3000)) << "the click on Cancel did not reach the chooser";
+    TestSupport::pump (300);
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
+
+    // The scan's progress, over the list while the scan runs.
+    auto* scan = ListDialogs::findButton (*folders, "Scan");
+    ASSERT_NE (scan, nullptr);
+    WindowTools::clickAt (WindowTools::xCentreOf (*folders, *scan));
+    juce::Component::SafePointer<juce::Component> progress;
+    TestSupport::pumpUntil ([&] {
+        if (auto* m = juce::Component::getCurrentlyModalComponent(); m != nullptr && m != folders.getComponent() && m->isShowing()
+                                                                     && dynamic_cast<juce::AlertWindow*> (m) != nullptr)
+            progress = m;
+        return progress != nullptr || ! listComponent->isScanning();
+    }, 5000);
+    if (progress != nullptr && listComponent->isScanning())
+    {
+        clickBlocked (*list, { progress.getComponent() });
+        if (progress != nullptr && listComponent->isScanning())
+            EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
+    }
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! listComponent->isScanning(); }, 60000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return juce::TopLevelWindow::getNumTopLevelWindows() == 2; }, 5000));
 
     delete list.getComponent();
 }

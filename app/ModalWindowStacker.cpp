@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Built on its own, outside the folder's one-unit build: the framework's X declarations come
+// only with its first inclusion.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "ModalWindowStacker.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+int ignoreError (::Display*, XErrorEvent*) { return 0; }
+
+// The top-level window the window manager put the window in (the window itself if none).
+::Window frameOf (::Display* display, ::Window root, ::Window window)
+{
+    auto* x = juce::X11Symbols::getInstance();
+    for (;;)
+    {
+        ::Window rootReturn = 0, parent = 0, * children = nullptr;
+        unsigned int count = 0;
+        if (x->xQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            x->xFree (children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+// A shown, window-manager-placed window of the application, or null.
+juce::ComponentPeer* placedPeerOf (juce::Component* c)
+{
+    auto* peer = c != nullptr ? c->getPeer() : nullptr;
+    if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0
+        || ! peer->getComponent().isShowing())
+        return nullptr;
+    return peer;
+}
+} // namespace
+
+ModalWindowStacker::ModalWindowStacker() { startTimer (intervalMs); }
+
+ModalWindowStacker::~ModalWindowStacker() { stopTimer(); }
+
+bool ModalWindowStacker::keepModalWindowsOnTop()
+{
+    // Top first: the last-opened modal window, then the earlier ones, then what they block.
+    std::vector<juce::ComponentPeer*> modal, blocked;
+    auto& manager = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < manager.getNumModalComponents(); ++i)
+        if (auto* peer = placedPeerOf (manager.getModalComponent (i)); peer != nullptr && std::find (modal.begin(), modal.end(), peer) == modal.end())
+            modal.push_back (peer);
+    if (modal.empty())
+        return false;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = placedPeerOf (&juce::ComponentPeer::getPeer (i)->getComponent());
+            peer != nullptr && std::find (modal.begin(), modal.end(), peer) == modal.end()
+            && peer->getComponent().isCurrentlyBlockedByAnotherModalComponent())
+            blocked.push_back (peer);
+
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+
+    auto* x = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // A window manager's frame may go at any moment; what fails then is tried again next time.
+    const auto oldHandler = x->xSetErrorHandler (ignoreError);
+    const auto root = x->xRootWindow (display, x->xDefaultScreen (display));
+
+    // The frames in the wanted order, top first, with their places in X's stacking order.
+    std::vector<::Window> wanted;
+    for (const auto* list : { &modal, &blocked })
+        for (auto* peer : *list)
+            if (const auto frame = frameOf (display, root, (::Window) (juce::pointer_sized_int) peer->getNativeHandle()); frame != 0)
+                wanted.push_back (frame);
+    const auto numModal = std::min (wanted.size(), modal.size());
+
+    ::Window rootReturn = 0, parent = 0, * stack = nullptr;
+    unsigned int count = 0;
+    bool restacked = false;
+    if (x->xQueryTree (display, root, &rootReturn, &parent, &stack, &count) != 0 && stack != nullptr)
+    {
+        const auto place = [&] (::Window w) { return (int) (std::find (stack, stack + count, w) - stack); };
+        // The blocked windows keep their order among themselves, under the modal ones.
+        std::stable_sort (wanted.begin() + (long) numModal, wanted.end(), [&] (auto a, auto b) { return place (a) > place (b); });
+        bool inOrder = true;
+        for (size_t i = 1; i < wanted.size(); ++i)
+            inOrder = inOrder && place (wanted[i - 1]) > place (wanted[i]);
+
+        if (! inOrder)
+        {
+            // Restacking keeps the first window where it is and puts the others under it: the
+            // group keeps the place of its topmost window, then that window goes to its own.
+            const auto top = *std::max_element (wanted.begin(), wanted.end(), [&] (auto a, auto b) { return place (a) < place (b); });
+            std::vector<::Window> order { top };
+            for (auto w : wanted)
+                if (w != top)
+                    order.push_back (w);
+            x->xRestackWindows (display, order.data(), (int) order.size());
+            if (const auto at = std::find (wanted.begin(), wanted.end(), top); at != wanted.begin())
+            {
+                ::Window pair[] = { *(at - 1), top };
+                x->xRestackWindows (display, pair, 2);
+            }
+            restacked = true;
+        }
+        x->xFree (stack);
+    }
+    x->xSync (display, False);
+    x->xSetErrorHandler (oldHandler);
+    return restacked;
+}
