@@ -114,11 +114,13 @@ juce::String xFrameIdOf (juce::Component& window)
 
 // The windows in X's stacking order, each as the rank of its frame among the root's children,
 // topmost first (xwininfo lists the children from the top down).
-juce::Array<int> stackRanks (const juce::Array<juce::Component*>& windows)
+using Windows = juce::Array<juce::Component::SafePointer<juce::Component>>;
+
+juce::Array<int> stackRanks (const Windows& windows)
 {
     juce::StringArray frames;
-    for (auto* w : windows)
-        frames.add (juce::String (xFrameIdOf (*w).getHexValue64()));
+    for (auto& w : windows)
+        frames.add (w != nullptr ? juce::String (xFrameIdOf (*w).getHexValue64()) : juce::String ("gone"));
     juce::StringArray ids;
     for (const auto& line : juce::StringArray::fromLines (run ({ "xwininfo", "-root", "-children" })))
         if (line.trim().startsWith ("0x"))
@@ -130,7 +132,7 @@ juce::Array<int> stackRanks (const juce::Array<juce::Component*>& windows)
 }
 
 // Each window over the next, in X's stacking order, within a bounded wait.
-::testing::AssertionResult stackedTopDown (const juce::Array<juce::Component*>& windows)
+::testing::AssertionResult stackedTopDown (const Windows& windows)
 {
     juce::Array<int> ranks;
     const auto inOrder = [&]
@@ -145,7 +147,7 @@ juce::Array<int> stackRanks (const juce::Array<juce::Component*>& windows)
         return ::testing::AssertionSuccess();
     juce::StringArray names;
     for (int i = 0; i < windows.size(); ++i)
-        names.add ("\"" + windows[i]->getName() + "\" at " + juce::String (ranks[i]));
+        names.add ("\"" + (windows[i] != nullptr ? windows[i]->getName() : "(closed)") + "\" at " + juce::String (ranks[i]));
     return ::testing::AssertionFailure() << "stacked from the top: " << names.joinIntoString (", ");
 }
 
@@ -257,8 +259,13 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
 
     // Plugins in the user's folder, so that the scan shows its progress for a while.
     const auto userPlugins = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
-    for (const auto* name : { "PlainSynth", "MacroSynth", "DrumSynth" })
-        ASSERT_TRUE (TestSupport::fixturePlugin (name).copyDirectoryTo (userPlugins.getChildFile (juce::String (name) + ".vst3")));
+    for (int copy = 0; copy < 25; ++copy)
+        for (const auto* name : { "PlainSynth", "MacroSynth", "DrumSynth" })
+        {
+            const auto folder = userPlugins.getChildFile (juce::String (copy));
+            ASSERT_TRUE (folder.createDirectory());
+            ASSERT_TRUE (TestSupport::fixturePlugin (name).createSymbolicLink (folder.getChildFile (juce::String (name) + ".vst3"), true));
+        }
 
     auto window = WindowTools::start();
     juce::Component::SafePointer<juce::DialogWindow> list (ListDialogs::openPluginList (*window));
@@ -316,18 +323,15 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     ASSERT_NE (scan, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*folders, *scan));
     juce::Component::SafePointer<juce::Component> progress;
-    TestSupport::pumpUntil ([&] {
-        if (auto* m = juce::Component::getCurrentlyModalComponent(); m != nullptr && m != folders.getComponent() && m->isShowing()
-                                                                     && dynamic_cast<juce::AlertWindow*> (m) != nullptr)
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] {
+        if (auto* m = juce::Component::getCurrentlyModalComponent(); m != folders.getComponent() && dynamic_cast<juce::AlertWindow*> (m) != nullptr && m->isShowing())
             progress = m;
-        return progress != nullptr || ! listComponent->isScanning();
-    }, 5000);
-    if (progress != nullptr && listComponent->isScanning())
-    {
-        clickBlocked (*list, { progress.getComponent() });
-        if (progress != nullptr && listComponent->isScanning())
-            EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
-    }
+        return progress != nullptr;
+    }, 5000)) << "no progress window";
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
+    clickBlocked (*list, { progress.getComponent() });
+    EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
+    EXPECT_TRUE (listComponent->isScanning()) << "the scan ended before its progress window was checked";
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! listComponent->isScanning(); }, 60000));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return juce::TopLevelWindow::getNumTopLevelWindows() == 2; }, 5000));
 
