@@ -3,6 +3,7 @@
 // scan, the folder chooser over it, the scan's progress) leave no image behind when they close:
 // the real windows on the test display driven with real X input, and each window's pixels as
 // the X server shows them against a fresh paint, outside the frames of the windows over it.
+// And each stays over the windows it blocks (X's stacking order of the frames).
 // Screenshots go to <build>/editor-screenshots/plugin-list-*.png.
 #include "WindowTools.h"
 #include "app/Application.h"
@@ -162,6 +163,7 @@ juce::Point<int> uncoveredPointOf (juce::Component& window, const juce::Array<ju
     return frame.getCentre();
 }
 
+// The plugin list, from the main menu; null if it does not show.
 juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
 {
     auto& toolbar = WindowTools::mainOf (window).getRootEditor()->getToolbar();
@@ -169,7 +171,8 @@ juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
     if (! TestSupport::pumpUntil (menuOpen, 3000))
         return nullptr;
     keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
-    TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 3000);
+    if (! TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 3000))
+        return nullptr;
     return toolbar.getPluginListDialog();
 }
 } // namespace ListDialogs
@@ -181,15 +184,10 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
         GTEST_SKIP() << "needs xdotool";
 
     auto window = WindowTools::start();
-    auto& main = WindowTools::mainOf (*window);
-    auto& toolbar = main.getRootEditor()->getToolbar();
 
     // The plugin list, from the main menu.
-    WindowTools::clickAt (WindowTools::xCentreOf (*window, toolbar.getMenuButton()));
-    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
-    ListDialogs::keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 3000));
-    juce::Component::SafePointer<juce::DialogWindow> list (toolbar.getPluginListDialog());
+    juce::Component::SafePointer<juce::DialogWindow> list (ListDialogs::openPluginList (*window));
+    ASSERT_NE (list, nullptr);
     auto* listComponent = dynamic_cast<juce::PluginListComponent*> (list->getContentComponent());
     ASSERT_NE (listComponent, nullptr);
     TestSupport::pump (500);
