@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace ListDialogs
 {
 using WindowTools::run;
@@ -156,9 +154,12 @@ juce::Array<int> stackRanks (const Windows& windows)
 juce::Point<int> uncoveredPointOf (juce::Component& window, const juce::Array<juce::Component*>& over)
 {
     const auto frame = xFrameOf (window);
+    juce::RectangleList<int> covered;
+    for (auto* o : over)
+        covered.add (xFrameOf (*o).expanded (2));
     for (int y = frame.getY() + 40; y < frame.getBottom() - 10; y += 10)
         for (int x = frame.getX() + 10; x < frame.getRight() - 10; x += 10)
-            if (std::none_of (over.begin(), over.end(), [&] (auto* o) { return xFrameOf (*o).expanded (2).contains (x, y); }))
+            if (! covered.containsPoint ({ x, y }))
                 return { x, y };
     return frame.getCentre();
 }
