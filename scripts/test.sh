@@ -103,8 +103,28 @@ x_libs="libX11.so.6 libXext.so.6 libXcursor.so.1 libXinerama.so.1 libXrender.so.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$repo_root/tests/sanitizer/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$repo_root/tests/sanitizer/lsan.supp:print_suppressions=0"
-timed "tests: AddressSanitizer+UBSan" suite asan env LD_PRELOAD="$asan_lib $x_libs" \
-    ctest --test-dir "$asan_build" -j "$jobs" --output-on-failure || status=1
+# LeakSanitizer's own tracer now and then crashes at exit ("Tracer caught signal 11") after
+# a test has passed, while a plugin's or the window system's threads are still ending; that is
+# no finding of the test. Such tests alone are run once more, and must pass then.
+asan_suite() {
+    local rc=0 crashed
+    suite asan env LD_PRELOAD="$asan_lib $x_libs" \
+        ctest --test-dir "$asan_build" -j "$jobs" --output-on-failure || rc=$?
+    [ $rc = 0 ] && return 0
+    crashed="$(awk '
+        / Test +#[0-9]+: / { name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+                             failed = ($0 !~ /Passed/); if (failed) { state[name] = "failed" } next }
+        /^ +Start +[0-9]+: / { failed = 0; next }
+        failed && /^\[  PASSED  \] / { passed[name] = 1 }
+        failed && /^Tracer caught signal/ { tracer[name] = 1 }
+        END { for (n in state) print ((passed[n] && tracer[n]) ? "tracer " : "other ") n }
+        ' "$logs/asan.log")"
+    echo "$crashed"
+    if [ -z "$crashed" ] || grep -q "^other " <<<"$crashed"; then return $rc; fi
+    echo "Only LeakSanitizer's tracer crashed, after the tests passed; running those tests again:"
+    env LD_PRELOAD="$asan_lib $x_libs" ctest --test-dir "$asan_build" --rerun-failed --output-on-failure
+}
+timed "tests: AddressSanitizer+UBSan" asan_suite || status=1
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 require_window_manager
 
