@@ -320,6 +320,10 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
 #if defined(__SANITIZE_ADDRESS__)
     // The scan's progress window shows only while the scan runs, and the sanitizer's slower
     // process cannot be relied on to look at it in time; the normal run checks it.
+    auto* cancelScan = ListDialogs::findButton (*folders, "Cancel");
+    ASSERT_NE (cancelScan, nullptr);
+    WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelScan));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 3000));
     delete list.getComponent();
     return;
 #endif
