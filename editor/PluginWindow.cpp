@@ -30,7 +30,6 @@ PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node::Ptr n)
     : juce::DocumentWindow ({}, juce::Colours::black, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
       node (std::move (n))
 {
-    takeEditor();
 }
 
 PluginWindow::~PluginWindow()
@@ -57,11 +56,14 @@ void PluginWindow::takeEditor()
         setContentOwned (editor, true);
 }
 
-void PluginWindow::show()
+bool PluginWindow::show()
 {
     takeEditor();
+    if (getEditor() == nullptr)
+        return false;
     setVisible (true);
     toFront (true);
+    return true;
 }
 
 void PluginWindow::closeButtonPressed() { setVisible (false); }

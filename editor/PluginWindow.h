@@ -7,6 +7,10 @@
 // The desktop window of a track's hosted plugin, holding the plugin's own editor. Closing it
 // only hides it.
 //
+// The editor is made the first time the window is shown, not with the window: a plugin's editor
+// runs its own threads, timers and windows (some open a window of their own as they start), and
+// some plugins cannot close an editor that was never on screen without crashing or hanging.
+//
 // The window keeps the plugin's graph node, and with it the plugin, alive for as long as it
 // lives, so its editor never outlives its plugin. The engine deletes a plugin's editor when it
 // drops the plugin (a swap, a failed load, the track's end); the window then holds nothing, and
@@ -19,8 +23,10 @@ public:
 
     void closeButtonPressed() override;
 
-    // Shows the window with the plugin's editor, made anew if the plugin's was deleted.
-    void show();
+    // Shows the window with the plugin's editor, made now if the window holds none (its first
+    // showing, or the plugin's editor was deleted). False, and nothing shown, when the plugin
+    // gives no editor.
+    bool show();
 
     juce::AudioProcessor* getPlugin() const;
     juce::AudioProcessorEditor* getEditor() const;

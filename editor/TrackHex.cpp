@@ -49,7 +49,8 @@ void TrackHex::followPluginNode()
 {
     // A window is made for every new plugin, the old one (and the editor it held) going with
     // it; a track whose plugin could not be made keeps none, so no window holds an editor of a
-    // plugin the track has let go.
+    // plugin the track has let go. The window asks for the plugin's editor only when it is
+    // first shown.
     pluginWindow.reset();
     if (auto node = GraphNodes::nodeOf (pluginNode.get()))
         pluginWindow = std::make_unique<PluginWindow> (node);
@@ -111,8 +112,9 @@ void TrackHex::togglePluginWindow()
         return; // no plugin: nothing to show
     if (pluginWindow->isVisible())
         pluginWindow->setVisible (false);
-    else
-        pluginWindow->show();
+    else if (! pluginWindow->show())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, noEditorTitle,
+                                                "\"" + pluginName.get() + "\" has no editor to show.");
 }
 
 juce::File TrackHex::presetStartFolder() const

@@ -47,6 +47,8 @@ public:
     // userBank.
     juce::File presetStartFolder() const;
     static inline const juce::String userBank { "User" };
+    // The title of the message that a plugin without an editor of its own has none to show.
+    static inline const juce::String noEditorTitle { "Show Plugin Editor" };
 
     PluginWindow* getPluginWindow() const noexcept { return pluginWindow.get(); }
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }

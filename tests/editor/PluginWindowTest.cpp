@@ -93,6 +93,10 @@ TEST_P (PluginWindowTest, ShowsTheRealEditorHidesOnCloseAndFollowsSwaps)
     auto* window = cell->getPluginWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_FALSE (window->isVisible());
+    // A window never shown holds no editor, and the plugin has made none.
+    settle();
+    EXPECT_EQ (window->getEditor(), nullptr);
+    EXPECT_EQ (pluginOf (track)->getActiveEditor(), nullptr);
 
     cell->menuItemChosen (TrackHex::showPluginEditorItem);
     settle();
@@ -139,6 +143,8 @@ TEST_P (PluginWindowTest, ShowsTheRealEditorHidesOnCloseAndFollowsSwaps)
     ASSERT_NE (swapped, nullptr);
     EXPECT_EQ (swapped->getPlugin(), pluginOf (track));
     EXPECT_FALSE (swapped->isVisible());
+    EXPECT_EQ (swapped->getEditor(), nullptr);
+    EXPECT_EQ (pluginOf (track)->getActiveEditor(), nullptr);
     cell->menuItemChosen (TrackHex::showPluginEditorItem);
     ASSERT_NE (swapped->getEditor(), nullptr);
     EXPECT_EQ (swapped->getEditor(), pluginOf (track)->getActiveEditor());
@@ -374,6 +380,44 @@ TEST (PluginWindowFollowsItsEditor, TheWindowGrowsWithItsEditor)
     EXPECT_EQ (window->getWidth() - windowBefore.getWidth(), 120);
     EXPECT_EQ (window->getHeight() - windowBefore.getHeight(), 60);
     EXPECT_TRUE (window->getLocalBounds().contains (window->getLocalArea (editor, editor->getLocalBounds())));
+
+    cell.reset();
+    main.reset();
+}
+
+// A plugin that gives no editor (Kars, an instrument without one of its own): "Show Plugin
+// Editor" tells the musician so, rather than showing an empty window or nothing at all.
+TEST (PluginWindowWithoutEditor, ShowPluginEditorSaysThePluginHasNone)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    const juce::File kars ("/usr/lib/vst/Kars-vst.so");
+    if (! kars.existsAsFile())
+        GTEST_SKIP() << "needs dpf-plugins-vst";
+    auto main = std::make_unique<MainComponent>();
+    auto& soundList = main->getSoundList();
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : soundList.getFormatManager().getFormats())
+        if (format->getName() == "VST")
+            soundList.getKnownPluginList().scanAndAddFile (kars.getFullPathName(), true, found, *format);
+    soundList.getKnownPluginList().dispatchPendingMessages();
+    soundList.timerCallback();
+    ASSERT_EQ (found.size(), 1);
+    auto track = ModelDefaults::createTrack (found[0]->name, "VST");
+    main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
+    auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+    auto* window = cell->getPluginWindow();
+    ASSERT_NE (window, nullptr) << "the plugin did not load";
+
+    cell->menuItemChosen (TrackHex::showPluginEditorItem);
+    ASSERT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled (TrackHex::noEditorTitle) != nullptr; }, 5000))
+        << "no message";
+    auto* message = dynamic_cast<juce::AlertWindow*> (shownWindowTitled (TrackHex::noEditorTitle));
+    ASSERT_NE (message, nullptr);
+    EXPECT_FALSE (window->isVisible()) << "an empty window was shown";
+    EXPECT_EQ (window->getEditor(), nullptr);
+    juce::Component::SafePointer<juce::Component> safeMessage (message);
+    message->exitModalState (0);
+    TestSupport::pumpUntil ([&] { return safeMessage == nullptr; }, 3000);
 
     cell.reset();
     main.reset();
