@@ -73,20 +73,25 @@ std::pair<juce::String, juce::String> MultiLineLabel::wrap (const juce::String& 
 void MultiLineLabel::setText (const juce::String& newText)
 {
     text = newText;
+    // A caption that changes from one line to two needs the second line's place as well as its
+    // text, so the lines are laid out again with every new text, not only on a resize.
+    layOutLines();
+}
+
+void MultiLineLabel::resized() { layOutLines(); }
+
+void MultiLineLabel::layOutLines()
+{
     const auto [first, second] = wrap (text, hexagonInnerWidth (getWidth()));
     firstLine.setText (first, juce::dontSendNotification);
     secondLine.setText (second, juce::dontSendNotification);
-}
 
-void MultiLineLabel::resized()
-{
-    setText (text);
     // Each line keeps to the hexagon's width and to one line's height, so that a word too wide
     // for it is narrowed (or cut short) rather than spilling over the cell or broken in two.
     const int w = juce::jmax (0, getWidth()), h = juce::jmax (0, getHeight());
     const int inner = hexagonInnerWidth (w);
     const int x = (w - inner) / 2;
-    if (secondLine.getText().isNotEmpty())
+    if (second.isNotEmpty())
     {
         firstLine.setBounds (x, 0, inner, h / 2);
         secondLine.setBounds (x, h / 2, inner, h - h / 2);

@@ -23,6 +23,8 @@ public:
     static juce::String afterFirstWord (const juce::String& s);
 
 private:
+    void layOutLines();
+
     juce::Label firstLine, secondLine;
     juce::String text;
 

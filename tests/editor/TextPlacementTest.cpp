@@ -264,40 +264,70 @@ TEST (TextPlacement, CellCaptionsStayInsideTheHexagonWithWholeWords)
 
 // Every cell that captions a name with two wrapped lines, on the loop, scene and sound pages: a
 // caption whose words do not all fit shows that text is missing, with a mark at the cut, never a
-// shorter name in its place.
+// shorter name in its place. Each name is shown from the start and set after a short one while
+// the cell is shown: the track cells follow their track's names; the sound cells' captions are
+// set anew (their matrices make new cells when the lists change).
 TEST (TextPlacement, CellCaptionsMarkWhereWordsAreLeftOut)
 {
     EditorTest::ScopedAppLookAndFeel lookAndFeel;
     EditorTest::Project project;
 
-    using Make = std::function<std::unique_ptr<juce::Component> (const juce::String&)>;
+    // A cell, and how its caption's text changes while it is shown.
+    struct Made
+    {
+        std::unique_ptr<juce::Component> cell;
+        std::function<void (const juce::String&)> rename;
+    };
+    using Make = std::function<Made (const juce::String&)>;
     const auto trackNamed = [&] (const juce::String& name)
     {
         auto track = project.addTrack();
         track.setProperty (ModelIds::pluginName, name, nullptr);
         return track;
     };
+    const auto captionOf = [] (juce::Component& cell) -> MultiLineLabel*
+    {
+        for (auto* child : cell.getChildren())
+            if (auto* c = dynamic_cast<MultiLineLabel*> (child))
+                return c;
+        return nullptr;
+    };
+    const auto recaptioned = [&] (std::unique_ptr<juce::Component> cell)
+    {
+        auto* caption = captionOf (*cell);
+        return Made { std::move (cell), [caption] (const juce::String& n) { caption->setText (n); } };
+    };
     const auto preset = [] (const juce::String& name) { return ModelDefaults::createPreset (name, "Pads", "Factory", "Synth", "VST3", {}); };
     const std::pair<const char*, Make> cells[] = {
-        { "track", [&] (const juce::String& n) { return std::make_unique<TrackHex> (trackNamed (n), project.undo); } },
+        { "track",
+          [&] (const juce::String& n)
+          {
+              auto track = trackNamed (n);
+              return Made { std::make_unique<TrackHex> (track, project.undo),
+                            [track] (const juce::String& m) mutable { track.setProperty (ModelIds::pluginName, m, nullptr); } };
+          } },
         { "track preset",
           [&] (const juce::String& n)
           {
               auto track = trackNamed ("Synth");
               track.setProperty (ModelIds::presetName, n, nullptr);
-              return std::make_unique<TrackHex> (track, project.undo);
+              return Made { std::make_unique<TrackHex> (track, project.undo),
+                            [track] (const juce::String& m) mutable { track.setProperty (ModelIds::presetName, m, nullptr); } };
           } },
         { "scene track",
           [&] (const juce::String& n)
           {
               auto snap = ModelDefaults::createTrackSnap();
-              trackNamed (n).getChildWithName (ModelIds::TRACK_SNAP_LIST).appendChild (snap, nullptr);
-              return std::make_unique<SceneTrackHex> (snap, project.undo);
+              auto track = trackNamed (n);
+              track.getChildWithName (ModelIds::TRACK_SNAP_LIST).appendChild (snap, nullptr);
+              return Made { std::make_unique<SceneTrackHex> (snap, project.undo),
+                            [track] (const juce::String& m) mutable { track.setProperty (ModelIds::pluginName, m, nullptr); } };
           } },
-        { "bank", [] (const juce::String& n) { return std::make_unique<BankHex> (ModelDefaults::createBank (n)); } },
-        { "category", [] (const juce::String& n) { return std::make_unique<CategoryHex> (ModelDefaults::createCategory (n)); } },
-        { "preset", [&] (const juce::String& n) { return std::make_unique<PresetHex> (preset (n), project.undo); } },
-        { "armed track's preset", [&] (const juce::String& n) { return std::make_unique<TrackPresetHex> (preset (n), project.undo); } },
+        { "bank", [&] (const juce::String& n) { return recaptioned (std::make_unique<BankHex> (ModelDefaults::createBank (n))); } },
+        { "category", [&] (const juce::String& n) { return recaptioned (std::make_unique<CategoryHex> (ModelDefaults::createCategory (n))); } },
+        { "preset", [&] (const juce::String& n) { return recaptioned (std::make_unique<PresetHex> (preset (n), project.undo)); } },
+        { "armed track's preset",
+          [&] (const juce::String& n) { return recaptioned (std::make_unique<TrackPresetHex> (preset (n), project.undo)); } },
     };
     const char* const names[] = {
         "Piano",
@@ -306,39 +336,43 @@ TEST (TextPlacement, CellCaptionsMarkWhereWordsAreLeftOut)
         "Sidechain Compressor",
         "Multiband Compressor x4 Stereo",
         "Grand Piano Bright Soft Warm",
+        "Warm Analog Pad With Slow Attack And Long Release",
         "Supercalifragilisticexpialidocious Pad Extra Wide",
         "a b c d e f g h i j k l m n o p",
         "Pad Supercalifragilisticexpialidocious Wide",
     };
 
-    juce::Image sheet (juce::Image::ARGB, 69 * (int) std::size (names), 80 * (int) std::size (cells), true);
-    int row = 0;
-    for (const auto& [kind, make] : cells)
+    for (const bool renamed : { false, true })
     {
-        int column = 0;
-        for (const juce::String name : names)
+        juce::Image sheet (juce::Image::ARGB, 69 * (int) std::size (names), 80 * (int) std::size (cells), true);
+        int row = 0;
+        for (const auto& [kind, make] : cells)
         {
-            SCOPED_TRACE (juce::String (kind) + ": " + name);
-            auto cell = make (name);
-            cell->setBounds (HexGeometry::cellBox (0, 0));
-            MultiLineLabel* caption = nullptr;
-            for (auto* child : cell->getChildren())
-                if (auto* c = dynamic_cast<MultiLineLabel*> (child))
-                    caption = c;
-            ASSERT_NE (caption, nullptr);
+            int column = 0;
+            for (const juce::String name : names)
+            {
+                SCOPED_TRACE (juce::String (kind) + ": " + name + (renamed ? " (set after a short name)" : ""));
+                auto made = make (renamed ? juce::String ("Pad") : name);
+                auto& cell = *made.cell;
+                cell.setBounds (HexGeometry::cellBox (0, 0));
+                auto* caption = captionOf (cell);
+                ASSERT_NE (caption, nullptr);
+                if (renamed)
+                    made.rename (name);
 
-            auto first = drawnLine (const_cast<juce::Label&> (caption->getFirstLine()));
-            auto second = drawnLine (const_cast<juce::Label&> (caption->getSecondLine()));
-            EXPECT_TRUE (first.cutMarksShow && second.cutMarksShow) << "a cut mark without ink";
-            // The lines read as one: a space between them unless the first ends at a cut.
-            auto drawn = first.text;
-            if (second.text.isNotEmpty())
-                drawn << (withoutTrailingCutMark (first.text) != first.text ? "" : " ") << second.text;
-            EXPECT_TRUE (marksEveryCut (name, drawn));
+                auto first = drawnLine (const_cast<juce::Label&> (caption->getFirstLine()));
+                auto second = drawnLine (const_cast<juce::Label&> (caption->getSecondLine()));
+                EXPECT_TRUE (first.cutMarksShow && second.cutMarksShow) << "a cut mark without ink";
+                // The lines read as one: a space between them unless the first ends at a cut.
+                auto drawn = first.text;
+                if (second.text.isNotEmpty())
+                    drawn << (withoutTrailingCutMark (first.text) != first.text ? "" : " ") << second.text;
+                EXPECT_TRUE (marksEveryCut (name, drawn));
 
-            juce::Graphics (sheet).drawImageAt (EditorTest::render (*cell), 69 * column++, 80 * row);
+                juce::Graphics (sheet).drawImageAt (EditorTest::render (cell), 69 * column++, 80 * row);
+            }
+            ++row;
         }
-        ++row;
+        writeRender (sheet, renamed ? "cuts-renamed" : "cuts");
     }
-    writeRender (sheet, "cuts");
 }
