@@ -49,6 +49,7 @@ MainComponent::MainComponent()
 
     rootEditor = std::make_unique<RootEditor> (root, undoManager, deviceManager, *soundList, *this, rootProcessor->getChores());
     addAndMakeVisible (*rootEditor);
+    unsavedChanges.watch (root);
 
     // The first window fits the screen's work area, with room for the window manager's title bar.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -281,6 +282,7 @@ void MainComponent::loadProject (juce::ValueTree newRoot, const juce::File& file
     std::swap (remote, newRemote);
     newRemote.reset();
 
+    unsavedChanges.watch (root);
     // Undo would otherwise edit the discarded tree and keep its plugins alive.
     undoManager.clearUndoHistory();
     // Nothing to save yet: the project is what its file holds (a new one has none).

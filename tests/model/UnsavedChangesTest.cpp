@@ -2,18 +2,9 @@
 #include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "model/UnsavedChanges.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-namespace UnsavedChangesTestTime
-{
-// The history tells steps apart by the moment they began, to the millisecond.
-void nextMillisecond()
-{
-    const auto now = juce::Time::currentTimeMillis();
-    while (juce::Time::currentTimeMillis() == now) {}
-}
-} // namespace UnsavedChangesTestTime
 
 namespace
 {
@@ -24,14 +15,14 @@ struct History
     juce::UndoManager undo;
     UnsavedChanges changes { undo };
 
+    History() { changes.watch (root); }
+
     // One edit as the editor makes it: its own undo step.
     void edit (int bpm)
     {
         undo.beginNewTransaction();
         playhead.setProperty (ModelIds::bpm, bpm, &undo);
     }
-
-    static void nextMillisecond() { UnsavedChangesTestTime::nextMillisecond(); }
 };
 } // namespace
 
@@ -66,8 +57,8 @@ TEST (UnsavedChanges, EditsCountAndUndoingThemBackToTheSaveDoesNot)
     EXPECT_FALSE (h.changes.hasChanges());
     EXPECT_EQ ((int) h.playhead[ModelIds::bpm], 130);
 
-    // Undone past the save and replaced by another edit: the same number of steps, not the same project.
-    History::nextMillisecond();
+    // Undone past the save and replaced by another edit within the same millisecond: the same
+    // number of steps, not the same project.
     h.undo.undo();
     h.edit (140);
     EXPECT_TRUE (h.changes.hasChanges());
@@ -89,6 +80,8 @@ struct LongHistory
     juce::ValueTree playhead = root.getChildWithName (ModelIds::PLAYHEAD);
     juce::UndoManager undo; // the framework's limits, as the application's
     UnsavedChanges changes { undo };
+
+    LongHistory() { changes.watch (root); }
 
     int bpm() const { return (int) playhead[ModelIds::bpm]; }
 
@@ -138,11 +131,9 @@ TEST (UnsavedChanges, StepsTheHistoryDropsNeverReadAsUnchanged)
         LongHistory h;
         h.changes.markSaved();
         h.edits (300);
-        UnsavedChangesTestTime::nextMillisecond();
         h.edits (1);
         const auto savedBpm = h.bpm();
         h.changes.markSaved();
-        UnsavedChangesTestTime::nextMillisecond();
         h.edits (200);
         EXPECT_TRUE (h.changes.hasChanges());
         for (int i = 0; i < 200; ++i)
@@ -160,4 +151,73 @@ TEST (UnsavedChanges, StepsTheHistoryDropsNeverReadAsUnchanged)
         h.undoAll();
         EXPECT_TRUE (h.changes.hasChanges());
     }
+}
+
+// Steps made within one millisecond, then a save: the undone steps are told from the saved one.
+TEST (UnsavedChanges, ASaveStraightAfterStepsMadeAtOnceIsFoundByItsStep)
+{
+    LongHistory h;
+    h.changes.markSaved();
+    h.edits (800);
+    const auto savedBpm = h.bpm();
+    h.changes.markSaved();
+    EXPECT_FALSE (h.changes.hasChanges());
+    for (int i = 0; i < 3; ++i)
+        h.undo.undo();
+    EXPECT_NE (h.bpm(), savedBpm);
+    EXPECT_TRUE (h.changes.hasChanges()) << "three undos after the save";
+    for (int i = 0; i < 3; ++i)
+        h.undo.redo();
+    EXPECT_FALSE (h.changes.hasChanges()) << "redone to the save";
+    // Undone once and replaced at once by another edit: as many steps as at the save.
+    h.undo.undo();
+    h.edits (1);
+    EXPECT_TRUE (h.changes.hasChanges());
+    h.undo.undo();
+    EXPECT_TRUE (h.changes.hasChanges());
+}
+
+// The history's news comes later, through the message loop, and other listeners write to the
+// project as they hear it (the controller's undo and redo buttons light up): the steps are
+// followed all the same.
+TEST (UnsavedChanges, StepsAreFollowedWhateverElseWritesTheProject)
+{
+    History h;
+    struct Lights : juce::ChangeListener
+    {
+        juce::ValueTree remote;
+        int lit = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { remote.setProperty (ModelIds::remoteConnected, ++lit % 2 == 0, nullptr); }
+    } lights;
+    lights.remote = h.root;
+    h.undo.addChangeListener (&lights);
+    h.changes.watch (h.root); // as the main component does once a project's listeners are in place
+
+    const auto meanwhile = [&]
+    {
+        h.playhead.setProperty (ModelIds::play, ! (bool) h.playhead[ModelIds::play], nullptr);
+        TestSupport::pump (20);
+    };
+    h.edit (130);
+    meanwhile();
+    h.edit (131);
+    meanwhile();
+    h.changes.markSaved();
+    meanwhile();
+    EXPECT_FALSE (h.changes.hasChanges());
+    h.undo.undo();
+    meanwhile();
+    EXPECT_TRUE (h.changes.hasChanges());
+    h.undo.redo();
+    meanwhile();
+    EXPECT_FALSE (h.changes.hasChanges());
+    h.undo.undo();
+    h.edit (140);
+    meanwhile();
+    EXPECT_TRUE (h.changes.hasChanges());
+    h.undo.undo();
+    meanwhile();
+    EXPECT_TRUE (h.changes.hasChanges());
+    EXPECT_GT (lights.lit, 0);
+    h.undo.removeChangeListener (&lights);
 }
