@@ -317,16 +317,18 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     TestSupport::pump (300);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
 
-#if defined(__SANITIZE_ADDRESS__)
-    // The scan's progress window shows only while the scan runs, and the sanitizer's slower
-    // process cannot be relied on to look at it in time; the normal run checks it.
-    auto* cancelScan = ListDialogs::findButton (*folders, "Cancel");
-    ASSERT_NE (cancelScan, nullptr);
-    WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelScan));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 3000));
-    delete list.getComponent();
-    return;
-#endif
+    if constexpr (TestSupport::addressSanitizer)
+    {
+        // The scan's progress window shows only while the scan runs, and the sanitizer's slower
+        // process cannot be relied on to look at it in time; the normal run checks it.
+        auto* cancelScan = ListDialogs::findButton (*folders, "Cancel");
+        ASSERT_NE (cancelScan, nullptr);
+        WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelScan));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 3000));
+        delete list.getComponent();
+        return;
+    }
+
     // The scan's progress, over the list while the scan runs.
     auto* scan = ListDialogs::findButton (*folders, "Scan");
     ASSERT_NE (scan, nullptr);
