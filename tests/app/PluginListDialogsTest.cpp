@@ -180,9 +180,7 @@ juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
 
 TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     auto window = WindowTools::start();
 
@@ -252,9 +250,7 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
 // closes: the user sees it and it takes the clicks.
 TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     // Plugins in the user's folder, so that the scan shows its progress for a while.
     const auto userPlugins = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");

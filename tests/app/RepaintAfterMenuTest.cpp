@@ -64,9 +64,7 @@ void keysToMenu (const juce::StringArray& names)
 
 TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     auto window = WindowTools::start();
     auto& main = WindowTools::mainOf (*window);

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/MainComponent.h"
+#include "editor/RootEditor.h"
 #include "model/SoundList.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +14,15 @@
 
 #include <functional>
 #include <memory>
+
+// Skips the current test without a display (fails where the test script promised one), or
+// without xdotool, which gives the window its real X input.
+#define TRELIN_REQUIRE_X_INPUT()                                          \
+    do {                                                                  \
+        TRELIN_REQUIRE_DISPLAY();                                         \
+        if (WindowTools::run ({ "xdotool", "version" }).isEmpty())        \
+            GTEST_SKIP() << "needs xdotool";                              \
+    } while (false)
 
 // What the tests of the real window use to reach it from outside, as a user does: X tools
 // (xdotool, xwininfo, import), the window's place on the X screen, the file chooser, the
@@ -85,6 +95,22 @@ inline void keys (juce::Component& window, const juce::StringArray& names)
     run (command);
 }
 
+// Chooses from a component's menu with the keys: the menu opens on a right click, and stays
+// open only while a window of the application has the X focus. True once the menu is gone.
+inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names)
+{
+    focus (window);
+    clickAt (xCentreOf (window, c), 3);
+    if (! TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
+        return false;
+    juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
+    TestSupport::pump (200);
+    if (menu == nullptr)
+        return false;
+    keys (*menu, names);
+    return TestSupport::pumpUntil ([&] { return menu == nullptr; }, 3000);
+}
+
 // A screenshot of the window as the X server shows it, written to the file (replaced).
 inline juce::Image screenshot (juce::Component& window, const juce::File& file)
 {
@@ -149,6 +175,17 @@ inline void answerChooser (const juce::String& title, const juce::File& file, co
 inline MainComponent& mainOf (orbinApplication::MainWindow& window)
 {
     return dynamic_cast<MainComponent&> (*window.getContentComponent());
+}
+
+// The editor, which the shortcuts reach, with the keyboard focus: the pointer in the window
+// and a click on the empty background beside the pages' grids, as a user's hand does (the
+// X focus alone may come back to the window before the framework hears of it).
+inline bool focusEditor (orbinApplication::MainWindow& window)
+{
+    focus (window);
+    auto& editor = *mainOf (window).getRootEditor();
+    clickAt (xPointOf (window, editor, { 100, 450 }));
+    return TestSupport::pumpUntil ([&] { return mainOf (window).getRootEditor()->hasKeyboardFocus (true); }, 3000);
 }
 
 // A main window as the application opens it at start, past the framework's splash screen
