@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -26,7 +27,7 @@
 
 // What the tests of the real window use to reach it from outside, as a user does: X tools
 // (xdotool, xwininfo, import), the window's place on the X screen, the file chooser, the
-// folder its screenshots go to.
+// folder its screenshots go to and what they show.
 namespace WindowTools
 {
 // Runs a tool and returns what it printed. The tools run without the sanitizer runtime that a
@@ -95,6 +96,14 @@ inline void keys (juce::Component& window, const juce::StringArray& names)
     run (command);
 }
 
+// Keys to the open menu's window, as the X server delivers them to it.
+inline void keysToMenu (const juce::StringArray& names)
+{
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    keys (*menu, names);
+}
+
 // Chooses from a component's menu with the keys: the menu opens on a right click, and stays
 // open only while a window of the application has the X focus. True once the menu is gone.
 inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names)
@@ -118,6 +127,42 @@ inline juce::Image screenshot (juce::Component& window, const juce::File& file)
     file.deleteFile();
     run ({ "import", "-window", windowId (window), file.getFullPathName() });
     return juce::ImageFileFormat::loadFrom (file);
+}
+
+// The component painted afresh, whole, at the screen's pixels.
+inline juce::Image freshPaint (juce::Component& c)
+{
+    juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+// The pixels that differ clearly between what is shown and a fresh paint, outside the areas
+// left out (what other windows cover), and the box around them.
+struct Difference
+{
+    int pixels = 0;
+    juce::Rectangle<int> box;
+};
+
+inline Difference differenceOf (const juce::Image& shown, const juce::Image& painted, const juce::RectangleList<int>& leftOut = {})
+{
+    Difference d;
+    const int w = juce::jmin (shown.getWidth(), painted.getWidth()), h = juce::jmin (shown.getHeight(), painted.getHeight());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            if (leftOut.containsPoint ({ x, y }))
+                continue;
+            const auto a = shown.getPixelAt (x, y), b = painted.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60)
+            {
+                ++d.pixels;
+                d.box = d.box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.box.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    return d;
 }
 
 // The window on the desktop titled so, once it shows.
