@@ -2,9 +2,7 @@
 #pragma once
 
 #include "BorderedBoundsConstrainer.h"
-#include "ModalWindowStacker.h"
-#include "PaintBufferKeeper.h"
-#include "QueuedEventWaker.h"
+#include "WindowSystemChores.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,9 +40,7 @@ public:
     private:
         BorderedBoundsConstrainer constrainer;
         // For this window and the dialogs shown over it.
-        PaintBufferKeeper paintBuffers;
-        QueuedEventWaker queuedEvents;
-        ModalWindowStacker modalWindows;
+        WindowSystemChores windowSystemChores;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -22,9 +22,9 @@ file(GLOB_RECURSE checked_files CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/engine/*.h ${CMAKE_SOURCE_DIR}/engine/*.cpp
     ${CMAKE_SOURCE_DIR}/surface/*.h ${CMAKE_SOURCE_DIR}/surface/*.cpp
     ${CMAKE_SOURCE_DIR}/editor/*.h ${CMAKE_SOURCE_DIR}/editor/*.cpp)
-# Files that ask for the framework's X declarations compile as units of their own in every
-# build already, and the precompiled framework above, made without them, cannot serve them.
-list(REMOVE_ITEM checked_files app/QueuedEventWaker.cpp app/ModalWindowStacker.cpp)
+# The file that asks for the framework's X declarations compiles as a unit of its own in every
+# build already, and the precompiled framework above, made without them, cannot serve it.
+list(REMOVE_ITEM checked_files app/WindowSystemChoresX11.cpp)
 
 if(NOT TRELIN_CLANGXX)
     add_custom_target(trelin_self_contained

@@ -19,9 +19,7 @@ using WindowTools::windowId;
 
 TEST (EditorWindow, ShowsTheEditorScaledTakesRealClicksAndScreenshotsEveryPage)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     orbinApplication::MainWindow window ("Trelin");
     auto& main = dynamic_cast<MainComponent&> (*window.getContentComponent());

@@ -77,9 +77,7 @@ TEST (MainWindow, FirstSizeFitsTheWorkAreasWidthAndHeightWithTheFrame)
 
 TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     orbinApplication::MainWindow window ("Trelin");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));
@@ -100,9 +98,7 @@ TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
 // The whole editor shows in any window: scaled to fit the width and the height, and centred.
 TEST (MainWindow, TheEditorFitsAndIsCentredInWindowsOfEveryShape)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     orbinApplication::MainWindow window ("Trelin");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));

@@ -36,9 +36,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
 {
     using namespace WindowTools;
     using TestSupport::pumpUntil;
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     const auto folder = TestSupport::temporaryHome().getChildFile ("musician-road");
     ASSERT_TRUE (folder.createDirectory());
@@ -64,30 +62,6 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     {
         click (editor()->getTabBar().getButton (tab));
         return pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (root()[ModelIds::menu]) == page; }, 3000);
-    };
-    // Chooses from a cell's menu with the keys (the menu opens on a right click, and stays open
-    // only while a window of the application has the X focus).
-    const auto chooseFromMenu = [&] (juce::Component& cell, const juce::StringArray& keys)
-    {
-        focus (*window);
-        click (cell, 3);
-        if (! pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
-            return false;
-        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
-        TestSupport::pump (200);
-        if (menu == nullptr)
-            return false;
-        WindowTools::keys (*menu, keys);
-        return pumpUntil ([&] { return menu == nullptr; }, 3000);
-    };
-    // The editor, which the shortcuts reach, with the keyboard focus: the pointer in the window
-    // and a click on the empty background beside the pages' grids, as a user's hand does (the
-    // X focus alone may come back to the window before the framework hears of it).
-    const auto focusEditor = [&]
-    {
-        focus (*window);
-        clickAt (xPointOf (*window, *editor(), { 100, 450 }));
-        return pumpUntil ([&] { return editor()->hasKeyboardFocus (true); }, 3000);
     };
     const auto attached = [&]
     {
@@ -330,7 +304,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     // 8. Deleted from its cell's menu (the item after the quantisation submenu), the clip is
     // back, with its notes and its cell, after a click on the toolbar's Undo.
     ASSERT_TRUE (showPage (2, Page::loop));
-    ASSERT_TRUE (chooseFromMenu (*loops.getClipCell (0, 0), { "Down", "Down", "Return" }));
+    ASSERT_TRUE (chooseFromMenu (*window, *loops.getClipCell (0, 0), { "Down", "Down", "Return" }));
     ASSERT_TRUE (pumpUntil ([&] { return clipsOfTrack().getNumChildren() == 0; }, 3000));
     EXPECT_EQ (loops.getClipCell (0, 0), nullptr);
     click (editor()->getToolbar().getUndoButton());
@@ -341,7 +315,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     // 9. The plugin's editor, from the track cell's menu (its first item).
     auto* trackCell = loops.getTrackCell (0);
     ASSERT_NE (trackCell, nullptr);
-    ASSERT_TRUE (chooseFromMenu (*trackCell, { "Down", "Return" }));
+    ASSERT_TRUE (chooseFromMenu (*window, *trackCell, { "Down", "Return" }));
     EXPECT_TRUE (pumpUntil ([&] { return trackCell->getPluginWindow() != nullptr && trackCell->getPluginWindow()->isVisible(); }, 3000));
     if (auto* pluginWindow = trackCell->getPluginWindow())
     {
@@ -351,7 +325,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     }
 
     // 10. Save As through the real chooser, the name typed without its extension.
-    ASSERT_TRUE (focusEditor()) << "the keys would go nowhere";
+    ASSERT_TRUE (focusEditor (*window)) << "the keys would go nowhere";
     WindowTools::keys (*window, { "ctrl+shift+s" });
     answerChooser ("Save Project As", folder.getChildFile ("Song"), [&] { return saved.existsAsFile(); });
     ASSERT_TRUE (saved.existsAsFile()) << "nothing saved";
@@ -365,7 +339,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     ASSERT_TRUE (pumpUntil ([&] { return capture.connectToThisProcess(); }, 5000));
     ASSERT_TRUE (pumpUntil (attached, 10000)) << "the controller is not attached again";
     juce::Component::SafePointer<RootEditor> first (editor());
-    ASSERT_TRUE (focusEditor()) << "the keys would go nowhere";
+    ASSERT_TRUE (focusEditor (*window)) << "the keys would go nowhere";
     WindowTools::keys (*window, { "ctrl+o" });
     answerChooser ("Open Project", saved, [&] { return first == nullptr; });
     ASSERT_EQ (first.getComponent(), nullptr) << "Open did not switch";

@@ -18,14 +18,6 @@ namespace ListDialogs
 {
 using WindowTools::run;
 
-juce::Image freshPaint (juce::Component& c)
-{
-    juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
 // A window's frame on the screen as the window manager draws it (the window's parent), or the
 // window itself if it has none.
 juce::Rectangle<int> xFrameOf (juce::Component& window)
@@ -50,51 +42,21 @@ juce::TextButton* findButton (juce::Component& c, const juce::String& text)
 
 // The pixels of the window as shown that differ clearly from a fresh paint, leaving out what
 // the given other windows' frames cover.
-struct Difference
-{
-    int pixels = 0;
-    juce::Rectangle<int> box;
-};
-
-Difference shownAgainstFreshPaint (juce::Component& window, const juce::String& name, const juce::Array<juce::Component*>& above)
+WindowTools::Difference shownAgainstFreshPaint (juce::Component& window, const juce::String& name, const juce::Array<juce::Component*>& above)
 {
     const auto shown = WindowTools::screenshot (window, WindowTools::screenshotFolder().getChildFile ("plugin-list-" + name + ".png"));
-    const auto painted = freshPaint (window);
     const auto origin = WindowTools::xPositionOf (window);
     juce::RectangleList<int> covered;
     for (auto* other : above)
         if (other != nullptr && other->isShowing())
             covered.add (xFrameOf (*other).translated (-origin.x, -origin.y).expanded (2));
-    Difference d;
-    const int w = juce::jmin (shown.getWidth(), painted.getWidth()), h = juce::jmin (shown.getHeight(), painted.getHeight());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            if (covered.containsPoint ({ x, y }))
-                continue;
-            const auto a = shown.getPixelAt (x, y), b = painted.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60)
-            {
-                ++d.pixels;
-                d.box = d.box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.box.getUnion ({ x, y, 1, 1 });
-            }
-        }
-    return d;
+    return WindowTools::differenceOf (shown, WindowTools::freshPaint (window), covered);
 }
 
 bool menuOpen() { return juce::Component::getCurrentlyModalComponent() != nullptr
                          && dynamic_cast<juce::TopLevelWindow*> (juce::Component::getCurrentlyModalComponent()) == nullptr
                          && juce::Component::getCurrentlyModalComponent()->getPeer() != nullptr
                          && (juce::Component::getCurrentlyModalComponent()->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0; }
-
-void keysToMenu (const juce::StringArray& names)
-{
-    auto* menu = juce::Component::getCurrentlyModalComponent();
-    ASSERT_NE (menu, nullptr);
-    juce::StringArray command { "xdotool", "key", "--window", WindowTools::windowId (*menu) };
-    command.addArray (names);
-    run (command);
-}
 
 // The window manager's frame of a window (the window itself if it has none).
 juce::String xFrameIdOf (juce::Component& window)
@@ -171,7 +133,7 @@ juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
     WindowTools::clickAt (WindowTools::xCentreOf (window, toolbar.getMenuButton()));
     if (! TestSupport::pumpUntil (menuOpen, 3000))
         return nullptr;
-    keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
+    WindowTools::keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
     if (! TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 3000))
         return nullptr;
     return toolbar.getPluginListDialog();
@@ -180,9 +142,7 @@ juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
 
 TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     auto window = WindowTools::start();
 
@@ -207,7 +167,7 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
     ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
     TestSupport::pump (300);
-    ListDialogs::keysToMenu ({ "Escape" });
+    WindowTools::keysToMenu ({ "Escape" });
     ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! ListDialogs::menuOpen(); }, 3000));
     check (*list, "options-menu", { window.get() });
 
@@ -215,7 +175,7 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
     ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
     TestSupport::pump (300);
-    ListDialogs::keysToMenu ({ "Up", "Return" }); // the last item
+    WindowTools::keysToMenu ({ "Up", "Return" }); // the last item
     juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
     ASSERT_NE (folders, nullptr);
     TestSupport::pump (500);
@@ -252,9 +212,7 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
 // closes: the user sees it and it takes the clicks.
 TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     // Plugins in the user's folder, so that the scan shows its progress for a while.
     const auto userPlugins = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
@@ -289,7 +247,7 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
     ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
     TestSupport::pump (300);
-    ListDialogs::keysToMenu ({ "Up", "Return" }); // the last item: VST3
+    WindowTools::keysToMenu ({ "Up", "Return" }); // the last item: VST3
     juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
     ASSERT_NE (folders, nullptr);
     TestSupport::pump (500);
@@ -317,16 +275,18 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     TestSupport::pump (300);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
 
-#if defined(__SANITIZE_ADDRESS__)
-    // The scan's progress window shows only while the scan runs, and the sanitizer's slower
-    // process cannot be relied on to look at it in time; the normal run checks it.
-    auto* cancelScan = ListDialogs::findButton (*folders, "Cancel");
-    ASSERT_NE (cancelScan, nullptr);
-    WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelScan));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 3000));
-    delete list.getComponent();
-    return;
-#endif
+    if constexpr (TestSupport::addressSanitizer)
+    {
+        // The scan's progress window shows only while the scan runs, and the sanitizer's slower
+        // process cannot be relied on to look at it in time; the normal run checks it.
+        auto* cancelScan = ListDialogs::findButton (*folders, "Cancel");
+        ASSERT_NE (cancelScan, nullptr);
+        WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelScan));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 3000));
+        delete list.getComponent();
+        return;
+    }
+
     // The scan's progress, over the list while the scan runs.
     auto* scan = ListDialogs::findButton (*folders, "Scan");
     ASSERT_NE (scan, nullptr);

@@ -46,14 +46,10 @@ std::string testNameOf (const juce::File& file)
 
 juce::String reloadPackages()
 {
-#if defined(__SANITIZE_ADDRESS__)
     // Under the sanitizer it is the host's code that is checked, and the host loads and lets go
     // of every VST binary alike: amsynth, the binary that could not come back, stands for them.
     // The normal run takes every binary.
-    const juce::String installed ("amsynth");
-#else
-    const juce::String installed ("amsynth dpf-plugins-vst");
-#endif
+    const juce::String installed (TestSupport::addressSanitizer ? "amsynth" : "amsynth dpf-plugins-vst");
     return juce::SystemStats::getEnvironmentVariable ("TRELIN_RELOAD_PACKAGES", installed);
 }
 

@@ -20,9 +20,7 @@
 TEST (ProjectRoad, NewTrackSaveAsQuitStartAgainOpen)
 {
     using namespace WindowTools;
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     const auto folder = TestSupport::temporaryHome().getChildFile ("road");
     ASSERT_TRUE (folder.createDirectory());

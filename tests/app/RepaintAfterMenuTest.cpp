@@ -14,59 +14,12 @@
 
 namespace
 {
-using WindowTools::run;
-
-// The whole window painted afresh, at the screen's pixels.
-juce::Image freshPaint (juce::Component& content)
-{
-    juce::Image image (juce::Image::RGB, content.getWidth(), content.getHeight(), true);
-    juce::Graphics g (image);
-    content.paintEntireComponent (g, true);
-    return image;
-}
-
-// The pixels that differ clearly between the two, and the box around them.
-struct Difference
-{
-    int pixels = 0;
-    juce::Rectangle<int> box;
-};
-
-Difference compare (const juce::Image& shown, const juce::Image& painted)
-{
-    Difference d;
-    const int w = juce::jmin (shown.getWidth(), painted.getWidth()), h = juce::jmin (shown.getHeight(), painted.getHeight());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto a = shown.getPixelAt (x, y), b = painted.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60)
-            {
-                ++d.pixels;
-                d.box = d.box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.box.getUnion ({ x, y, 1, 1 });
-            }
-        }
-    return d;
-}
-
 bool menuOpen() { return juce::Component::getCurrentlyModalComponent() != nullptr; }
-
-// Keys to the open menu's window, as the X server delivers them to it.
-void keysToMenu (const juce::StringArray& names)
-{
-    auto* menu = juce::Component::getCurrentlyModalComponent();
-    ASSERT_NE (menu, nullptr);
-    juce::StringArray command { "xdotool", "key", "--window", WindowTools::windowId (*menu) };
-    command.addArray (names);
-    run (command);
-}
 } // namespace
 
 TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     auto window = WindowTools::start();
     auto& main = WindowTools::mainOf (*window);
@@ -79,7 +32,7 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
         TestSupport::pump (300);
         const auto shown = WindowTools::screenshot (*window, folder.getChildFile ("after-" + name + ".png"));
         EXPECT_FALSE (shown.isNull());
-        const auto d = compare (shown, freshPaint (main));
+        const auto d = WindowTools::differenceOf (shown, WindowTools::freshPaint (main));
         EXPECT_LT (d.pixels, 20) << name << ": " << d.pixels << " pixels differ from a fresh paint, within " << d.box.toString();
     };
 
@@ -88,7 +41,7 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
     ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 3000));
     TestSupport::pump (300);
     WindowTools::screenshot (*window, folder.getChildFile ("after-menu-open.png"));
-    keysToMenu ({ "Escape" });
+    WindowTools::keysToMenu ({ "Escape" });
     ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! menuOpen(); }, 3000));
     shownMatchesAFreshPaint ("menu-escape");
 
@@ -108,7 +61,7 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
     // A dialog over the window, opened from the main menu.
     WindowTools::clickAt (WindowTools::xCentreOf (*window, toolbar.getMenuButton()));
     ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 3000));
-    keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Return" });
+    WindowTools::keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Return" });
     juce::Component* dialog = WindowTools::waitForWindow ("Audio/MIDI Settings");
     ASSERT_NE (dialog, nullptr);
     TestSupport::pump (300);

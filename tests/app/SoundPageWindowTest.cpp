@@ -22,9 +22,7 @@
 TEST (SoundPageWindow, ADoubleClickedPluginBecomesATrackThatIsHeard)
 {
     using namespace WindowTools;
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
     ControllerEmulator controller; // installed before the engine
     JackCapture capture;
     auto started = start ([&] (MainComponent& m) { controller.forwardChangesTo (m.getDeviceManager()); });

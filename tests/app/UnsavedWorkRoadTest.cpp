@@ -156,9 +156,7 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
 {
     using namespace WindowTools;
     using TestSupport::pumpUntil;
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     const auto folder = TestSupport::temporaryHome().getChildFile ("unsaved-road");
     ASSERT_TRUE (folder.createDirectory());
@@ -175,12 +173,6 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
     const auto bpm = [&] { return (int) playhead()[ModelIds::bpm]; };
     const auto savedBpm = [&] { return (int) ProjectFiles::readProject (song).tree.getChildWithName (ModelIds::PLAYHEAD)[ModelIds::bpm]; };
     const auto key = [&] (const juce::String& name) { keys (*window, { name }); };
-    const auto focusEditor = [&]
-    {
-        focus (*window);
-        clickAt (xPointOf (*window, *editor(), { 100, 450 }));
-        return pumpUntil ([&] { return editor()->hasKeyboardFocus (true); }, 3000);
-    };
     // A value typed into a knob: a double-click opens it, the keys type it, then Return or Escape.
     const auto typeInto = [&] (juce::Slider& knob, const juce::String& text, const juce::String& end)
     {
@@ -200,7 +192,7 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
         return done && pumpUntil ([&] { return editor()->hasKeyboardFocus (true); }, 3000);
     };
     juce::Component::SafePointer<RootEditor> current (editor());
-    ASSERT_TRUE (focusEditor());
+    ASSERT_TRUE (focusEditor (*window));
 
     // 1. A typed tempo taken with Return: Space plays and stops, Ctrl+Z takes the tempo back,
     // Ctrl+Y brings it again. A typed master gain dropped with Escape: Space still plays.
@@ -229,14 +221,14 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
     TestSupport::pump (200);
     EXPECT_EQ (current.getComponent(), editor());
     EXPECT_EQ (bpm(), 110);
-    ASSERT_TRUE (focusEditor());
+    ASSERT_TRUE (focusEditor (*window));
     key ("ctrl+n");
     ASSERT_TRUE (answerQuestion ("Don't Save"));
     ASSERT_TRUE (switched (current)) << "Don't Save did not switch";
     EXPECT_EQ (bpm(), 120);
 
     // 3. Changed again, New, Save: the real chooser, then the new project.
-    ASSERT_TRUE (focusEditor());
+    ASSERT_TRUE (focusEditor (*window));
     ASSERT_TRUE (typeTempo (115));
     key ("ctrl+n");
     ASSERT_TRUE (answerQuestion ("Save"));
@@ -247,12 +239,12 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
     EXPECT_EQ (bpm(), 120);
 
     // 4. Nothing changed: Open asks nothing. Then a change, and Ctrl+S writes the opened file.
-    ASSERT_TRUE (focusEditor());
+    ASSERT_TRUE (focusEditor (*window));
     key ("ctrl+o");
     answerChooser ("Open Project", song, [&] { return current == nullptr; });
     ASSERT_TRUE (switched (current)) << "Open did not switch";
     EXPECT_EQ (bpm(), 115);
-    ASSERT_TRUE (focusEditor());
+    ASSERT_TRUE (focusEditor (*window));
     ASSERT_TRUE (typeTempo (117));
     key ("ctrl+s");
     EXPECT_TRUE (pumpUntil ([&] { return savedBpm() == 117; }, 3000)) << "Ctrl+S did not write the opened file";
@@ -263,7 +255,7 @@ TEST (UnsavedWorkRoad, QuestionsBeforeChangesGoSaveAfterOpenAndKeysAfterTypedVal
     // the opened file and quits.
     ASSERT_TRUE (requestClose (*window));
     EXPECT_TRUE (pumpUntil ([&] { return quits == 1; }, 3000));
-    ASSERT_TRUE (focusEditor());
+    ASSERT_TRUE (focusEditor (*window));
     ASSERT_TRUE (typeTempo (118));
     ASSERT_TRUE (requestClose (*window));
     ASSERT_TRUE (answerQuestion ("Cancel"));
@@ -282,9 +274,7 @@ TEST (UnsavedWorkRoad, AControlTurnedInAPluginWindowIsAskedAboutAtClose)
 {
     using namespace WindowTools;
     using TestSupport::pumpUntil;
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     const auto folder = TestSupport::temporaryHome().getChildFile ("unsaved-plugin");
     ASSERT_TRUE (folder.createDirectory());
@@ -306,22 +296,7 @@ TEST (UnsavedWorkRoad, AControlTurnedInAPluginWindowIsAskedAboutAtClose)
     ASSERT_TRUE (pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menu]) == Page::loop; }, 3000));
     auto* cell = editor->getLoopTab().getLoopMatrix().getTrackCell (0);
     ASSERT_NE (cell, nullptr);
-    // Chooses from the cell's menu with the keys (the menu opens on a right click, and stays open
-    // only while a window of the application has the X focus).
-    const auto chooseFromMenu = [&] (juce::Component& c, const juce::StringArray& menuKeys)
-    {
-        focus (*window);
-        clickAt (xCentreOf (*window, c), 3);
-        if (! pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
-            return false;
-        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
-        TestSupport::pump (200);
-        if (menu == nullptr)
-            return false;
-        keys (*menu, menuKeys);
-        return pumpUntil ([&] { return menu == nullptr; }, 3000);
-    };
-    ASSERT_TRUE (chooseFromMenu (*cell, { "Down", "Return" }));
+    ASSERT_TRUE (chooseFromMenu (*window, *cell, { "Down", "Return" }));
     ASSERT_TRUE (pumpUntil ([&] { return cell->getPluginWindow() != nullptr && cell->getPluginWindow()->isShowing(); }, 3000));
     juce::Component::SafePointer<PluginWindow> pluginWindow (cell->getPluginWindow());
     ASSERT_NE (pluginWindow->getEditor(), nullptr);
@@ -346,7 +321,7 @@ TEST (UnsavedWorkRoad, AControlTurnedInAPluginWindowIsAskedAboutAtClose)
 
     // The plugin's window hidden again from the cell's menu, then the main window closed as the
     // window manager asks: the question.
-    ASSERT_TRUE (chooseFromMenu (*cell, { "Down", "Return" }));
+    ASSERT_TRUE (chooseFromMenu (*window, *cell, { "Down", "Return" }));
     ASSERT_TRUE (pumpUntil ([&] { return pluginWindow == nullptr || ! pluginWindow->isShowing(); }, 3000));
     ASSERT_TRUE (requestClose (*window));
     ASSERT_TRUE (answerQuestion ("Cancel")) << "quits " << quits;
@@ -370,9 +345,7 @@ TEST (UnsavedWorkRoad, ClosedWhileRecordingTheTakeJoinsAndIsAskedAbout)
 {
     using namespace WindowTools;
     using TestSupport::pumpUntil;
-    TRELIN_REQUIRE_DISPLAY();
-    if (run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
 
     const auto folder = TestSupport::temporaryHome().getChildFile ("unsaved-take");
     ASSERT_TRUE (folder.createDirectory());

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/MainComponent.h"
+#include "editor/RootEditor.h"
 #include "model/SoundList.h"
 #include "support/TestSupport.h"
 
@@ -11,12 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
+// Skips the current test without a display (fails where the test script promised one), or
+// without xdotool, which gives the window its real X input.
+#define TRELIN_REQUIRE_X_INPUT()                                          \
+    do {                                                                  \
+        TRELIN_REQUIRE_DISPLAY();                                         \
+        if (WindowTools::run ({ "xdotool", "version" }).isEmpty())        \
+            GTEST_SKIP() << "needs xdotool";                              \
+    } while (false)
+
 // What the tests of the real window use to reach it from outside, as a user does: X tools
 // (xdotool, xwininfo, import), the window's place on the X screen, the file chooser, the
-// folder its screenshots go to.
+// folder its screenshots go to and what they show.
 namespace WindowTools
 {
 // Runs a tool and returns what it printed. The tools run without the sanitizer runtime that a
@@ -85,6 +96,30 @@ inline void keys (juce::Component& window, const juce::StringArray& names)
     run (command);
 }
 
+// Keys to the open menu's window, as the X server delivers them to it.
+inline void keysToMenu (const juce::StringArray& names)
+{
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    keys (*menu, names);
+}
+
+// Chooses from a component's menu with the keys: the menu opens on a right click, and stays
+// open only while a window of the application has the X focus. True once the menu is gone.
+inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names)
+{
+    focus (window);
+    clickAt (xCentreOf (window, c), 3);
+    if (! TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
+        return false;
+    juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
+    TestSupport::pump (200);
+    if (menu == nullptr)
+        return false;
+    keys (*menu, names);
+    return TestSupport::pumpUntil ([&] { return menu == nullptr; }, 3000);
+}
+
 // A screenshot of the window as the X server shows it, written to the file (replaced).
 inline juce::Image screenshot (juce::Component& window, const juce::File& file)
 {
@@ -92,6 +127,42 @@ inline juce::Image screenshot (juce::Component& window, const juce::File& file)
     file.deleteFile();
     run ({ "import", "-window", windowId (window), file.getFullPathName() });
     return juce::ImageFileFormat::loadFrom (file);
+}
+
+// The component painted afresh, whole, at the screen's pixels.
+inline juce::Image freshPaint (juce::Component& c)
+{
+    juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+// The pixels that differ clearly between what is shown and a fresh paint, outside the areas
+// left out (what other windows cover), and the box around them.
+struct Difference
+{
+    int pixels = 0;
+    juce::Rectangle<int> box;
+};
+
+inline Difference differenceOf (const juce::Image& shown, const juce::Image& painted, const juce::RectangleList<int>& leftOut = {})
+{
+    Difference d;
+    const int w = juce::jmin (shown.getWidth(), painted.getWidth()), h = juce::jmin (shown.getHeight(), painted.getHeight());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            if (leftOut.containsPoint ({ x, y }))
+                continue;
+            const auto a = shown.getPixelAt (x, y), b = painted.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60)
+            {
+                ++d.pixels;
+                d.box = d.box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.box.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    return d;
 }
 
 // The window on the desktop titled so, once it shows.
@@ -149,6 +220,17 @@ inline void answerChooser (const juce::String& title, const juce::File& file, co
 inline MainComponent& mainOf (orbinApplication::MainWindow& window)
 {
     return dynamic_cast<MainComponent&> (*window.getContentComponent());
+}
+
+// The editor, which the shortcuts reach, with the keyboard focus: the pointer in the window
+// and a click on the empty background beside the pages' grids, as a user's hand does (the
+// X focus alone may come back to the window before the framework hears of it).
+inline bool focusEditor (orbinApplication::MainWindow& window)
+{
+    focus (window);
+    auto& editor = *mainOf (window).getRootEditor();
+    clickAt (xPointOf (window, editor, { 100, 450 }));
+    return TestSupport::pumpUntil ([&] { return mainOf (window).getRootEditor()->hasKeyboardFocus (true); }, 3000);
 }
 
 // A main window as the application opens it at start, past the framework's splash screen

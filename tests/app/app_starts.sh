@@ -5,31 +5,9 @@
 # Usage: app_starts.sh <path to the Trelin binary>
 set -euo pipefail
 
-app="$1"
-if [ -z "${DISPLAY:-}" ]; then
-    if [ "${TRELIN_REQUIRE_DEVICES:-}" = 1 ]; then echo "no DISPLAY" >&2; exit 1; fi
-    echo "needs a display"; exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/app_common.sh" "$1"
 
-# A sanitizer run preloads its runtime for the application; the X tools here are not built
-# with it and must not run under it.
-app_preload="${LD_PRELOAD:-}"
-unset LD_PRELOAD
-
-home="$(mktemp -d /tmp/trelin-app-home-XXXXXX)"
-HOME="$home" LD_PRELOAD="$app_preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$app" >"$home/app.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
-trap cleanup EXIT
-
-window=""
-for _ in $(seq 1 200); do
-    window="$(xdotool search --onlyvisible --name '^Trelin$' 2>/dev/null | head -n 1 || true)"
-    if [ -n "$window" ]; then break; fi
-    if ! kill -0 "$pid" 2>/dev/null; then echo "the application exited"; cat "$home/app.log"; exit 1; fi
-    sleep 0.1
-done
-if [ -z "$window" ]; then echo "no window titled Trelin appeared"; exit 1; fi
+window="$(wait_for_window Trelin)" || exit 1
 
 screen_height="$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')"
 

@@ -7,33 +7,7 @@
 # Usage: windows_stay.sh <path to the Trelin binary>
 set -euo pipefail
 
-app="$1"
-if [ -z "${DISPLAY:-}" ]; then
-    if [ "${TRELIN_REQUIRE_DEVICES:-}" = 1 ]; then echo "no DISPLAY" >&2; exit 1; fi
-    echo "needs a display"; exit 77
-fi
-
-app_preload="${LD_PRELOAD:-}"
-unset LD_PRELOAD
-
-home="$(mktemp -d /tmp/trelin-road-home-XXXXXX)"
-HOME="$home" LD_PRELOAD="$app_preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$app" >"$home/app.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
-trap cleanup EXIT
-
-# wait_for_window <title>: prints the id of the visible window titled so, once it shows.
-wait_for_window() {
-    local w
-    for _ in $(seq 1 100); do
-        w="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-        if [ -n "$w" ]; then echo "$w"; return 0; fi
-        if ! kill -0 "$pid" 2>/dev/null; then echo "the application exited" >&2; cat "$home/app.log" >&2; return 1; fi
-        sleep 0.1
-    done
-    echo "no window titled $1 appeared" >&2
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/app_common.sh" "$1"
 
 # geometry <window>: "x y width height" of the window's content on the screen.
 geometry() {

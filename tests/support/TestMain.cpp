@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry: every test process runs with a HOME of its own, so that settings files,
 // plugin caches and preset folders never touch the real user's folders.
+#include "TestSupport.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,18 +10,6 @@
 
 #include <cstdlib>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
- #define TRELIN_ASAN 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define TRELIN_ASAN 1
- #endif
-#endif
-
-#if TRELIN_ASAN
- #include <dlfcn.h>
-#endif
 
 int main (int argc, char** argv)
 {
@@ -38,13 +28,8 @@ int main (int argc, char** argv)
     // by Xlib at the first error the window manager's absent atoms cause.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
 
-#if TRELIN_ASAN
-    // Third-party plugin modules stay mapped until exit, so that a leak report names the module
-    // (tests/sanitizer/lsan.supp suppresses them by that name) rather than an unknown one that
-    // the host has already unloaded. A missing module is simply not loaded.
-    for (const auto* module : { "/usr/lib/vst/amsynth_vst.so" })
-        dlopen (module, RTLD_LAZY | RTLD_LOCAL);
-#endif
+    // A plugin module that tests load stays mapped until exit, for the leak reports.
+    TestSupport::keepMappedForLeakReports ("/usr/lib/vst/amsynth_vst.so");
 
     int result = 0;
     {

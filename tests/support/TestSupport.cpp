@@ -1,17 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
- #define TRELIN_ASAN 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define TRELIN_ASAN 1
- #endif
-#endif
-
-#if TRELIN_ASAN
- #include <dlfcn.h>
-#endif
+#include <dlfcn.h>
 
 namespace TestSupport
 {
@@ -44,11 +34,10 @@ juce::File fixturePlugin (const juce::String& pluginFileName)
     return juce::File (TRELIN_FIXTURE_DIR).getChildFile (pluginFileName + ".vst3");
 }
 
-void keepMappedForLeakReports ([[maybe_unused]] const char* modulePath)
+void keepMappedForLeakReports (const char* modulePath)
 {
-#if TRELIN_ASAN
-    dlopen (modulePath, RTLD_LAZY | RTLD_LOCAL);
-#endif
+    if constexpr (addressSanitizer)
+        dlopen (modulePath, RTLD_LAZY | RTLD_LOCAL);
 }
 } // namespace TestSupport
 

@@ -7,6 +7,19 @@
 
 namespace TestSupport
 {
+// Whether this build runs under AddressSanitizer (gcc names it with a macro, clang as a feature).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+inline constexpr bool addressSanitizer = true;
+ #else
+inline constexpr bool addressSanitizer = false;
+ #endif
+#else
+inline constexpr bool addressSanitizer = false;
+#endif
+
 // Runs the message loop until the condition holds or the timeout passes; returns the condition.
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -1,16 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Built on its own, outside the folder's one-unit build: the framework's X declarations come
-// only with its first inclusion.
+// The window-system chores that speak to X. Built on its own, outside the folder's one-unit
+// build: the framework's X declarations come only with its first inclusion.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "ModalWindowStacker.h"
+#include "WindowSystemChores.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <vector>
 
+namespace juce
+{
+// The framework's hidden window for its own messages: what arrives for it is read and dropped.
+extern ::Window juce_messageWindowHandle;
+} // namespace juce
+
 namespace
 {
+// The framework's connection to the X server, locked against its other threads while this
+// lives; display is null when the framework has none.
+struct LockedDisplay
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Display* const display = [] {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    }();
+    juce::X11Symbols& x = *juce::X11Symbols::getInstance();
+};
+
 int ignoreError (::Display*, XErrorEvent*) { return 0; }
 
 // The top-level window the window manager put the window in (the window itself if none).
@@ -42,11 +60,27 @@ juce::ComponentPeer* placedPeerOf (juce::Component* c)
 }
 } // namespace
 
-ModalWindowStacker::ModalWindowStacker() { startTimer (intervalMs); }
+bool WindowSystemChores::wakeIfEventsWait()
+{
+    LockedDisplay locked;
+    auto* display = locked.display;
+    if (display == nullptr || juce::juce_messageWindowHandle == 0)
+        return false;
+    auto& x = locked.x;
+    if (x.xEventsQueued (display, QueuedAlready) == 0)
+        return false;
 
-ModalWindowStacker::~ModalWindowStacker() { stopTimer(); }
+    XEvent wake {};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = juce::juce_messageWindowHandle;
+    wake.xclient.message_type = XA_INTEGER;
+    wake.xclient.format = 32;
+    x.xSendEvent (display, juce::juce_messageWindowHandle, False, NoEventMask, &wake);
+    x.xFlush (display);
+    return true;
+}
 
-bool ModalWindowStacker::keepModalWindowsOnTop()
+bool WindowSystemChores::keepModalWindowsOnTop()
 {
     // Top first: the last-opened modal window, then the earlier ones, then what they block.
     std::vector<juce::ComponentPeer*> modal, blocked;
@@ -62,16 +96,14 @@ bool ModalWindowStacker::keepModalWindowsOnTop()
             && peer->getComponent().isCurrentlyBlockedByAnotherModalComponent())
             blocked.push_back (peer);
 
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    LockedDisplay locked;
+    auto* display = locked.display;
     if (display == nullptr)
         return false;
-
-    auto* x = juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto& x = locked.x;
     // A window manager's frame may go at any moment; what fails then is tried again next time.
-    const auto oldHandler = x->xSetErrorHandler (ignoreError);
-    const auto root = x->xRootWindow (display, x->xDefaultScreen (display));
+    const auto oldHandler = x.xSetErrorHandler (ignoreError);
+    const auto root = x.xRootWindow (display, x.xDefaultScreen (display));
 
     // The frames in the wanted order, top first, with their places in X's stacking order.
     std::vector<::Window> wanted;
@@ -84,7 +116,7 @@ bool ModalWindowStacker::keepModalWindowsOnTop()
     ::Window rootReturn = 0, parent = 0, * stack = nullptr;
     unsigned int count = 0;
     bool restacked = false;
-    if (x->xQueryTree (display, root, &rootReturn, &parent, &stack, &count) != 0 && stack != nullptr)
+    if (x.xQueryTree (display, root, &rootReturn, &parent, &stack, &count) != 0 && stack != nullptr)
     {
         const auto place = [&] (::Window w) { return (int) (std::find (stack, stack + count, w) - stack); };
         // The blocked windows keep their order among themselves, under the modal ones.
@@ -102,17 +134,17 @@ bool ModalWindowStacker::keepModalWindowsOnTop()
             for (auto w : wanted)
                 if (w != top)
                     order.push_back (w);
-            x->xRestackWindows (display, order.data(), (int) order.size());
+            x.xRestackWindows (display, order.data(), (int) order.size());
             if (const auto at = std::find (wanted.begin(), wanted.end(), top); at != wanted.begin())
             {
                 ::Window pair[] = { *(at - 1), top };
-                x->xRestackWindows (display, pair, 2);
+                x.xRestackWindows (display, pair, 2);
             }
             restacked = true;
         }
-        x->xFree (stack);
+        x.xFree (stack);
     }
-    x->xSync (display, False);
-    x->xSetErrorHandler (oldHandler);
+    x.xSync (display, False);
+    x.xSetErrorHandler (oldHandler);
     return restacked;
 }

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PaintBufferKeeper.h"
+#include "WindowSystemChores.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-PaintBufferKeeper::PaintBufferKeeper() { startTimer (intervalMs); }
+// The chores that speak to X live in WindowSystemChoresX11.cpp.
 
-PaintBufferKeeper::~PaintBufferKeeper() { stopTimer(); }
+WindowSystemChores::WindowSystemChores()
+{
+    paintBuffers.start (keepBuffersMs / ChoreTimer::periodMs);
+    queuedEvents.start (wakeIfEventsWaitMs / ChoreTimer::periodMs);
+    modalWindows.start (keepModalWindowsOnTopMs / ChoreTimer::periodMs);
+}
 
-void PaintBufferKeeper::keepBuffers()
+void WindowSystemChores::keepBuffers()
 {
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
     {

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/ChoreTimer.h"
+
+// The application's mends of the framework's behaviour on the window system (X11), for its
+// main window and the dialogs shown over it, run as chores of one timer:
+//
+// - Paint buffers. The framework lets a window's paint buffer go after three seconds without a
+//   paint, and when it makes a new one it sets the window's position again. A window manager
+//   that reports no frame size (_NET_FRAME_EXTENTS; twm, for one) takes that position for its
+//   frame's and puts the window a title bar lower: after each pause, the next click moved the
+//   window down (and was lost). One pixel of each such window painted again every second keeps
+//   its buffer in use.
+// - Queued events. The framework takes window-system events from the X connection when its
+//   socket has data. The round trips it makes at other times (while painting, or bringing a
+//   window to the front) read whatever else has arrived into Xlib's queue, where it then waits
+//   unseen for the next event on the socket: a dialog's clicks and the exposures of its closing
+//   waited so for the pointer to move, and a closed dialog's image stayed over the windows
+//   beneath. The queue is looked at often and, when events wait in it, the application is sent
+//   one event of its own that nothing handles, so that the framework's reading wakes and takes
+//   the whole queue.
+// - Modal windows. The framework restacks the application's windows under modal ones when a
+//   blocked window gets the focus or a click, when a modal window closes, or when a blocked one
+//   is brought to the front; on X its placing of one window behind another does the reverse,
+//   and its bringing to the front asks the window manager, which twm ignores. A modal dialog
+//   then went under the window it blocks, and the user could reach neither. Whether each modal
+//   window is over the windows it blocks and over the modal ones before it is looked at often,
+//   and if not they are raised in modal order.
+//
+// They serve the application's windows whatever project is open, so they have a chore timer of
+// their own: the project's goes with its project. Message thread only.
+class WindowSystemChores
+{
+public:
+    static constexpr int keepBuffersMs = 1000;
+    static constexpr int wakeIfEventsWaitMs = 20;
+    static constexpr int keepModalWindowsOnTopMs = 50;
+
+    WindowSystemChores();
+
+    // Each chore as the timer runs it.
+
+    // Asks each window of the application whose frame size is unknown for a one-pixel paint.
+    void keepBuffers();
+    // Wakes the framework's reading of events if some wait in the queue; true if it did.
+    bool wakeIfEventsWait();
+    // Raises the modal windows, the first-opened lowest, if a window they block or an earlier
+    // modal one is over any of them; true if it did.
+    bool keepModalWindowsOnTop();
+
+private:
+    ChoreTimer timer;
+    ChoreTimer::Chore paintBuffers { timer, [this] { keepBuffers(); } };
+    ChoreTimer::Chore queuedEvents { timer, [this] { wakeIfEventsWait(); } };
+    ChoreTimer::Chore modalWindows { timer, [this] { keepModalWindowsOnTop(); } };
+
+    static_assert (keepBuffersMs % ChoreTimer::periodMs == 0 && wakeIfEventsWaitMs % ChoreTimer::periodMs == 0
+                   && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0);
+
+    JUCE_DECLARE_NON_COPYABLE (WindowSystemChores)
+};
