@@ -69,12 +69,12 @@ void UnsavedChanges::followHistory() const
     {
         const int onTop = before.stepOpen ? before.undoable : before.undoable + 1;
         const int dropped = onTop - after.undoable;
-        if (dropped >= 0 && before.undoable <= (int) steps.size() && dropped <= onTop)
+        if (dropped >= 0 && before.undoable <= (int) steps.size())
         {
             steps.resize ((size_t) before.undoable);
             if (! before.stepOpen)
                 steps.push_back (++lastNumber);
-            for (int i = 0; i < dropped && ! steps.empty(); ++i)
+            for (int i = 0; i < dropped; ++i)
             {
                 beforeOldest = steps.front();
                 steps.pop_front();
