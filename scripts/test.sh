@@ -19,6 +19,7 @@ step_names=()
 step_seconds=()
 step_results=()
 step_details=()
+step_failures=()
 
 # timed <name> <command...>: runs one step and notes its wall-clock time and result.
 timed() {
@@ -30,7 +31,9 @@ timed() {
     step_seconds+=($((SECONDS - start)))
     step_results+=($rc)
     step_details+=("${suite_times:-}")
+    step_failures+=("${failed_tests:-}")
     suite_times=""
+    failed_tests=""
     return $rc
 }
 
@@ -41,6 +44,9 @@ suite() {
     local rc=0
     "$@" 2>&1 | tee "$log" || rc=$?
     suite_times="$(sed -n '/^Label Time Summary:/,/^$/{/=/p}' "$log")"
+    # The names of failed tests are repeated under the table: a long run's log may be seen
+    # only in part.
+    failed_tests="$(sed -n '/^The following tests FAILED:/,/^Errors while running/{/^\t/p}' "$log")"
     return $rc
 }
 
@@ -55,6 +61,10 @@ print_times() {
         if [ -n "${step_details[$i]}" ]; then
             echo "      summed test time per folder (tests run $jobs at a time):"
             sed 's/^/        /' <<<"${step_details[$i]}"
+        fi
+        if [ -n "${step_failures[$i]}" ]; then
+            echo "      failed:"
+            sed 's/^[[:space:]]*/        /' <<<"${step_failures[$i]}"
         fi
         total=$((total + step_seconds[i]))
     done

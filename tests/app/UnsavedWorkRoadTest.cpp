@@ -361,6 +361,11 @@ TEST (UnsavedWorkRoad, ClosedWhileRecordingTheTakeJoinsAndIsAskedAbout)
     main.makeFileDialogs = [&] { return std::make_unique<FrontCountingDialogs> (broughtToFront); };
     ASSERT_TRUE (openFixtureSynthProject (main, song));
     ASSERT_TRUE (pumpUntil ([&] { return main.getRemote()->getInput().isAttached(); }, 10000)) << "the controller is not attached";
+    // The opened project's engine finds the controller's input at its own next look (every half
+    // second), which may come after the surface has found it: a note played before then is lost.
+    auto& player = main.getRootProcessor()->getPlayer();
+    ASSERT_TRUE (pumpUntil ([&] { return controller.ports().numRegistrations (controller.inputIdentifier(), &player) == 1; }, 3000))
+        << "the engine does not hear the controller";
     const auto playhead = main.getRoot().getChildWithName (ModelIds::PLAYHEAD);
     const auto clips = main.getRoot().getChildWithName (ModelIds::TRACK_LIST).getChild (0).getChildWithName (ModelIds::CLIP_LIST);
 
