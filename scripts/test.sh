@@ -5,8 +5,8 @@
 # engine's thread tests under ThreadSanitizer, then the fuzz targets (controller input, project
 # and preset files) for a minute each. A virtual display with a window manager and a JACK
 # server with the dummy backend are started for the tests and stopped by process id
-# afterwards. At the end (also after a failure) it prints the wall-clock time of every step and
-# the summed test time of every suite.
+# afterwards. At the end (also after a failure) it prints the wall-clock time of every step,
+# the summed test time of every suite and the names of its failed tests.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
