@@ -28,6 +28,18 @@ struct PluginCase
 
 std::ostream& operator<< (std::ostream& os, const PluginCase& c) { return os << c.label; }
 
+// Makes a plugin binary known to the library, as a scan of it would; what the scan found.
+juce::OwnedArray<juce::PluginDescription> addKnown (SoundList& soundList, const juce::String& formatName, const juce::File& file)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : soundList.getFormatManager().getFormats())
+        if (format->getName() == formatName)
+            soundList.getKnownPluginList().scanAndAddFile (file.getFullPathName(), true, found, *format);
+    soundList.getKnownPluginList().dispatchPendingMessages();
+    soundList.timerCallback();
+    return found;
+}
+
 const PluginCase cases[] = {
     { "PlainSynth", "VST3", "Trelin Test Synth", "PlainSynth", "Surge XT", "MacroSynth" },
     { "Amsynth", "VST", "amsynth_vst", nullptr, "Trelin Test Synth", "PlainSynth" },
@@ -57,17 +69,8 @@ protected:
 
     void known (const juce::String& formatName, const char* fixture)
     {
-        const auto file = fixture != nullptr ? TestSupport::fixturePlugin (fixture) : juce::File ("/usr/lib/vst/amsynth_vst.so");
-        auto& soundList = main->getSoundList();
-        for (auto* format : soundList.getFormatManager().getFormats())
-        {
-            if (format->getName() != formatName)
-                continue;
-            juce::OwnedArray<juce::PluginDescription> found;
-            soundList.getKnownPluginList().scanAndAddFile (file.getFullPathName(), true, found, *format);
-        }
-        soundList.getKnownPluginList().dispatchPendingMessages();
-        soundList.timerCallback();
+        addKnown (main->getSoundList(), formatName,
+                  fixture != nullptr ? TestSupport::fixturePlugin (fixture) : juce::File ("/usr/lib/vst/amsynth_vst.so"));
     }
 
     // A plugin's own window code (amsynth's toolkit) acts on X events after its editor opens or
@@ -339,18 +342,10 @@ INSTANTIATE_TEST_SUITE_P (Plugins, PluginWindowTest, testing::ValuesIn (cases),
 // button is clicked with real X input, and the window takes the new size.
 TEST (PluginWindowFollowsItsEditor, TheWindowGrowsWithItsEditor)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    if (WindowTools::run ({ "xdotool", "version" }).isEmpty())
-        GTEST_SKIP() << "needs xdotool";
+    TRELIN_REQUIRE_X_INPUT();
     TestSupport::temporaryHome().getChildFile (".local/share").createDirectory();
     auto main = std::make_unique<MainComponent>();
-    auto& soundList = main->getSoundList();
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : soundList.getFormatManager().getFormats())
-        if (format->getName() == "VST3")
-            soundList.getKnownPluginList().scanAndAddFile (TestSupport::fixturePlugin ("PlainSynth").getFullPathName(), true, found, *format);
-    soundList.getKnownPluginList().dispatchPendingMessages();
-    soundList.timerCallback();
+    addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
     auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
     main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
     auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
@@ -394,13 +389,7 @@ TEST (PluginWindowWithoutEditor, ShowPluginEditorSaysThePluginHasNone)
     if (! kars.existsAsFile())
         GTEST_SKIP() << "needs dpf-plugins-vst";
     auto main = std::make_unique<MainComponent>();
-    auto& soundList = main->getSoundList();
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : soundList.getFormatManager().getFormats())
-        if (format->getName() == "VST")
-            soundList.getKnownPluginList().scanAndAddFile (kars.getFullPathName(), true, found, *format);
-    soundList.getKnownPluginList().dispatchPendingMessages();
-    soundList.timerCallback();
+    const auto found = addKnown (main->getSoundList(), "VST", kars);
     ASSERT_EQ (found.size(), 1);
     auto track = ModelDefaults::createTrack (found[0]->name, "VST");
     main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
