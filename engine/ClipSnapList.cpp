@@ -79,11 +79,10 @@ void ClipSnap::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
     if (changedTree != tree || property != ModelIds::launch)
         return;
 
-    launch.refresh();
+    const bool launched = launch.refresh();
     if (exclusivityWrites > 0)
         return;
 
-    const bool launched = launch.get();
     const int index = tree.getParent().indexOf (tree);
     const auto clipTree = tree.getParent().getParent();
     const auto clipListTree = clipTree.getParent();

@@ -34,15 +34,12 @@ void Launcher::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
     // not fixed.
     if (property == ModelIds::launchFromRemote)
     {
-        launchFromRemote.refresh();
-        if (launchFromRemote.get())
+        if (launchFromRemote.refresh())
             clearOtherRemoteLaunches();
     }
     else if (property == ModelIds::launch)
     {
-        launch.refresh();
-        // Read at once: the audio thread may write the mirror again at any moment.
-        const bool launched = launch.get();
+        const bool launched = launch.refresh();
         if (! canQueue())
             return;
 

@@ -251,8 +251,7 @@ void Playhead::valueTreePropertyChanged (juce::ValueTree& changedTree, const juc
     }
     else if (property == ModelIds::record)
     {
-        record.refresh();
-        if (record.get())
+        if (record.refresh())
         {
             if (! play.get())
                 play = true; // runs the play branch through this listener

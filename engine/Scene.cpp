@@ -79,9 +79,8 @@ void ScenePlayer::valueTreePropertyChanged (juce::ValueTree& changedTree, const 
     if (changedTree != tree || property != ModelIds::play)
         return;
 
-    play.refresh();
     // Refused for want of room: the follow action comes all the same, and the scene plays on.
-    if (! play.get() && ! scene.getSceneList().removeFollowEvents (scene))
+    if (! play.refresh() && ! scene.getSceneList().removeFollowEvents (scene))
         play.set (true);
 }
 

@@ -303,9 +303,7 @@ void Track::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::
 
     if (property == ModelIds::arm)
     {
-        arm.refresh();
-
-        if (arm.get())
+        if (arm.refresh())
         {
             disarmOthers();
             selectSound();

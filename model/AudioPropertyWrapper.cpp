@@ -108,9 +108,11 @@ AudioPropertyWrapper<T>::~AudioPropertyWrapper()
 }
 
 template <typename T>
-void AudioPropertyWrapper<T>::refresh()
+T AudioPropertyWrapper<T>::refresh()
 {
-    value.exchange (fromVar (tree[property]));
+    const T read = fromVar (tree[property]);
+    value.exchange (read);
+    return read;
 }
 
 template <typename T>

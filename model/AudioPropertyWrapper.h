@@ -111,7 +111,9 @@ public:
 
     // Re-reads the tree; owners listening to the same node call this first in their callback,
     // because the framework does not fix the order in which a node's listeners are called.
-    void refresh();
+    // Returns the value read, which is the one written: the audio thread may set the mirror
+    // again at any moment, so an owner acts on this rather than on a later get().
+    T refresh();
 
     void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& changedProperty) override;
     void flushToTree() override;

@@ -8,6 +8,7 @@
 // Run under ThreadSanitizer by the test script.
 #include "EngineTestSupport.h"
 
+#include "engine/Launcher.h"
 #include "engine/Scene.h"
 #include "model/AudioPropertyWrapper.h"
 #include "model/MusicalTime.h"
@@ -324,6 +325,54 @@ TEST (ThreadHandOver, SceneQueueEndsOnTheLastLaunchWhileBlocksRun)
     }
 
     rig.expectNoNoteLeftSounding();
+}
+
+namespace
+{
+// Hears what a launcher would queue.
+struct HeardLauncher : Launcher
+{
+    using Launcher::Launcher;
+    void clearOtherRemoteLaunches() override {}
+    void launchChanged (bool launched, double) override { heard.push_back (launched); }
+    std::vector<bool> heard;
+};
+} // namespace
+
+// The audio thread writes a launcher's mirror whenever it starts or stops the clip or scene,
+// which may be while the message thread hears a launch or stop written to the node: what is
+// queued is what was written, never what the audio thread wrote a moment later.
+TEST (ThreadHandOver, ALaunchOrStopIsQueuedAsWrittenWhileTheAudioThreadWritesTheMirror)
+{
+    auto playheadTree = ModelDefaults::createPlayhead();
+    Playhead playhead { playheadTree, nullptr, nullptr };
+    juce::ValueTree node (ModelIds::SCENE);
+    HeardLauncher launcher { node, playhead };
+
+    std::atomic<bool> quit { false }, running { false };
+    std::thread audio ([&] {
+        running = true;
+        for (bool value = false; ! quit.load(); value = ! value)
+            launcher.setLaunch (value);
+    });
+    while (! running.load())
+        std::this_thread::yield();
+
+    std::vector<bool> written;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const bool launch = i % 2 == 0;
+        written.push_back (launch);
+        node.setProperty (ModelIds::launch, launch, nullptr);
+    }
+    quit = true;
+    audio.join();
+
+    ASSERT_EQ (launcher.heard.size(), written.size());
+    int wrong = 0;
+    for (size_t i = 0; i < written.size(); ++i)
+        wrong += launcher.heard[i] != written[i] ? 1 : 0;
+    EXPECT_EQ (wrong, 0) << "writes queued as their opposite";
 }
 
 // Clips are added, launched and removed while they play, up to three removals within one
