@@ -358,20 +358,18 @@ TEST (ThreadHandOver, ALaunchOrStopIsQueuedAsWrittenWhileTheAudioThreadWritesThe
     while (! running.load())
         std::this_thread::yield();
 
-    std::vector<bool> written;
-    for (int i = 0; i < 200000; ++i)
-    {
-        const bool launch = i % 2 == 0;
-        written.push_back (launch);
-        node.setProperty (ModelIds::launch, launch, nullptr);
-    }
+    // Write i is a launch when i is even: each one changes the value.
+    const auto written = [] (size_t i) { return i % 2 == 0; };
+    constexpr size_t numWrites = 200000;
+    for (size_t i = 0; i < numWrites; ++i)
+        node.setProperty (ModelIds::launch, written (i), nullptr);
     quit = true;
     audio.join();
 
-    ASSERT_EQ (launcher.heard.size(), written.size());
+    ASSERT_EQ (launcher.heard.size(), numWrites);
     int wrong = 0;
-    for (size_t i = 0; i < written.size(); ++i)
-        wrong += launcher.heard[i] != written[i] ? 1 : 0;
+    for (size_t i = 0; i < numWrites; ++i)
+        wrong += launcher.heard[i] != written (i) ? 1 : 0;
     EXPECT_EQ (wrong, 0) << "writes queued as their opposite";
 }
 
