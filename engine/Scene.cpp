@@ -171,6 +171,11 @@ int Scene::getIndex() const
     return parent.isValid() ? parent.indexOf (tree) : -1;
 }
 
+void Scene::setFollowTarget (int target)
+{
+    tree.setProperty (ModelIds::followTarget, target, &undoManager);
+}
+
 bool Scene::isFollowPending() const noexcept
 {
     return player.getFollowTicks() > playhead.getWindowEnd();

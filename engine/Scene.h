@@ -49,8 +49,6 @@ public:
     double getStartTicks() const noexcept { return startTicks.get(); }
     double getFollowTicks() const noexcept { return followTicks.get(); }
     int getFollowTarget() const noexcept { return followTarget.get(); }
-    // Message thread, without undo.
-    void setFollowTarget (int target) { followTarget = target; }
 
 private:
     juce::ValueTree tree;
@@ -93,8 +91,9 @@ public:
     void clearLaunch() noexcept { launcher.setLaunchFlags (false); }
     void clearRemoteLaunch() noexcept { launcher.setLaunchFromRemote (false); }
 
-    // Message thread.
-    void setFollowTarget (int target) { player.setFollowTarget (target); }
+    // Message thread: into the undo manager's current transaction, with the scene that comes
+    // or goes, so that undoing that step gives the target back.
+    void setFollowTarget (int target);
     void captureSnapshot (int index);
     // The SCENE node left the tree: from now on the scene reacts to nothing.
     void detachFromModel();

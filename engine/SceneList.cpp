@@ -361,9 +361,7 @@ void SceneList::objectAdded (Scene& scene)
     c.index = i;
     postStructural (c);
 
-    for (auto& other : getObjects())
-        if (other.get() != &scene && other->getFollowTarget() >= i)
-            other->setFollowTarget (other->getFollowTarget() + 1);
+    moveFollowTargets (i, +1, &scene);
 }
 
 void SceneList::objectRemoved (std::unique_ptr<Scene>& scene, int i)
@@ -385,9 +383,19 @@ void SceneList::objectRemoved (std::unique_ptr<Scene>& scene, int i)
     detachedScenes.push_back (std::move (scene));
     postStructural (c);
 
+    moveFollowTargets (i, -1, nullptr);
+}
+
+void SceneList::moveFollowTargets (int from, int by, const Scene* except)
+{
+    // Written into the step that adds or removes the scene, as its snapshot entries are; an
+    // undo or redo of that step replays these writes itself.
+    if (undoManager.isPerformingUndoRedo())
+        return;
+
     for (auto& other : getObjects())
-        if (other->getFollowTarget() >= i)
-            other->setFollowTarget (other->getFollowTarget() - 1);
+        if (other.get() != except && other->getFollowTarget() >= from)
+            other->setFollowTarget (other->getFollowTarget() + by);
 }
 
 void SceneList::collectRemovedScenes()

@@ -129,6 +129,8 @@ private:
     void removeEventsOf (const Scene* scene, bool launches, bool stops, bool follows);
     int audioIndexOf (const Scene* scene) const noexcept;
     void shiftSnapshots (int from, int to);
+    // Message thread: every target at or past `from` but that of `except` moves by `by`.
+    void moveFollowTargets (int from, int by, const Scene* except);
 
     juce::UndoManager& undoManager;
     Playhead& playhead;

@@ -3,6 +3,8 @@
 // and go, removals in one block, and the cap of eleven scenes.
 #include "SceneListRig.h"
 
+#include "model/UnsavedChanges.h"
+
 TEST (SceneList, ScenesLaunchOnTheirGridPointAndApplyTheirArms)
 {
     struct Case
@@ -151,6 +153,135 @@ TEST (SceneList, FollowTargetsFollowTheirScenesWhenScenesComeAndGo)
         ASSERT_EQ (f.project.sceneList.getNumScenes(), f.sceneListTree().getNumChildren()) << c.name;
         for (int i = 0; i < f.project.sceneList.getNumScenes(); ++i)
             EXPECT_EQ (f.project.sceneList.getScene (i)->getTree(), f.sceneTree (i)) << c.name;
+    }
+}
+
+// Scenes deleted and added as the editor's cell and the controller do it, each its own undo
+// step on a project just opened: every undo gives back exactly the follow targets and the
+// snapshot entries that the step before left, every redo those of its own step, and whether
+// the project reads as changed follows the history.
+TEST (SceneList, UndoAndRedoOfASceneGiveBackItsFollowTargetsAndEntries)
+{
+    struct Step
+    {
+        bool add;
+        int index;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<int> targets; // of four scenes, as stored (the snaps page shows them from 1)
+        std::vector<Step> steps;
+        std::vector<int> expected; // after every step
+    };
+    const std::vector<Case> cases {
+        { "delete the first", { 0, 0, 3, 1 }, { { false, 0 } }, { -1, 2, 0 } },
+        { "delete a middle one", { 2, 3, 0, 2 }, { { false, 2 } }, { 1, 2, 1 } },
+        { "delete the last", { 3, 3, 0, 2 }, { { false, 3 } }, { 2, 2, 0 } },
+        // The new scene at 1 follows scene 0 (its default); the delete removes the old scene 2.
+        { "add, then delete", { 2, 3, 0, 2 }, { { true, 1 }, { false, 3 } }, { 2, 0, 3, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        constexpr int numTracks = 4;
+        Scenes f (numTracks, 4);
+        auto& history = f.project.undoManager;
+        for (int i = 0; i < 4; ++i)
+            f.sceneTree (i).setProperty (ModelIds::followTarget, c.targets[(size_t) i], nullptr);
+        // Entry e arms track e % 4; track 2 is armed now, which an added scene captures.
+        for (int e = 0; e < ModelDefaults::numSnapshots; ++e)
+            f.trackSnap (e % numTracks, e).setProperty (ModelIds::arm, true, nullptr);
+        for (int t = 0; t < numTracks; ++t)
+            f.project.trackTree (t).setProperty (ModelIds::arm, t == 2, nullptr);
+
+        // Opened: the history starts empty and the project is what its file holds.
+        history.clearUndoHistory();
+        UnsavedChanges unsaved (history);
+        unsaved.watch (f.project.root);
+        unsaved.markSaved();
+
+        struct State
+        {
+            std::vector<int> targets;
+            std::vector<std::vector<bool>> arms; // per track, per entry
+
+            bool operator== (const State& o) const { return targets == o.targets && arms == o.arms; }
+        };
+        const auto stateNow = [&]
+        {
+            State s;
+            for (int i = 0; i < f.sceneListTree().getNumChildren(); ++i)
+                s.targets.push_back ((int) f.sceneTree (i)[ModelIds::followTarget]);
+            for (int t = 0; t < numTracks; ++t)
+            {
+                s.arms.emplace_back();
+                for (int e = 0; e < ModelDefaults::numSnapshots; ++e)
+                    s.arms.back().push_back ((bool) f.trackSnap (t, e)[ModelIds::arm]);
+            }
+            return s;
+        };
+        // What the engine plays from says what the tree says.
+        const auto engineMatchesTree = [&] (const std::string& when)
+        {
+            ASSERT_EQ (f.project.sceneList.getNumScenes(), f.sceneListTree().getNumChildren()) << when;
+            for (int i = 0; i < f.project.sceneList.getNumScenes(); ++i)
+            {
+                EXPECT_EQ (f.project.sceneList.getScene (i)->getTree(), f.sceneTree (i)) << when;
+                EXPECT_EQ (f.project.sceneList.getScene (i)->getFollowTarget(), (int) f.sceneTree (i)[ModelIds::followTarget]) << when << ", scene " << i;
+            }
+            for (int t = 0; t < numTracks; ++t)
+                for (int e = 0; e < ModelDefaults::numSnapshots; ++e)
+                    EXPECT_EQ (f.project.track (t).getTrackSnapList()[e]->isArmed(), (bool) f.trackSnap (t, e)[ModelIds::arm])
+                        << when << ", track " << t << " entry " << e;
+        };
+
+        std::vector<State> states { stateNow() };
+        for (const auto& step : c.steps)
+        {
+            history.beginNewTransaction();
+            if (step.add)
+            {
+                f.sceneListTree().addChild (ModelDefaults::createScene(), step.index, &history);
+            }
+            else
+            {
+                auto scene = f.sceneTree (step.index);
+                for (const auto* flag : { &ModelIds::play, &ModelIds::launch, &ModelIds::launchFromRemote })
+                    scene.setProperty (*flag, false, nullptr);
+                f.sceneListTree().removeChild (scene, &history);
+            }
+            states.push_back (stateNow());
+            EXPECT_EQ (history.getUndoDescriptions().size(), (int) states.size() - 1) << "one undo step a scene";
+        }
+        EXPECT_EQ (states.back().targets, c.expected);
+        engineMatchesTree ("done");
+
+        const int n = (int) c.steps.size();
+        for (const char* round : { "first", "second" })
+        {
+            for (int k = n; k > 0; --k)
+            {
+                const auto when = std::string (round) + " undo to step " + std::to_string (k - 1);
+                ASSERT_TRUE (history.undo()) << when;
+                EXPECT_EQ (stateNow().targets, states[(size_t) k - 1].targets) << when;
+                EXPECT_TRUE (stateNow() == states[(size_t) k - 1]) << when << ": the snapshot entries";
+                EXPECT_EQ (unsaved.hasChanges(), k - 1 != 0) << when;
+                engineMatchesTree (when);
+            }
+            if (std::string (round) == "second")
+                break;
+            for (int k = 1; k <= n; ++k)
+            {
+                const auto when = std::string (round) + " redo of step " + std::to_string (k);
+                ASSERT_TRUE (history.redo()) << when;
+                EXPECT_EQ (stateNow().targets, states[(size_t) k].targets) << when;
+                EXPECT_TRUE (stateNow() == states[(size_t) k]) << when << ": the snapshot entries";
+                EXPECT_TRUE (unsaved.hasChanges()) << when;
+                engineMatchesTree (when);
+            }
+        }
     }
 }
 
