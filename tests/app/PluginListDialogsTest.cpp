@@ -44,7 +44,9 @@ juce::TextButton* findButton (juce::Component& c, const juce::String& text)
 // the given other windows' frames cover.
 WindowTools::Difference shownAgainstFreshPaint (juce::Component& window, const juce::String& name, const juce::Array<juce::Component*>& above)
 {
-    const auto shown = WindowTools::screenshot (window, WindowTools::screenshotFolder().getChildFile ("plugin-list-" + name + ".png"));
+    const auto file = WindowTools::screenshotFolder().getChildFile ("plugin-list-" + name + ".png");
+    SCOPED_TRACE (file.getFullPathName());
+    const auto shown = WindowTools::screenshot (window, file);
     const auto origin = WindowTools::xPositionOf (window);
     juce::RectangleList<int> covered;
     for (auto* other : above)

@@ -10,12 +10,38 @@
 #include "model/ModelIds.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace
 {
 bool menuOpen() { return juce::Component::getCurrentlyModalComponent() != nullptr; }
 } // namespace
+
+// A comparison whose screenshot the X tools did not write (no file, or an empty one), or whose
+// fresh paint is empty, fails whatever the test then checks of the difference.
+TEST (WindowTools, AComparisonWithoutItsPicturesFails)
+{
+    juce::TemporaryFile empty (".png");
+    ASSERT_TRUE (empty.getFile().create());
+    juce::Image painted (juce::Image::RGB, 40, 30, true);
+    const struct
+    {
+        const char* name;
+        juce::Image shown, painted;
+    } cases[] = {
+        { "no screenshot", juce::ImageFileFormat::loadFrom (empty.getFile().getSiblingFile ("never-written.png")), painted },
+        { "an empty screenshot", juce::ImageFileFormat::loadFrom (empty.getFile()), painted },
+        { "an empty fresh paint", painted, juce::Image() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        WindowTools::Difference d;
+        EXPECT_NONFATAL_FAILURE (d = WindowTools::differenceOf (c.shown, c.painted), "no picture to compare");
+        EXPECT_GE (d.pixels, 40 * 30);
+    }
+}
 
 TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
 {

@@ -139,7 +139,9 @@ inline juce::Image freshPaint (juce::Component& c)
 }
 
 // The pixels that differ clearly between what is shown and a fresh paint, outside the areas
-// left out (what other windows cover), and the box around them.
+// left out (what other windows cover), and the box around them. A missing or empty picture (a
+// screenshot the X tools did not write) compares nothing: the test fails, saying so, and every
+// pixel counts as differing.
 struct Difference
 {
     int pixels = 0;
@@ -149,6 +151,14 @@ struct Difference
 inline Difference differenceOf (const juce::Image& shown, const juce::Image& painted, const juce::RectangleList<int>& leftOut = {})
 {
     Difference d;
+    const auto isEmpty = [] (const juce::Image& image) { return ! image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0; };
+    if (isEmpty (shown) || isEmpty (painted))
+    {
+        ADD_FAILURE() << "no picture to compare: " << (isEmpty (shown) ? "the screenshot is missing or empty" : "the fresh paint is empty");
+        d.pixels = juce::jmax (1, shown.getWidth() * shown.getHeight(), painted.getWidth() * painted.getHeight());
+        d.box = painted.getBounds().getUnion (shown.getBounds());
+        return d;
+    }
     const int w = juce::jmin (shown.getWidth(), painted.getWidth()), h = juce::jmin (shown.getHeight(), painted.getHeight());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
