@@ -62,6 +62,7 @@ private:
     void followPluginNode();
     void togglePluginWindow();
     void choosePresetFile();
+    void removeFoldersMadeForChooser();
 
     juce::ValueTree track;
     juce::CachedValue<bool> arm;
@@ -71,6 +72,9 @@ private:
     CellMenu menu;
     std::unique_ptr<PluginWindow> pluginWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    // The folders the chooser's start folder made, deepest first: a cancel or a preset saved
+    // elsewhere must not leave an empty category in the library.
+    juce::Array<juce::File> foldersMadeForChooser;
     MultiLineLabel caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackHex)

@@ -263,6 +263,44 @@ juce::Component* shownWindowTitled (const juce::String& title)
             return c;
     return nullptr;
 }
+
+// Text typed into the preset chooser's name box, then Return, as the user answers it: the keys
+// go to the dialog's window, whose focus is in the box after a click on it.
+void typeIntoChooser (juce::Component& dialog, const juce::String& text)
+{
+    auto* peer = dialog.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->grabFocus();
+    TestSupport::pumpUntil ([&] { return peer->isFocused(); }, 3000);
+    auto* nameBox = findInside<juce::TextEditor> (dialog);
+    ASSERT_NE (nameBox, nullptr);
+    EditorTest::PeerMouse (dialog).click (dialog.getLocalPoint (nameBox, nameBox->getLocalBounds().getCentre()).toFloat());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 3000));
+    nameBox->setText ({}, false);
+    for (auto ch : text)
+        peer->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+juce::TextButton* buttonNamed (juce::Component& c, const juce::String& text)
+{
+    if (auto* b = dynamic_cast<juce::TextButton*> (&c); b != nullptr && b->getButtonText() == text)
+        return b;
+    for (auto* child : c.getChildren())
+        if (auto* found = buttonNamed (*child, text))
+            return found;
+    return nullptr;
+}
+
+// Every folder below a folder, as paths relative to it.
+juce::StringArray foldersBelow (const juce::File& folder)
+{
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findDirectories))
+        found.add (entry.getFile().getRelativePathFrom (folder));
+    found.sort (false);
+    return found;
+}
 } // namespace
 
 // The preset chooser as this machine shows it (the framework's own browser: no native dialog
@@ -308,19 +346,7 @@ TEST_P (PluginWindowTest, PresetSavedWhereTheChooserStartsIsInTheLibraryAfterARe
         TestSupport::pumpUntil ([&] { return ! listed.isStillLoading(); }, 3000);
         EXPECT_EQ (listed.getNumFiles(), older.existsAsFile() ? 1 : 0) << "the browser lists the presets there";
 
-        // The name typed into the name box, then Return, as the user answers it.
-        auto* peer = dialog->getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->grabFocus();
-        TestSupport::pumpUntil ([&] { return peer->isFocused(); }, 3000);
-        auto* nameBox = findInside<juce::TextEditor> (*browser);
-        ASSERT_NE (nameBox, nullptr);
-        EditorTest::PeerMouse (*dialog).click (dialog->getLocalPoint (nameBox, nameBox->getLocalBounds().getCentre()).toFloat());
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 3000));
-        nameBox->setText ({}, false);
-        for (auto ch : juce::String ("Mine"))
-            peer->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        typeIntoChooser (*dialog, "Mine");
         const auto saved = startFolder.getChildFile ("Mine.tlnpreset");
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return saved.existsAsFile(); }, 5000));
         TestSupport::pumpUntil ([&] { return dialog == nullptr; }, 3000);
@@ -333,6 +359,95 @@ TEST_P (PluginWindowTest, PresetSavedWhereTheChooserStartsIsInTheLibraryAfterARe
         ASSERT_TRUE (preset.isValid()) << "not in the library";
         EXPECT_EQ (preset[ModelIds::pluginName].toString(), c.pluginName);
     }
+}
+
+// The chooser's start folder is made for it, and goes again unless a preset went into it: a
+// cancelled chooser, or a preset saved elsewhere, leaves the preset folders as they were and no
+// empty category in the library; folders that were there before stay.
+TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    auto main = std::make_unique<MainComponent>();
+    addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
+    auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
+    main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
+    auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+    const auto presets = main->getSoundList().getPresetRoots().user;
+    const auto startFolder = presets.getChildFile (TrackHex::userBank).getChildFile ("Trelin Test Synth");
+    ASSERT_EQ (cell->presetStartFolder(), startFolder);
+    const auto elsewhere = TestSupport::temporaryHome().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray there; // below the preset folder, before the chooser opens
+        juce::String answer;     // typed into the name box; empty: Cancel
+        bool kept;               // the start folder stays, with the preset
+    } cases[] = {
+        { "cancelled, no preset folder there", {}, {}, false },
+        { "cancelled, the bank there", { "User" }, {}, false },
+        { "cancelled, the folder there", { "User", "User/Trelin Test Synth" }, {}, true },
+        { "saved elsewhere", {}, elsewhere.getChildFile ("Elsewhere").getFullPathName(), false },
+        { "saved into it", {}, "Mine", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presets.deleteRecursively();
+        for (const auto& folder : c.there)
+            ASSERT_TRUE (presets.getChildFile (folder).createDirectory());
+        const auto above = presets.getParentDirectory();
+        const auto before = foldersBelow (above);
+
+        cell->menuItemChosen (TrackHex::savePluginPresetItem);
+        EXPECT_TRUE (startFolder.isDirectory()) << "the chooser starts there";
+        ASSERT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") != nullptr; }, 5000));
+        juce::Component::SafePointer<juce::Component> dialog (shownWindowTitled ("Save Preset"));
+        if (c.answer.isEmpty())
+        {
+            auto* cancel = buttonNamed (*dialog, "Cancel");
+            ASSERT_NE (cancel, nullptr);
+            EditorTest::PeerMouse (*dialog).click (dialog->getLocalPoint (cancel, cancel->getLocalBounds().getCentre()).toFloat());
+        }
+        else
+        {
+            typeIntoChooser (*dialog, c.answer);
+            // A path moves the chooser to its folder with its name in the box; Return again saves.
+            if (c.answer.containsChar (juce::File::getSeparatorChar()))
+                dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        }
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog == nullptr; }, 5000)) << "the chooser stays open";
+        TestSupport::pump (100);
+
+        const auto saved = c.kept ? startFolder.getChildFile (c.answer + ".tlnpreset") : juce::File();
+        if (c.answer.isNotEmpty())
+            EXPECT_TRUE ((c.kept ? saved : juce::File (c.answer + ".tlnpreset")).existsAsFile()) << "no preset written";
+        auto after = before;
+        if (c.kept)
+            after.addArray ({ "Presets", "Presets/User", "Presets/User/Trelin Test Synth" });
+        after.removeDuplicates (false);
+        after.sort (false);
+        EXPECT_EQ (foldersBelow (above).joinIntoString (", "), after.joinIntoString (", "));
+
+        // The library, refreshed, shows no empty category for a chooser that saved nothing there.
+        main->getSoundList().scanPresets();
+        const auto category = main->getRoot().getChildWithName (ModelIds::SOUND_LIST).getChildWithName (ModelIds::BANK_LIST)
+                                  .getChildWithProperty (ModelIds::name, TrackHex::userBank)
+                                  .getChildWithName (ModelIds::CATEGORY_LIST).getChildWithProperty (ModelIds::name, "Trelin Test Synth");
+        EXPECT_EQ (category.isValid(), c.kept);
+    }
+
+    // The track deleted (from the controller) while the chooser is open: its cell takes the
+    // chooser and the folders with it.
+    presets.deleteRecursively();
+    const auto before = foldersBelow (presets.getParentDirectory());
+    cell->menuItemChosen (TrackHex::savePluginPresetItem);
+    ASSERT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") != nullptr; }, 5000));
+    cell.reset();
+    EXPECT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") == nullptr; }, 3000));
+    EXPECT_EQ (foldersBelow (presets.getParentDirectory()), before);
+    main.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, PluginWindowTest, testing::ValuesIn (cases),
