@@ -79,16 +79,6 @@ bool requestClose (juce::Component& window)
     return sent;
 }
 
-juce::Button* buttonTitled (juce::Component& c, const juce::String& text)
-{
-    if (auto* button = dynamic_cast<juce::Button*> (&c); button != nullptr && button->getButtonText() == text)
-        return button;
-    for (auto* child : c.getChildren())
-        if (auto* found = buttonTitled (*child, text))
-            return found;
-    return nullptr;
-}
-
 // The question's window, answered with its buttons' keys: the first letter of "Save" and
 // "Don't Save", Escape for "Cancel". A window new on this display may take a few seconds
 // before it hears its first input: the key is pressed again, as a user does, until the

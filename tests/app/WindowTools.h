@@ -198,6 +198,16 @@ inline juce::TextEditor* findTextEditor (juce::Component& c)
     return nullptr;
 }
 
+inline juce::Button* buttonTitled (juce::Component& c, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&c); button != nullptr && button->getButtonText() == text)
+        return button;
+    for (auto* child : c.getChildren())
+        if (auto* found = buttonTitled (*child, text))
+            return found;
+    return nullptr;
+}
+
 // Types a path into the file chooser's name box and confirms it with Return, until done() holds.
 inline void answerChooser (const juce::String& title, const juce::File& file, const std::function<bool()>& done)
 {

@@ -282,16 +282,6 @@ void typeIntoChooser (juce::Component& dialog, const juce::String& text)
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
 }
 
-juce::TextButton* buttonNamed (juce::Component& c, const juce::String& text)
-{
-    if (auto* b = dynamic_cast<juce::TextButton*> (&c); b != nullptr && b->getButtonText() == text)
-        return b;
-    for (auto* child : c.getChildren())
-        if (auto* found = buttonNamed (*child, text))
-            return found;
-    return nullptr;
-}
-
 // Every folder below a folder, as paths relative to it.
 juce::StringArray foldersBelow (const juce::File& folder)
 {
@@ -406,7 +396,7 @@ TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
         juce::Component::SafePointer<juce::Component> dialog (shownWindowTitled ("Save Preset"));
         if (c.answer.isEmpty())
         {
-            auto* cancel = buttonNamed (*dialog, "Cancel");
+            auto* cancel = WindowTools::buttonTitled (*dialog, "Cancel");
             ASSERT_NE (cancel, nullptr);
             EditorTest::PeerMouse (*dialog).click (dialog->getLocalPoint (cancel, cancel->getLocalBounds().getCentre()).toFloat());
         }
