@@ -157,6 +157,9 @@ struct AudioThreadRig
     {
         expectNoNoteLeftSounding();
         messageThreadTimers();
+        // The history keeps the nodes its steps wrote (the follow targets that scenes coming
+        // and going moved); it is no engine object.
+        project.undoManager.clearUndoHistory();
         ASSERT_GT (removed.size(), 50u);
         for (const auto& node : removed)
             EXPECT_EQ (node.getReferenceCount(), 1) << "a removed " << what << "'s object still holds its node";
