@@ -373,7 +373,7 @@ TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
         const char* name;
         juce::StringArray there; // below the preset folder, before the chooser opens
         juce::String answer;     // typed into the name box; empty: Cancel
-        bool kept;               // the start folder stays, with the preset
+        bool kept;               // the start folder stays: a preset went in, or it was there
     } cases[] = {
         { "cancelled, no preset folder there", {}, {}, false },
         { "cancelled, the bank there", { "User" }, {}, false },
@@ -410,9 +410,11 @@ TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog == nullptr; }, 5000)) << "the chooser stays open";
         TestSupport::pump (100);
 
-        const auto saved = c.kept ? startFolder.getChildFile (c.answer + ".tlnpreset") : juce::File();
         if (c.answer.isNotEmpty())
-            EXPECT_TRUE ((c.kept ? saved : juce::File (c.answer + ".tlnpreset")).existsAsFile()) << "no preset written";
+        {
+            const auto saved = c.kept ? startFolder.getChildFile (c.answer + ".tlnpreset") : juce::File (c.answer + ".tlnpreset");
+            EXPECT_TRUE (saved.existsAsFile()) << "no preset written";
+        }
         auto after = before;
         if (c.kept)
             after.addArray ({ "Presets", "Presets/User", "Presets/User/Trelin Test Synth" });
