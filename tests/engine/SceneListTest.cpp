@@ -206,8 +206,6 @@ TEST (SceneList, UndoAndRedoOfASceneGiveBackItsFollowTargetsAndEntries)
         {
             std::vector<int> targets;
             std::vector<std::vector<bool>> arms; // per track, per entry
-
-            bool operator== (const State& o) const { return targets == o.targets && arms == o.arms; }
         };
         const auto stateNow = [&]
         {
@@ -258,30 +256,32 @@ TEST (SceneList, UndoAndRedoOfASceneGiveBackItsFollowTargetsAndEntries)
         EXPECT_EQ (states.back().targets, c.expected);
         engineMatchesTree ("done");
 
-        const int n = (int) c.steps.size();
-        for (const char* round : { "first", "second" })
+        // After step k (0: as opened), with the history at that step.
+        const auto expectState = [&] (size_t k, const std::string& when)
         {
-            for (int k = n; k > 0; --k)
+            const auto now = stateNow();
+            EXPECT_EQ (now.targets, states[k].targets) << when;
+            EXPECT_EQ (now.arms, states[k].arms) << when << ": the snapshot entries";
+            EXPECT_EQ (unsaved.hasChanges(), k != 0) << when;
+            engineMatchesTree (when);
+        };
+        const auto undoAll = [&] (const std::string& round)
+        {
+            for (size_t k = states.size() - 1; k > 0; --k)
             {
-                const auto when = std::string (round) + " undo to step " + std::to_string (k - 1);
+                const auto when = round + " undo to step " + std::to_string (k - 1);
                 ASSERT_TRUE (history.undo()) << when;
-                EXPECT_EQ (stateNow().targets, states[(size_t) k - 1].targets) << when;
-                EXPECT_TRUE (stateNow() == states[(size_t) k - 1]) << when << ": the snapshot entries";
-                EXPECT_EQ (unsaved.hasChanges(), k - 1 != 0) << when;
-                engineMatchesTree (when);
+                expectState (k - 1, when);
             }
-            if (std::string (round) == "second")
-                break;
-            for (int k = 1; k <= n; ++k)
-            {
-                const auto when = std::string (round) + " redo of step " + std::to_string (k);
-                ASSERT_TRUE (history.redo()) << when;
-                EXPECT_EQ (stateNow().targets, states[(size_t) k].targets) << when;
-                EXPECT_TRUE (stateNow() == states[(size_t) k]) << when << ": the snapshot entries";
-                EXPECT_TRUE (unsaved.hasChanges()) << when;
-                engineMatchesTree (when);
-            }
+        };
+        undoAll ("first");
+        for (size_t k = 1; k < states.size(); ++k)
+        {
+            const auto when = "redo of step " + std::to_string (k);
+            ASSERT_TRUE (history.redo()) << when;
+            expectState (k, when);
         }
+        undoAll ("second");
     }
 }
 
