@@ -7,6 +7,7 @@
 // project at rest.
 #include "engine/EngineTestSupport.h"
 #include "engine/RootProcessor.h"
+#include "support/AllocationGuard.h"
 #include "support/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,11 @@ TEST (PluginSwapOnDevice, XrunsDuringTwentyPluginSwapsOnTheJackDevice)
     // elsewhere (they do at rest): they are reported, not bounded. What the swaps must not do is
     // make the engine's callback wait. The framework allocates and frees in the first block of
     // each new render sequence, which may now and then meet the allocator's lock; a lock that
-    // the swaps held against the audio thread would block it at nearly every swap.
-    EXPECT_LE (swaps.blocked, 3);
+    // the swaps held against the audio thread would block it at nearly every swap. Under
+    // ThreadSanitizer, whose runtime takes locks of its own on the audio thread, such a wait
+    // cannot be told apart from the sanitizer's: the count is printed, not bounded.
+    if (AllocationGuard::countsLocks())
+        EXPECT_LE (swaps.blocked, 3);
+    else
+        std::cout << "Waits not bounded: " << AllocationGuard::whyLocksAreNotCounted() << std::endl;
 }

@@ -426,7 +426,10 @@ TEST (SteadyStateAllocation, PluginSwapsLeaveTheAudioThreadOnlyTheFrameworksSequ
     // The framework's frees above may now and then meet the allocator's lock while the message
     // thread allocates for the next plugin (seen at one swap in twenty on a loaded machine); a
     // lock that the swaps held against the audio thread would block it at nearly every swap.
-    EXPECT_LE (counts.voluntarySwitches, kernelSwitches + (std::uint64_t) numSwaps / 4);
+    // Under ThreadSanitizer its runtime's own locks on this thread wait as often as the
+    // machine is loaded, and the guard cannot tell them from a wait of ours.
+    if (AllocationGuard::countsLocks())
+        EXPECT_LE (counts.voluntarySwitches, kernelSwitches + (std::uint64_t) numSwaps / 4);
 }
 
 namespace
