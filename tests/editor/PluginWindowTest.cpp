@@ -392,20 +392,49 @@ TEST_P (PluginWindowTest, PresetSavedWhereTheChooserStartsIsInTheLibraryAfterARe
     }
 }
 
+// Cells of tracks of the fixture synth, whose preset choosers start in its category of the
+// user's bank.
+class PresetChooserFolders : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRELIN_REQUIRE_DISPLAY();
+        main = std::make_unique<MainComponent>();
+        addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
+        presets = main->getSoundList().getPresetRoots().user;
+        startFolder = presets.getChildFile (TrackHex::userBank).getChildFile ("Trelin Test Synth");
+    }
+
+    void TearDown() override { main.reset(); }
+
+    // A new track's cell.
+    std::unique_ptr<TrackHex> addCell()
+    {
+        auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
+        main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
+        auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+        EXPECT_EQ (cell->presetStartFolder(), startFolder);
+        return cell;
+    }
+
+    // The track deleted (from the controller, say), and with it its cell.
+    void deleteTrackOf (std::unique_ptr<TrackHex>& cell)
+    {
+        main->getRoot().getChildWithName (ModelIds::TRACK_LIST).removeChild (cell->getNode(), nullptr);
+        cell.reset();
+    }
+
+    std::unique_ptr<MainComponent> main;
+    juce::File presets, startFolder;
+};
+
 // The chooser's start folder is made for it, and goes again unless a preset went into it: a
 // cancelled chooser, or a preset saved elsewhere, leaves the preset folders as they were and no
 // empty category in the library; folders that were there before stay.
-TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
+TEST_F (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    auto main = std::make_unique<MainComponent>();
-    addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
-    auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
-    main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
-    auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
-    const auto presets = main->getSoundList().getPresetRoots().user;
-    const auto startFolder = presets.getChildFile (TrackHex::userBank).getChildFile ("Trelin Test Synth");
-    ASSERT_EQ (cell->presetStartFolder(), startFolder);
+    auto cell = addCell();
     const auto elsewhere = TestSupport::temporaryHome().getChildFile ("elsewhere");
     ASSERT_TRUE (elsewhere.createDirectory());
 
@@ -468,21 +497,13 @@ TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
     cell.reset();
     EXPECT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") == nullptr; }, 3000));
     EXPECT_EQ (foldersBelow (presets.getParentDirectory()), before);
-    main.reset();
 }
 
 // Two tracks of one plugin start their choosers in one folder, and where the system's own
 // chooser stands in both are open at once: the folder that one of them made stays while the
 // other is open in it, and goes, if still empty, with the last of them.
-TEST (PresetChooserFolders, AFolderStaysWhileAnotherChooserIsOpenInIt)
+TEST_F (PresetChooserFolders, AFolderStaysWhileAnotherChooserIsOpenInIt)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    auto main = std::make_unique<MainComponent>();
-    addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
-    auto trackList = main->getRoot().getChildWithName (ModelIds::TRACK_LIST);
-    const auto presets = main->getSoundList().getPresetRoots().user;
-    const auto startFolder = presets.getChildFile (TrackHex::userBank).getChildFile ("Trelin Test Synth");
-
     const struct
     {
         const char* name;
@@ -499,20 +520,7 @@ TEST (PresetChooserFolders, AFolderStaysWhileAnotherChooserIsOpenInIt)
         SCOPED_TRACE (c.name);
         presets.deleteRecursively();
         const auto before = foldersBelow (presets.getParentDirectory());
-        std::unique_ptr<TrackHex> cells[2];
-        for (auto& cell : cells)
-        {
-            auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
-            trackList.appendChild (track, nullptr);
-            cell = std::make_unique<TrackHex> (track, main->getUndoManager());
-            ASSERT_EQ (cell->presetStartFolder(), startFolder);
-        }
-        const auto deleteTrackOf = [&] (std::unique_ptr<TrackHex>& cell)
-        {
-            trackList.removeChild (cell->getNode(), nullptr);
-            cell.reset();
-        };
-
+        std::unique_ptr<TrackHex> cells[] = { addCell(), addCell() };
         const auto first = openChooser (*cells[0]);
         ASSERT_NE (first, nullptr);
         ASSERT_TRUE (startFolder.isDirectory());
@@ -553,23 +561,14 @@ TEST (PresetChooserFolders, AFolderStaysWhileAnotherChooserIsOpenInIt)
             if (cell != nullptr)
                 deleteTrackOf (cell);
     }
-    main.reset();
 }
 
 // A symbolic link on the way to the start folder (a bank on a drive mounted late, say) is never
 // taken for a folder the chooser made, whether its target is there or not: it stays, with what
 // came to its target meanwhile; a folder the chooser made below a live link still goes.
-TEST (PresetChooserFolders, ALinkOnTheWayIsNeverTakenForAFolderTheChooserMade)
+TEST_F (PresetChooserFolders, ALinkOnTheWayIsNeverTakenForAFolderTheChooserMade)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    auto main = std::make_unique<MainComponent>();
-    addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
-    auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
-    main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
-    auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
-    const auto presets = main->getSoundList().getPresetRoots().user;
-    const auto startFolder = presets.getChildFile (TrackHex::userBank).getChildFile ("Trelin Test Synth");
-    ASSERT_EQ (cell->presetStartFolder(), startFolder);
+    auto cell = addCell();
     const auto drive = TestSupport::temporaryHome().getChildFile ("drive");
 
     const struct
@@ -613,8 +612,6 @@ TEST (PresetChooserFolders, ALinkOnTheWayIsNeverTakenForAFolderTheChooserMade)
             EXPECT_TRUE (c.cameBackAsFile ? cameBack.existsAsFile() : cameBack.isDirectory()) << "what came to the target went";
         EXPECT_EQ (startFolder.isDirectory(), c.startFolderAfter);
     }
-    cell.reset();
-    main.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, PluginWindowTest, testing::ValuesIn (cases),
