@@ -28,7 +28,7 @@ TrackHex::~TrackHex()
 {
     track.removeListener (this);
     fileChooser.reset();
-    removeFoldersMadeForChooser();
+    chooserFolder.reset();
     pluginWindow.reset();
 }
 
@@ -135,17 +135,14 @@ juce::File TrackHex::presetStartFolder() const
 
 void TrackHex::choosePresetFile()
 {
-    // A chooser still open goes first, with the folders it made, so that this one knows which
-    // folders it makes itself.
+    // A chooser still open goes first, and lets go of its folder.
     fileChooser.reset();
-    removeFoldersMadeForChooser();
+    chooserFolder.reset();
 
     // The library reads presets only from the category folders of its bank folders: the chooser
     // starts in one, so that a preset saved where it starts is in the library after a refresh.
     const auto folder = presetStartFolder();
-    for (auto f = folder; ! f.exists() && f.getParentDirectory() != f; f = f.getParentDirectory())
-        foldersMadeForChooser.add (f);
-    folder.createDirectory();
+    chooserFolder = std::make_unique<ChooserStartFolder> (folder);
     fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", folder, "*" + ProjectFiles::presetExtension, true);
     // Without canSelectFiles the framework's own browser, where no native dialog stands in,
     // lists no files at all.
@@ -153,24 +150,14 @@ void TrackHex::choosePresetFile()
                               [safe = juce::Component::SafePointer<TrackHex> (this)] (const juce::FileChooser& chooser)
                               {
                                   if (safe == nullptr)
-                                      return; // the track went meanwhile, and its cell took the folders with it
+                                      return; // the track went meanwhile, and its cell let go of the folder
                                   // A cancelled chooser gives no file.
                                   if (const auto file = chooser.getResult(); file != juce::File())
                                       if (const auto result = safe->writePluginPreset (file); result.failed())
                                           juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Preset",
                                                                                   ProjectFiles::saveFailedText (file, result.getErrorMessage()));
-                                  safe->removeFoldersMadeForChooser();
+                                  safe->chooserFolder.reset();
                               });
-}
-
-void TrackHex::removeFoldersMadeForChooser()
-{
-    // Deepest first; a folder something went into since is kept (removing a folder removes
-    // only an empty one).
-    for (const auto& folder : foldersMadeForChooser)
-        if (folder.isDirectory())
-            folder.deleteFile();
-    foldersMadeForChooser.clear();
 }
 
 juce::Result TrackHex::writePluginPreset (const juce::File& file)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CellMenu.h"
+#include "ChooserStartFolder.h"
 #include "HexButton.h"
 #include "MultiLineLabel.h"
 #include "PluginWindow.h"
@@ -62,7 +63,6 @@ private:
     void followPluginNode();
     void togglePluginWindow();
     void choosePresetFile();
-    void removeFoldersMadeForChooser();
 
     juce::ValueTree track;
     juce::CachedValue<bool> arm;
@@ -72,9 +72,9 @@ private:
     CellMenu menu;
     std::unique_ptr<PluginWindow> pluginWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    // The folders the chooser's start folder made, deepest first: a cancel or a preset saved
-    // elsewhere must not leave an empty category in the library.
-    juce::Array<juce::File> foldersMadeForChooser;
+    // The chooser's start folder, made for it if missing, let go when the chooser ends: a cancel
+    // or a preset saved elsewhere must not leave an empty category in the library.
+    std::unique_ptr<ChooserStartFolder> chooserFolder;
     MultiLineLabel caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackHex)

@@ -3,6 +3,7 @@
 // fixture VST3 synth and Debian's amsynth through the VST host.
 #include "EditorTestSupport.h"
 #include "app/MainComponent.h"
+#include "editor/ProjectFiles.h"
 #include "editor/TrackHex.h"
 #include "engine/RootProcessor.h"
 #include "model/ModelDefaults.h"
@@ -12,6 +13,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -256,12 +259,34 @@ Wanted* findInside (juce::Component& c)
     return nullptr;
 }
 
-juce::Component* shownWindowTitled (const juce::String& title)
+juce::Array<juce::Component*> shownWindowsTitled (const juce::String& title)
 {
+    juce::Array<juce::Component*> shown;
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         if (auto* c = juce::Desktop::getInstance().getComponent (i); c->getName() == title && c->isShowing())
-            return c;
-    return nullptr;
+            shown.add (c);
+    return shown;
+}
+
+juce::Component* shownWindowTitled (const juce::String& title) { return shownWindowsTitled (title)[0]; }
+
+// The chooser window that the cell's "Save Plugin Preset" opens, told apart from choosers of
+// other cells open already (one the cell replaces may leave its address to the new one).
+juce::Component::SafePointer<juce::Component> openChooser (TrackHex& cell)
+{
+    juce::Array<juce::Component::SafePointer<juce::Component>> before;
+    for (auto* c : shownWindowsTitled ("Save Preset"))
+        before.add (c);
+    cell.menuItemChosen (TrackHex::savePluginPresetItem);
+    juce::Component::SafePointer<juce::Component> opened;
+    TestSupport::pumpUntil ([&]
+    {
+        for (auto* c : shownWindowsTitled ("Save Preset"))
+            if (std::none_of (before.begin(), before.end(), [c] (const auto& old) { return old == c; }))
+                opened = c;
+        return opened != nullptr;
+    }, 5000);
+    return opened;
 }
 
 // Text typed into the preset chooser's name box, then Return, as the user answers it: the keys
@@ -280,6 +305,22 @@ void typeIntoChooser (juce::Component& dialog, const juce::String& text)
     for (auto ch : text)
         peer->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+// The chooser answered through its window: the name typed (a path moves the chooser to its
+// folder with the name in the box, and Return again saves), or Cancel clicked when it is empty.
+void answerInWindow (juce::Component& dialog, const juce::String& answer)
+{
+    if (answer.isEmpty())
+    {
+        auto* cancel = WindowTools::buttonTitled (dialog, "Cancel");
+        ASSERT_NE (cancel, nullptr);
+        EditorTest::PeerMouse (dialog).click (dialog.getLocalPoint (cancel, cancel->getLocalBounds().getCentre()).toFloat());
+        return;
+    }
+    typeIntoChooser (dialog, answer);
+    if (answer.containsChar (juce::File::getSeparatorChar()))
+        dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
 }
 
 // Every folder below a folder, as paths relative to it.
@@ -351,20 +392,49 @@ TEST_P (PluginWindowTest, PresetSavedWhereTheChooserStartsIsInTheLibraryAfterARe
     }
 }
 
+// Cells of tracks of the fixture synth, whose preset choosers start in its category of the
+// user's bank.
+class PresetChooserFolders : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRELIN_REQUIRE_DISPLAY();
+        main = std::make_unique<MainComponent>();
+        addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
+        presets = main->getSoundList().getPresetRoots().user;
+        startFolder = presets.getChildFile (TrackHex::userBank).getChildFile ("Trelin Test Synth");
+    }
+
+    void TearDown() override { main.reset(); }
+
+    // A new track's cell.
+    std::unique_ptr<TrackHex> addCell()
+    {
+        auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
+        main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
+        auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
+        EXPECT_EQ (cell->presetStartFolder(), startFolder);
+        return cell;
+    }
+
+    // The track deleted (from the controller, say), and with it its cell.
+    void deleteTrackOf (std::unique_ptr<TrackHex>& cell)
+    {
+        main->getRoot().getChildWithName (ModelIds::TRACK_LIST).removeChild (cell->getNode(), nullptr);
+        cell.reset();
+    }
+
+    std::unique_ptr<MainComponent> main;
+    juce::File presets, startFolder;
+};
+
 // The chooser's start folder is made for it, and goes again unless a preset went into it: a
 // cancelled chooser, or a preset saved elsewhere, leaves the preset folders as they were and no
 // empty category in the library; folders that were there before stay.
-TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
+TEST_F (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
 {
-    TRELIN_REQUIRE_DISPLAY();
-    auto main = std::make_unique<MainComponent>();
-    addKnown (main->getSoundList(), "VST3", TestSupport::fixturePlugin ("PlainSynth"));
-    auto track = ModelDefaults::createTrack ("Trelin Test Synth", "VST3");
-    main->getRoot().getChildWithName (ModelIds::TRACK_LIST).appendChild (track, nullptr);
-    auto cell = std::make_unique<TrackHex> (track, main->getUndoManager());
-    const auto presets = main->getSoundList().getPresetRoots().user;
-    const auto startFolder = presets.getChildFile (TrackHex::userBank).getChildFile ("Trelin Test Synth");
-    ASSERT_EQ (cell->presetStartFolder(), startFolder);
+    auto cell = addCell();
     const auto elsewhere = TestSupport::temporaryHome().getChildFile ("elsewhere");
     ASSERT_TRUE (elsewhere.createDirectory());
 
@@ -394,19 +464,7 @@ TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
         EXPECT_TRUE (startFolder.isDirectory()) << "the chooser starts there";
         ASSERT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") != nullptr; }, 5000));
         juce::Component::SafePointer<juce::Component> dialog (shownWindowTitled ("Save Preset"));
-        if (c.answer.isEmpty())
-        {
-            auto* cancel = WindowTools::buttonTitled (*dialog, "Cancel");
-            ASSERT_NE (cancel, nullptr);
-            EditorTest::PeerMouse (*dialog).click (dialog->getLocalPoint (cancel, cancel->getLocalBounds().getCentre()).toFloat());
-        }
-        else
-        {
-            typeIntoChooser (*dialog, c.answer);
-            // A path moves the chooser to its folder with its name in the box; Return again saves.
-            if (c.answer.containsChar (juce::File::getSeparatorChar()))
-                dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-        }
+        answerInWindow (*dialog, c.answer);
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog == nullptr; }, 5000)) << "the chooser stays open";
         TestSupport::pump (100);
 
@@ -439,7 +497,121 @@ TEST (PresetChooserFolders, WhatTheChooserMadeGoesUnlessAPresetWentIn)
     cell.reset();
     EXPECT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") == nullptr; }, 3000));
     EXPECT_EQ (foldersBelow (presets.getParentDirectory()), before);
-    main.reset();
+}
+
+// Two tracks of one plugin start their choosers in one folder, and where the system's own
+// chooser stands in both are open at once: the folder that one of them made stays while the
+// other is open in it, and goes, if still empty, with the last of them.
+TEST_F (PresetChooserFolders, AFolderStaysWhileAnotherChooserIsOpenInIt)
+{
+    const struct
+    {
+        const char* name;
+        bool firstDeleted;   // the first chooser ends with its track; else its cell opens another, which is cancelled
+        juce::String answer; // the second chooser's, typed into its name box; empty: Cancel
+    } cases[] = {
+        { "first track deleted, second saves", true, "Mine" },
+        { "first track deleted, second cancelled", true, {} },
+        { "first cell's next chooser cancelled, second saves", false, "Mine" },
+        { "first cell's next chooser cancelled, second cancelled", false, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presets.deleteRecursively();
+        const auto before = foldersBelow (presets.getParentDirectory());
+        std::unique_ptr<TrackHex> cells[] = { addCell(), addCell() };
+        const auto first = openChooser (*cells[0]);
+        ASSERT_NE (first, nullptr);
+        ASSERT_TRUE (startFolder.isDirectory());
+        const auto second = openChooser (*cells[1]);
+        ASSERT_NE (second, nullptr);
+        if (c.firstDeleted)
+        {
+            deleteTrackOf (cells[0]);
+        }
+        else
+        {
+            const auto next = openChooser (*cells[0]);
+            ASSERT_NE (next, nullptr);
+            EXPECT_EQ (first, nullptr) << "the cell's first chooser stays open";
+            answerInWindow (*next, {});
+            ASSERT_TRUE (TestSupport::pumpUntil ([&] { return next == nullptr; }, 5000)) << "the chooser stays open";
+        }
+        EXPECT_EQ (shownWindowsTitled ("Save Preset").size(), 1) << "not only the second chooser is open";
+        TestSupport::pump (100);
+        EXPECT_TRUE (startFolder.isDirectory()) << "the folder went while another chooser was open in it";
+
+        answerInWindow (*second, c.answer);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return second == nullptr; }, 5000)) << "the chooser stays open";
+        TestSupport::pump (100);
+        auto after = before;
+        if (c.answer.isNotEmpty())
+        {
+            EXPECT_TRUE (startFolder.getChildFile (c.answer + ProjectFiles::presetExtension).existsAsFile()) << "no preset written";
+            after.addArray ({ "Presets", "Presets/User", "Presets/User/Trelin Test Synth" });
+            after.removeDuplicates (false);
+            after.sort (false);
+        }
+        EXPECT_EQ (foldersBelow (presets.getParentDirectory()).joinIntoString (", "), after.joinIntoString (", "));
+        // A failed save tells so in a window of the chooser's title.
+        ASSERT_TRUE (TestSupport::pumpUntil ([] { return shownWindowTitled ("Save Preset") == nullptr; }, 3000)) << "a message shows";
+
+        for (auto& cell : cells)
+            if (cell != nullptr)
+                deleteTrackOf (cell);
+    }
+}
+
+// A symbolic link on the way to the start folder (a bank on a drive mounted late, say) is never
+// taken for a folder the chooser made, whether its target is there or not: it stays, with what
+// came to its target meanwhile; a folder the chooser made below a live link still goes.
+TEST_F (PresetChooserFolders, ALinkOnTheWayIsNeverTakenForAFolderTheChooserMade)
+{
+    auto cell = addCell();
+    const auto drive = TestSupport::temporaryHome().getChildFile ("drive");
+
+    const struct
+    {
+        const char* name;
+        const char* link;      // below the preset folder, to the target
+        const char* target;    // below the drive
+        bool targetThere;      // when the chooser opens
+        const char* cameBack;  // made below the drive while the chooser is open; "" nothing
+        bool cameBackAsFile;   // else as a folder
+        bool startFolderAfter; // the start folder is there after the chooser is cancelled
+    } cases[] = {
+        { "the category dangling, a preset comes to its target", "User/Trelin Test Synth", "Synth", false, "Synth/Older.tlnpreset", true, true },
+        { "the bank dangling, another category comes to its target", "User", "Bank", false, "Bank/Other/Older.tlnpreset", true, false },
+        { "the bank dangling, the category comes to its target empty", "User", "Bank", false, "Bank/Trelin Test Synth", false, true },
+        { "the bank a link to a folder there", "User", "Bank", true, "", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presets.deleteRecursively();
+        drive.deleteRecursively();
+        const auto link = presets.getChildFile (c.link), target = drive.getChildFile (c.target);
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        if (c.targetThere)
+            ASSERT_TRUE (target.createDirectory());
+        ASSERT_TRUE (target.createSymbolicLink (link, false));
+
+        const auto dialog = openChooser (*cell);
+        ASSERT_NE (dialog, nullptr);
+        const auto cameBack = drive.getChildFile (c.cameBack);
+        if (*c.cameBack != 0)
+            ASSERT_TRUE ((c.cameBackAsFile ? cameBack.create() : cameBack.createDirectory()).wasOk());
+        answerInWindow (*dialog, {});
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog == nullptr; }, 5000)) << "the chooser stays open";
+        TestSupport::pump (100);
+
+        EXPECT_TRUE (link.isSymbolicLink()) << "the link went";
+        EXPECT_EQ (link.getLinkedTarget().getFullPathName(), target.getFullPathName());
+        if (*c.cameBack != 0)
+            EXPECT_TRUE (c.cameBackAsFile ? cameBack.existsAsFile() : cameBack.isDirectory()) << "what came to the target went";
+        EXPECT_EQ (startFolder.isDirectory(), c.startFolderAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, PluginWindowTest, testing::ValuesIn (cases),
