@@ -38,14 +38,16 @@ orbinApplication::MainWindow::MainWindow (const juce::String& name)
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), true);
     setResizable (true, true);
-    // Centred across the work area and, of its height, in what the frame's allowance leaves: the
-    // window manager puts its frame where the window asked to be and the content below it, and
-    // may do so twice (the framework repeats the position it was told at its first paint).
+    // Centred in the work area. No window manager has framed the window yet, and one that has
+    // not reported its frame takes the position for the frame's: first the assumed frame is
+    // centred, then the real one, once the window system shows it.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
         const auto area = display->userArea;
-        const int spare = area.getHeight() - WindowFit::assumedFrame().getTopAndBottom() - getHeight();
-        setTopLeftPosition (area.getCentreX() - getWidth() / 2, area.getY() + juce::jmax (0, spare / 2));
+        const auto assumed = WindowFit::assumedFrame();
+        windowSystemChores.centreFrame (*this, area,
+                                        WindowFit::centredFrameOrigin (area, { getWidth() + assumed.getLeftAndRight(),
+                                                                               getHeight() + assumed.getTopAndBottom() }));
     }
 
     // The frame size may not be known yet (some window managers report it only once the

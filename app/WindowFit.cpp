@@ -24,4 +24,19 @@ juce::Point<int> contentSizeWithin (juce::Rectangle<int> area, juce::BorderSize<
 }
 
 juce::BorderSize<int> assumedFrame() { return { 40, 0, 0, 0 }; }
+
+juce::Point<int> centredFrameOrigin (juce::Rectangle<int> area, juce::Point<int> frameSize)
+{
+    return { area.getX() + juce::jmax (0, (area.getWidth() - frameSize.x) / 2),
+             area.getY() + juce::jmax (0, (area.getHeight() - frameSize.y) / 2) };
+}
+
+juce::Point<int> positionForFrameAt (juce::Point<int> wanted, juce::Point<int> asked, juce::BorderSize<int> knownThen,
+                                     juce::Point<int> landed, juce::BorderSize<int> knownNow)
+{
+    const juce::Point<int> sentThen (asked.x - knownThen.getLeft(), asked.y - knownThen.getTop());
+    const auto managersOffset = landed - sentThen;
+    const auto toSend = wanted - managersOffset;
+    return { toSend.x + knownNow.getLeft(), toSend.y + knownNow.getTop() };
+}
 } // namespace WindowFit

@@ -18,4 +18,17 @@ juce::Point<int> contentSizeWithin (juce::Rectangle<int> area, juce::BorderSize<
 // What a window manager's frame is taken to add around the content before the window is shown
 // (the window system reports it, if at all, only afterwards): a title bar above.
 juce::BorderSize<int> assumedFrame();
+
+// Where the top-left corner of a window manager's frame of this size goes in the area: centred,
+// and never above or left of the area when the frame is the larger.
+juce::Point<int> centredFrameOrigin (juce::Rectangle<int> area, juce::Point<int> frameSize);
+
+// The position to give a window so that its frame lands at `wanted`. The framework takes a
+// window's position for its content's and asks the window system for it less what it knows of
+// the frame (nothing, until the window manager reports it); the window manager puts the frame at
+// an offset of its own from what it is asked for. The window last asked for `asked` while the
+// framework knew the frame as `knownThen`, and its frame landed at `landed`; the framework now
+// knows the frame as `knownNow`.
+juce::Point<int> positionForFrameAt (juce::Point<int> wanted, juce::Point<int> asked, juce::BorderSize<int> knownThen,
+                                     juce::Point<int> landed, juce::BorderSize<int> knownNow);
 } // namespace WindowFit

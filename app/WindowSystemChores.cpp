@@ -1,9 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowSystemChores.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "WindowFit.h"
 
 // The chores that speak to X live in WindowSystemChoresX11.cpp.
+
+namespace
+{
+// The frame the framework knows of (none until the window manager reports it).
+juce::BorderSize<int> knownFrameOf (const juce::ComponentPeer* peer)
+{
+    if (peer != nullptr)
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+    return {};
+}
+} // namespace
 
 WindowSystemChores::WindowSystemChores()
 {
@@ -24,4 +36,59 @@ void WindowSystemChores::keepBuffers()
             continue;
         peer->repaint ({ 0, 0, 1, 1 });
     }
+}
+
+void WindowSystemChores::centreFrame (juce::Component& window, juce::Rectangle<int> area, juce::Point<int> firstPosition)
+{
+    placing = &window;
+    placingArea = area;
+    lastAsked = firstPosition;
+    frameKnownWhenAsked = knownFrameOf (window.getPeer());
+    lastSeen.reset();
+    placeRunsLeft = placeFrameForMs / placeFrameMs;
+    unchangedRuns = 0;
+    frameMoves = 0;
+    window.setTopLeftPosition (firstPosition);
+    framePlacing.start (placeFrameMs / ChoreTimer::periodMs);
+}
+
+bool WindowSystemChores::placeFrame()
+{
+    auto* peer = placing != nullptr ? placing->getPeer() : nullptr;
+    if (peer == nullptr || --placeRunsLeft < 0 || frameMoves >= maxFrameMoves)
+    {
+        framePlacing.stop();
+        return false;
+    }
+    const auto shown = onScreen (*peer);
+    if (! shown)
+    {
+        lastSeen.reset();
+        return false;
+    }
+    const Seen seen { *shown, peer->getBounds().getPosition(), knownFrameOf (peer) };
+    unchangedRuns = lastSeen && *lastSeen == seen ? unchangedRuns + 1 : 0;
+    lastSeen = seen;
+
+    const auto wanted = WindowFit::centredFrameOrigin (placingArea, { shown->frame.getWidth(), shown->frame.getHeight() });
+    if (shown->frame.getPosition() == wanted)
+    {
+        if (unchangedRuns >= frameSettledMs / placeFrameMs)
+            framePlacing.stop();
+        return false;
+    }
+    if (unchangedRuns < frameStillMs / placeFrameMs)
+        return false;
+
+    const auto position = WindowFit::positionForFrameAt (wanted, lastAsked, frameKnownWhenAsked, shown->frame.getPosition(), seen.knownFrame);
+    // The framework asks the window system only for a position other than the one it believes
+    // the window has: that one is asked for by way of the pixel beside it.
+    if (position == seen.believed)
+        placing->setTopLeftPosition (position.translated (0, 1));
+    placing->setTopLeftPosition (position);
+    lastAsked = position;
+    frameKnownWhenAsked = seen.knownFrame;
+    lastSeen.reset();
+    ++frameMoves;
+    return true;
 }

@@ -3,6 +3,10 @@
 
 #include "model/ChoreTimer.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
 // The application's mends of the framework's behaviour on the window system (X11), for its
 // main window and the dialogs shown over it, run as chores of one timer:
 //
@@ -27,6 +31,16 @@
 //   then went under the window it blocks, and the user could reach neither. Whether each modal
 //   window is over the windows it blocks and over the modal ones before it is looked at often,
 //   and if not they are raised in modal order.
+// - The first place. A window's position is its content's to the framework, which asks the
+//   window system for it less the frame it knows; until the window manager reports its frame
+//   (twm never does), the window manager takes the position for the frame's. The framework
+//   asks again at the window's first paint, for the position it then believes in: a window
+//   manager may have reported its frame by then, but not yet where it put the window, and the
+//   frame went a title bar too high, off the screen; or the framework had heard where the
+//   content went, still knowing no frame, and twm put the frame there, a title bar too low.
+//   Once the window manager has framed the window and what the window system shows has stayed
+//   as it is for a moment, the frame as the X server has it is centred in the work area: the
+//   window is asked again, as often as it takes, from where the last ask put the frame.
 //
 // They serve the application's windows whatever project is open, so they have a chore timer of
 // their own: the project's goes with its project. Message thread only.
@@ -36,6 +50,14 @@ public:
     static constexpr int keepBuffersMs = 1000;
     static constexpr int wakeIfEventsWaitMs = 20;
     static constexpr int keepModalWindowsOnTopMs = 50;
+    static constexpr int placeFrameMs = 20;
+    // The window system's picture is taken as final once it has stayed the same this long. The
+    // frame is left alone once it has stayed in place this long, or after this long in all, or
+    // after this many moves: never a fight with a window manager or a user.
+    static constexpr int frameStillMs = 60;
+    static constexpr int frameSettledMs = 200;
+    static constexpr int placeFrameForMs = 5000;
+    static constexpr int maxFrameMoves = 4;
 
     WindowSystemChores();
 
@@ -48,15 +70,51 @@ public:
     // Raises the modal windows, the first-opened lowest, if a window they block or an earlier
     // modal one is over any of them; true if it did.
     bool keepModalWindowsOnTop();
+    // One step of placing the frame that centreFrame started; true if it moved the window.
+    bool placeFrame();
+
+    // Puts the window at this position, then its frame centred in the area once the window
+    // manager has framed it.
+    void centreFrame (juce::Component& window, juce::Rectangle<int> area, juce::Point<int> firstPosition);
 
 private:
+    // Where the window system has a shown window's frame (border included) and content, in the
+    // framework's coordinates; nothing while the window is not shown.
+    struct OnScreen
+    {
+        juce::Rectangle<int> frame;
+        juce::Point<int> content;
+    };
+    static std::optional<OnScreen> onScreen (juce::ComponentPeer& peer);
+
+    // What one step of the placing sees: the window system's side and the framework's.
+    struct Seen
+    {
+        OnScreen shown;
+        juce::Point<int> believed;
+        juce::BorderSize<int> knownFrame;
+
+        bool operator== (const Seen& o) const
+        {
+            return shown.frame == o.shown.frame && shown.content == o.shown.content && believed == o.believed && knownFrame == o.knownFrame;
+        }
+    };
+
+    juce::Component::SafePointer<juce::Component> placing;
+    juce::Rectangle<int> placingArea;
+    juce::Point<int> lastAsked;
+    juce::BorderSize<int> frameKnownWhenAsked;
+    std::optional<Seen> lastSeen;
+    int placeRunsLeft = 0, unchangedRuns = 0, frameMoves = 0;
+
     ChoreTimer timer;
     ChoreTimer::Chore paintBuffers { timer, [this] { keepBuffers(); } };
     ChoreTimer::Chore queuedEvents { timer, [this] { wakeIfEventsWait(); } };
     ChoreTimer::Chore modalWindows { timer, [this] { keepModalWindowsOnTop(); } };
+    ChoreTimer::Chore framePlacing { timer, [this] { placeFrame(); } };
 
     static_assert (keepBuffersMs % ChoreTimer::periodMs == 0 && wakeIfEventsWaitMs % ChoreTimer::periodMs == 0
-                   && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0);
+                   && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0 && placeFrameMs % ChoreTimer::periodMs == 0);
 
     JUCE_DECLARE_NON_COPYABLE (WindowSystemChores)
 };

@@ -148,3 +148,36 @@ bool WindowSystemChores::keepModalWindowsOnTop()
     x.xSetErrorHandler (oldHandler);
     return restacked;
 }
+
+std::optional<WindowSystemChores::OnScreen> WindowSystemChores::onScreen (juce::ComponentPeer& peer)
+{
+    LockedDisplay locked;
+    auto* display = locked.display;
+    if (display == nullptr)
+        return {};
+    auto& x = locked.x;
+    const auto oldHandler = x.xSetErrorHandler (ignoreError);
+    const auto window = (::Window) (juce::pointer_sized_int) peer.getNativeHandle();
+    const auto root = x.xRootWindow (display, x.xDefaultScreen (display));
+
+    std::optional<OnScreen> seen;
+    XWindowAttributes attributes {};
+    if (x.xGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+    {
+        const auto frame = frameOf (display, root, window);
+        ::Window rootReturn = 0, child = 0;
+        int fx = 0, fy = 0, cx = 0, cy = 0;
+        unsigned int fw = 0, fh = 0, border = 0, depth = 0;
+        if (frame != 0 && x.xGetGeometry (display, frame, &rootReturn, &fx, &fy, &fw, &fh, &border, &depth) != 0
+            && x.xTranslateCoordinates (display, window, root, 0, 0, &cx, &cy, &child) != 0)
+        {
+            // The frame's position is its border's outer corner; its size is inside the border.
+            const auto& displays = juce::Desktop::getInstance().getDisplays();
+            seen = OnScreen { displays.physicalToLogical (juce::Rectangle<int> (fx, fy, (int) (fw + 2 * border), (int) (fh + 2 * border))),
+                              displays.physicalToLogical (juce::Point<int> (cx, cy)) };
+        }
+    }
+    x.xSync (display, False);
+    x.xSetErrorHandler (oldHandler);
+    return seen;
+}

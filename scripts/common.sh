@@ -47,8 +47,12 @@ stop_started() {
     started_pids=()
 }
 
-# A private X display with a window manager (JUCE needs one to set WM_STATE).
+# A private X display with a window manager (JUCE needs one to set WM_STATE): twm, or the one
+# named ("openbox": it reports its frame's size and places frames by the window's gravity, as
+# the window managers of desktop users do). Exports DISPLAY; the window manager's process is
+# $wm_pid.
 start_display() {
+    wm_name="${1:-twm}"
     local n
     for n in $(seq 90 140); do
         if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
@@ -65,16 +69,20 @@ start_display() {
         echo "The virtual display $DISPLAY did not start" >&2
         return 1
     fi
-    # twm asks the user to place a window that is mapped before its position hints arrive (a
-    # race a loaded machine loses now and then), and holds the server grabbed until a click
-    # that never comes: every client of the display then hangs. Placed at random, it never asks.
-    local wm_log wm_rc
-    wm_log="$(mktemp /tmp/trelin-twm-XXXXXX.log)"
-    wm_rc="$(mktemp /tmp/trelin-twmrc-XXXXXX)"
-    { cat /etc/X11/twm/system.twmrc 2>/dev/null; echo RandomPlacement; } >"$wm_rc"
-    # twm under a UTF-8 locale without X's bitmap fonts cannot open its fontset and exits
-    # at once, leaving the display without a window manager.
-    LC_ALL=C twm -f "$wm_rc" >"$wm_log" 2>&1 &
+    local wm_log wm_rc=""
+    wm_log="$(mktemp /tmp/trelin-wm-XXXXXX.log)"
+    if [ "$wm_name" = openbox ]; then
+        openbox --sm-disable >"$wm_log" 2>&1 &
+    else
+        # twm asks the user to place a window that is mapped before its position hints arrive (a
+        # race a loaded machine loses now and then), and holds the server grabbed until a click
+        # that never comes: every client of the display then hangs. Placed at random, it never asks.
+        wm_rc="$(mktemp /tmp/trelin-twmrc-XXXXXX)"
+        { cat /etc/X11/twm/system.twmrc 2>/dev/null; echo RandomPlacement; } >"$wm_rc"
+        # twm under a UTF-8 locale without X's bitmap fonts cannot open its fontset and exits
+        # at once, leaving the display without a window manager.
+        LC_ALL=C twm -f "$wm_rc" >"$wm_log" 2>&1 &
+    fi
     wm_pid=$!
     started_pids+=($wm_pid)
     for _ in $(seq 1 100); do
@@ -84,12 +92,12 @@ start_display() {
     # A window manager that fails at start may hold the display for a moment before it exits.
     sleep 0.5
     if ! window_manager_running; then
-        echo "The window manager (twm) did not keep running on $DISPLAY:" >&2
+        echo "The window manager ($wm_name) did not keep running on $DISPLAY:" >&2
         cat "$wm_log" >&2
-        rm -f "$wm_log" "$wm_rc"
+        rm -f "$wm_log" $wm_rc
         return 1
     fi
-    rm -f "$wm_log" "$wm_rc"
+    rm -f "$wm_log" $wm_rc
     start_settings_manager
 }
 
@@ -127,7 +135,7 @@ window_manager_running() {
 # Fails loudly if the window manager is gone: tests of windows would run without one.
 require_window_manager() {
     if ! window_manager_running; then
-        echo "The window manager (twm) on $DISPLAY is no longer running" >&2
+        echo "The window manager (${wm_name:-twm}) on $DISPLAY is no longer running" >&2
         return 1
     fi
 }

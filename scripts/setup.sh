@@ -8,7 +8,7 @@ packages=(
     g++ cmake ninja-build pkg-config ccache
     juce-modules-source libjack-jackd2-dev fst-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-    xvfb xauth twm xsettingsd x11-utils xdotool imagemagick
+    xvfb xauth twm openbox xsettingsd x11-utils xdotool imagemagick
     jackd2 amsynth dpf-plugins-vst
 )
 

@@ -16,17 +16,6 @@
 
 namespace
 {
-// The window manager's frame around a window, as the X server has it: the window's parent.
-juce::Rectangle<int> xFrameOf (juce::Component& window)
-{
-    using WindowTools::run;
-    const auto tree = run ({ "xwininfo", "-tree", "-id", WindowTools::windowId (window) });
-    const auto parent = tree.fromFirstOccurrenceOf ("Parent window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-    const auto info = run ({ "xwininfo", "-id", parent });
-    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
-    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
-}
-
 // Resizes the window as the window manager does when the user drags its corner.
 void resizeByWindowManager (orbinApplication::MainWindow& window, int w, int h)
 {
@@ -75,24 +64,57 @@ TEST (MainWindow, FirstSizeFitsTheWorkAreasWidthAndHeightWithTheFrame)
     }
 }
 
+// Where the frame goes, and what the window asks for to get it there: the offsets of twm (its
+// frame's border outside the position it is asked for, its title bar below) and of openbox (the
+// frame at the position asked for, its size reported once the window is framed), as measured.
+TEST (MainWindow, TheFrameIsCentredWhateverTheWindowManagerDoesWithThePositionAskedFor)
+{
+    struct Centred { juce::Rectangle<int> area; juce::Point<int> frameSize, origin; };
+    const Centred centred[] = {
+        { { 0, 0, 1920, 1080 }, { 1423, 1080 }, { 248, 0 } },     // the assumed frame, as first asked
+        { { 0, 0, 1920, 1080 }, { 1425, 1065 }, { 247, 7 } },     // openbox
+        { { 0, 0, 1920, 1080 }, { 1427, 1071 }, { 246, 4 } },     // twm
+        { { 100, 50, 1000, 800 }, { 600, 400 }, { 300, 250 } },
+        { { 0, 30, 800, 600 }, { 900, 700 }, { 0, 30 } },         // larger than the area: its top-left corner shows
+    };
+    for (const auto& c : centred)
+        EXPECT_EQ (WindowFit::centredFrameOrigin (c.area, c.frameSize), c.origin) << c.area.toString() << " " << c.frameSize.toString();
+
+    const juce::BorderSize<int> none, openbox { 20, 1, 5, 1 };
+    struct Ask { juce::Point<int> wanted, asked; juce::BorderSize<int> knownThen; juce::Point<int> landed; juce::BorderSize<int> knownNow; juce::Point<int> position; };
+    const Ask asks[] = {
+        { { 246, 4 }, { 248, 0 }, none, { 246, -2 }, none, { 248, 6 } },             // twm
+        { { 247, 7 }, { 248, 0 }, none, { 248, 0 }, openbox, { 248, 27 } },          // openbox, its frame reported after the first ask
+        { { 247, 7 }, { 300, 300 }, openbox, { 299, 280 }, openbox, { 248, 27 } },   // openbox, its frame known all along
+        { { 247, 7 }, { 248, 27 }, openbox, { 247, 7 }, openbox, { 248, 27 } },      // in place: the same ask again
+    };
+    for (const auto& a : asks)
+        EXPECT_EQ (WindowFit::positionForFrameAt (a.wanted, a.asked, a.knownThen, a.landed, a.knownNow), a.position) << a.landed.toString();
+}
+
 TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
 {
     TRELIN_REQUIRE_X_INPUT();
 
     orbinApplication::MainWindow window ("Trelin");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));
-    TestSupport::pump (500);
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
-    // The content on the screen, the window manager's title bar above it (twm draws a border of a
-    // few pixels around its frame, which may lie just off the screen's top edge).
-    const auto frame = xFrameOf (window);
+    const auto area = display->userArea;
+    // The window manager's whole frame, its border included, centred in the work area (a pixel
+    // of rounding either way), once the window manager has framed the window and it has been
+    // placed; the title bar above the content.
+    juce::Rectangle<int> frame;
+    const auto centred = [&] {
+        frame = WindowTools::xFrameOf (window);
+        return area.contains (frame) && std::abs ((frame.getX() - area.getX()) - (area.getRight() - frame.getRight())) <= 2
+               && std::abs ((frame.getY() - area.getY()) - (area.getBottom() - frame.getBottom())) <= 2;
+    };
+    EXPECT_TRUE (TestSupport::pumpUntil (centred, 3000)) << frame.toString() << " in " << area.toString();
     const auto client = WindowTools::xPositionOf (window);
     const juce::Rectangle<int> content (client.x, client.y, window.getWidth(), window.getHeight());
-    EXPECT_GE (frame.getY(), display->userArea.getY() - 4) << frame.toString();
-    EXPECT_GE (frame.getX(), display->userArea.getX()) << frame.toString();
     EXPECT_LT (frame.getY(), content.getY()) << "the title bar above the content";
-    EXPECT_TRUE (display->userArea.contains (content)) << content.toString() << " in " << display->userArea.toString();
+    EXPECT_TRUE (area.contains (content)) << content.toString() << " in " << area.toString();
 }
 
 // The whole editor shows in any window: scaled to fit the width and the height, and centred.

@@ -17,18 +17,8 @@
 namespace ListDialogs
 {
 using WindowTools::run;
-
-// A window's frame on the screen as the window manager draws it (the window's parent), or the
-// window itself if it has none.
-juce::Rectangle<int> xFrameOf (juce::Component& window)
-{
-    const auto tree = run ({ "xwininfo", "-tree", "-id", WindowTools::windowId (window) });
-    const auto parent = tree.fromFirstOccurrenceOf ("Parent window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-    const auto root = tree.fromFirstOccurrenceOf ("Root window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-    const auto info = run ({ "xwininfo", "-id", parent == root ? WindowTools::windowId (window) : parent });
-    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
-    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:") + 4, value ("Height:") + 4 };
-}
+using WindowTools::xFrameIdOf;
+using WindowTools::xFrameOf;
 
 juce::TextButton* findButton (juce::Component& c, const juce::String& text)
 {
@@ -59,21 +49,6 @@ bool menuOpen() { return juce::Component::getCurrentlyModalComponent() != nullpt
                          && dynamic_cast<juce::TopLevelWindow*> (juce::Component::getCurrentlyModalComponent()) == nullptr
                          && juce::Component::getCurrentlyModalComponent()->getPeer() != nullptr
                          && (juce::Component::getCurrentlyModalComponent()->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0; }
-
-// The window manager's frame of a window (the window itself if it has none).
-juce::String xFrameIdOf (juce::Component& window)
-{
-    auto id = WindowTools::windowId (window);
-    for (;;)
-    {
-        const auto tree = run ({ "xwininfo", "-tree", "-id", id });
-        const auto parent = tree.fromFirstOccurrenceOf ("Parent window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-        const auto root = tree.fromFirstOccurrenceOf ("Root window id:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-        if (parent.isEmpty() || parent == root)
-            return id;
-        id = parent;
-    }
-}
 
 // The windows in X's stacking order, each as the rank of its frame among the root's children,
 // topmost first (xwininfo lists the children from the top down).

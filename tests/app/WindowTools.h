@@ -59,6 +59,31 @@ inline juce::Point<int> xPositionOf (juce::Component& window)
     return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:") };
 }
 
+// The window manager's frame of a window: the root's child that holds it (the window itself if
+// no window manager framed it).
+inline juce::String xFrameIdOf (juce::Component& window)
+{
+    auto id = windowId (window);
+    for (;;)
+    {
+        const auto tree = run ({ "xwininfo", "-tree", "-id", id });
+        const auto idAfter = [&] (const char* key) { return tree.fromFirstOccurrenceOf (key, false, false).trim().upToFirstOccurrenceOf (" ", false, false); };
+        const auto parent = idAfter ("Parent window id:");
+        if (parent.isEmpty() || parent == idAfter ("Root window id:"))
+            return id;
+        id = parent;
+    }
+}
+
+// That frame on the screen as the X server has it, its border included.
+inline juce::Rectangle<int> xFrameOf (juce::Component& window)
+{
+    const auto info = run ({ "xwininfo", "-id", xFrameIdOf (window) });
+    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
+    const int border = value ("Border width:");
+    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:") + 2 * border, value ("Height:") + 2 * border };
+}
+
 // A point of a component inside a window (the editor's scaling included), on the screen as
 // the X server has it.
 inline juce::Point<int> xPointOf (juce::Component& window, juce::Component& c, juce::Point<int> local)

@@ -2,8 +2,9 @@
 # Sourced by the scripts that start the real application on the display the test script
 # provides: without a display it skips (77), or fails where the test script promised one;
 # otherwise it starts the application with a temporary HOME ($home, its output in
-# $home/app.log, its process $pid) and ends it when the script exits.
-# Usage: source app_common.sh <path to the Trelin binary>
+# $home/app.log, its process $pid) and ends it when the script exits. With --later, it starts
+# nothing: the script calls start_app itself, once or more.
+# Usage: source app_common.sh <path to the Trelin binary> [--later]
 
 app="$1"
 if [ -z "${DISPLAY:-}" ]; then
@@ -16,10 +17,29 @@ fi
 app_preload="${LD_PRELOAD:-}"
 unset LD_PRELOAD
 
-home="$(mktemp -d /tmp/trelin-app-home-XXXXXX)"
-HOME="$home" LD_PRELOAD="$app_preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$app" >"$home/app.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
+app_pids=()
+app_homes=()
+
+# start_app: starts the application on $DISPLAY with a temporary HOME; sets $pid and $home.
+start_app() {
+    home="$(mktemp -d /tmp/trelin-app-home-XXXXXX)"
+    HOME="$home" LD_PRELOAD="$app_preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$app" >"$home/app.log" 2>&1 &
+    pid=$!
+    app_pids+=("$pid")
+    app_homes+=("$home")
+}
+
+# stop_app <pid> <home>: ends an application start_app started.
+stop_app() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    rm -rf "$2"
+}
+
+cleanup() {
+    local i
+    for i in "${!app_pids[@]}"; do stop_app "${app_pids[$i]}" "${app_homes[$i]}"; done
+}
 trap cleanup EXIT
 
 # wait_for_window <title>: prints the id of the visible window titled so, once it shows.
@@ -34,3 +54,13 @@ wait_for_window() {
     echo "no window titled $1 appeared" >&2
     return 1
 }
+
+# geometry <window>: "x y width height" of the window's content on the screen.
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+                             /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+if [ "${2:-}" != --later ]; then
+    start_app
+fi

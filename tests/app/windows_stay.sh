@@ -9,12 +9,6 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/app_common.sh" "$1"
 
-# geometry <window>: "x y width height" of the window's content on the screen.
-geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-                             /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
-
 # editor_point <logical x> <logical y>: where a point of the editor's logical layout shows on
 # the screen (the editor is scaled to fit the main window and centred in it).
 editor_point() {
