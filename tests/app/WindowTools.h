@@ -138,6 +138,37 @@ inline juce::Image freshPaint (juce::Component& c)
     return image;
 }
 
+// Two pixels an eye tells apart.
+inline bool differClearly (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60;
+}
+
+// The sides of a box drawn on a ground of the given colour ("left", "right", "top", "bottom")
+// whose middle pixel is not told apart from the ground a few steps outside it, or where the
+// picture shows no such ground there (another window over it): where the box is not seen.
+inline juce::StringArray sidesNotSeen (const juce::Image& picture, juce::Rectangle<int> box, juce::Colour ground)
+{
+    constexpr int away = 3;
+    const auto centre = box.getCentre();
+    const struct
+    {
+        const char* name;
+        juce::Point<int> on, outside;
+    } sides[] = {
+        { "left", { box.getX(), centre.y }, { box.getX() - away, centre.y } },
+        { "right", { box.getRight() - 1, centre.y }, { box.getRight() - 1 + away, centre.y } },
+        { "top", { centre.x, box.getY() }, { centre.x, box.getY() - away } },
+        { "bottom", { centre.x, box.getBottom() - 1 }, { centre.x, box.getBottom() - 1 + away } },
+    };
+    juce::StringArray notSeen;
+    for (const auto& side : sides)
+        if (! picture.getBounds().contains (side.outside) || differClearly (picture.getPixelAt (side.outside.x, side.outside.y), ground)
+            || ! differClearly (picture.getPixelAt (side.on.x, side.on.y), ground))
+            notSeen.add (side.name);
+    return notSeen;
+}
+
 // The pixels that differ clearly between what is shown and a fresh paint, outside the areas
 // left out (what other windows cover), and the box around them. A missing or empty picture (a
 // screenshot the X tools did not write) compares nothing: the test fails, saying so, and every
@@ -165,8 +196,7 @@ inline Difference differenceOf (const juce::Image& shown, const juce::Image& pai
         {
             if (leftOut.containsPoint ({ x, y }))
                 continue;
-            const auto a = shown.getPixelAt (x, y), b = painted.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60)
+            if (differClearly (shown.getPixelAt (x, y), painted.getPixelAt (x, y)))
             {
                 ++d.pixels;
                 d.box = d.box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.box.getUnion ({ x, y, 1, 1 });
