@@ -3,6 +3,8 @@
 
 #include "model/ChoreTimer.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 // The application's mends of the framework's behaviour on the window system (X11), for its
 // main window and the dialogs shown over it, run as chores of one timer:
 //
@@ -27,6 +29,14 @@
 //   then went under the window it blocks, and the user could reach neither. Whether each modal
 //   window is over the windows it blocks and over the modal ones before it is looked at often,
 //   and if not they are raised in modal order.
+// - Alert fields. The framework's alert window asks for the keyboard focus as it is shown, before
+//   the window manager has mapped its window, which cannot take the X focus then; twm, whose
+//   focus follows the pointer, leaves it with the window under the pointer, and where the window
+//   does get it later the framework gives the keys to the alert's buttons, first in its focus
+//   order. A name typed at once into the file choosers' "New Folder" dialog went nowhere. The
+//   modal alert, if it has a text field, is looked at often, and once its window can take the X
+//   focus, its first field gets the keys: once for each alert, so that they may go elsewhere
+//   afterwards.
 //
 // They serve the application's windows whatever project is open, so they have a chore timer of
 // their own: the project's goes with its project. Message thread only.
@@ -36,6 +46,7 @@ public:
     static constexpr int keepBuffersMs = 1000;
     static constexpr int wakeIfEventsWaitMs = 20;
     static constexpr int keepModalWindowsOnTopMs = 50;
+    static constexpr int focusAlertFieldsMs = wakeIfEventsWaitMs;
 
     WindowSystemChores();
 
@@ -48,15 +59,24 @@ public:
     // Raises the modal windows, the first-opened lowest, if a window they block or an earlier
     // modal one is over any of them; true if it did.
     bool keepModalWindowsOnTop();
+    // Gives the keys to the first text field of the modal alert, with the X focus to its window,
+    // unless that alert had them already; true if it did.
+    bool focusAlertField();
 
 private:
     ChoreTimer timer;
+    // The last alert whose field got the keys.
+    juce::Component::SafePointer<juce::Component> alertWithFocusedField;
+
+    // Run in this order in a tick: the wake takes the events that the alert fields' round trips
+    // to the X server read into the queue.
     ChoreTimer::Chore paintBuffers { timer, [this] { keepBuffers(); } };
+    ChoreTimer::Chore alertFields { timer, [this] { focusAlertField(); } };
     ChoreTimer::Chore queuedEvents { timer, [this] { wakeIfEventsWait(); } };
     ChoreTimer::Chore modalWindows { timer, [this] { keepModalWindowsOnTop(); } };
 
     static_assert (keepBuffersMs % ChoreTimer::periodMs == 0 && wakeIfEventsWaitMs % ChoreTimer::periodMs == 0
-                   && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0);
+                   && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0 && focusAlertFieldsMs % ChoreTimer::periodMs == 0);
 
     JUCE_DECLARE_NON_COPYABLE (WindowSystemChores)
 };

@@ -3,7 +3,13 @@
 
 #include "app/Application.h"
 #include "app/MainComponent.h"
+#include "editor/LoopHexMatrix.h"
+#include "editor/LoopTab.h"
 #include "editor/RootEditor.h"
+#include "editor/TabBar.h"
+#include "editor/TrackHex.h"
+#include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "model/SoundList.h"
 #include "support/TestSupport.h"
 
@@ -104,12 +110,13 @@ inline void keysToMenu (const juce::StringArray& names)
     keys (*menu, names);
 }
 
-// Chooses from a component's menu with the keys: the menu opens on a right click, and stays
-// open only while a window of the application has the X focus. True once the menu is gone.
-inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names)
+// Chooses from a component's menu with the keys: the menu opens on a click (a right click unless
+// told), and stays open only while a window of the application has the X focus. True once the
+// menu is gone.
+inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names, int button = 3)
 {
     focus (window);
-    clickAt (xCentreOf (window, c), 3);
+    clickAt (xCentreOf (window, c), button);
     if (! TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
         return false;
     juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
@@ -281,6 +288,19 @@ inline bool focusEditor (orbinApplication::MainWindow& window)
     auto& editor = *mainOf (window).getRootEditor();
     clickAt (xPointOf (window, editor, { 100, 450 }));
     return TestSupport::pumpUntil ([&] { return mainOf (window).getRootEditor()->hasKeyboardFocus (true); }, 3000);
+}
+
+// The loops page opened with a click on its tab, as a user opens it, and a track's cell on it;
+// null if the page did not open.
+inline TrackHex* trackCellOnLoopsPage (orbinApplication::MainWindow& window, int track)
+{
+    auto& main = mainOf (window);
+    auto* editor = main.getRootEditor();
+    focus (window);
+    clickAt (xCentreOf (window, editor->getTabBar().getButton (2)));
+    if (! TestSupport::pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menu]) == Page::loop; }, 3000))
+        return nullptr;
+    return editor->getLoopTab().getLoopMatrix().getTrackCell (track);
 }
 
 // A main window as the application opens it at start, past the framework's splash screen
