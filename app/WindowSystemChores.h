@@ -41,6 +41,14 @@
 //   Once the window manager has framed the window and what the window system shows has stayed
 //   as it is for a moment, the frame as the X server has it is centred in the work area: the
 //   window is asked again, as often as it takes, from where the last ask put the frame.
+// - Alert fields. The framework's alert window asks for the keyboard focus as it is shown, before
+//   the window manager has mapped its window, which cannot take the X focus then; twm, whose
+//   focus follows the pointer, leaves it with the window under the pointer, and where the window
+//   does get it later the framework gives the keys to the alert's buttons, first in its focus
+//   order. A name typed at once into the file choosers' "New Folder" dialog went nowhere. The
+//   modal alert, if it has a text field, is looked at often, and once its window can take the X
+//   focus, its first field gets the keys: once for each alert, so that they may go elsewhere
+//   afterwards.
 //
 // They serve the application's windows whatever project is open, so they have a chore timer of
 // their own: the project's goes with its project. Message thread only.
@@ -58,6 +66,7 @@ public:
     static constexpr int frameSettledMs = 200;
     static constexpr int placeFrameForMs = 5000;
     static constexpr int maxFrameMoves = 4;
+    static constexpr int focusAlertFieldsMs = wakeIfEventsWaitMs;
 
     WindowSystemChores();
 
@@ -76,6 +85,10 @@ public:
     // Puts the window at this position, then its frame centred in the area once the window
     // manager has framed it.
     void centreFrame (juce::Component& window, juce::Rectangle<int> area, juce::Point<int> firstPosition);
+
+    // Gives the keys to the first text field of the modal alert, with the X focus to its window,
+    // unless that alert had them already; true if it did.
+    bool focusAlertField();
 
 private:
     // Where the window system has a shown window's frame (border included) and content, in the
@@ -108,13 +121,20 @@ private:
     int placeRunsLeft = 0, unchangedRuns = 0, frameMoves = 0;
 
     ChoreTimer timer;
+    // The last alert whose field got the keys.
+    juce::Component::SafePointer<juce::Component> alertWithFocusedField;
+
+    // Run in this order in a tick: the wake takes the events that the alert fields' and the
+    // frame placing's round trips to the X server read into the queue.
     ChoreTimer::Chore paintBuffers { timer, [this] { keepBuffers(); } };
+    ChoreTimer::Chore alertFields { timer, [this] { focusAlertField(); } };
+    ChoreTimer::Chore framePlacing { timer, [this] { placeFrame(); } };
     ChoreTimer::Chore queuedEvents { timer, [this] { wakeIfEventsWait(); } };
     ChoreTimer::Chore modalWindows { timer, [this] { keepModalWindowsOnTop(); } };
-    ChoreTimer::Chore framePlacing { timer, [this] { placeFrame(); } };
 
     static_assert (keepBuffersMs % ChoreTimer::periodMs == 0 && wakeIfEventsWaitMs % ChoreTimer::periodMs == 0
-                   && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0 && placeFrameMs % ChoreTimer::periodMs == 0);
+                   && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0 && placeFrameMs % ChoreTimer::periodMs == 0
+                   && focusAlertFieldsMs % ChoreTimer::periodMs == 0);
 
     JUCE_DECLARE_NON_COPYABLE (WindowSystemChores)
 };

@@ -53,6 +53,18 @@ juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)
     return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
+void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    // An alert's read-only text blocks are text editors too, drawn without a box on purpose.
+    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) == nullptr || editor.isReadOnly())
+    {
+        juce::LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
+        return;
+    }
+    g.setColour (findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (0, 0, width, height);
+}
+
 void LookAndFeel::installAsDefault (juce::LookAndFeel* lookAndFeel)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);

@@ -18,6 +18,11 @@ public:
     // one is the embedded font.
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
+    // The framework's alert windows give their text fields the combo box's outline colour, which
+    // this look hides, and fill them with the alert's own background colour: without a box of
+    // their own the fields could not be seen.
+    void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+
     // The embedded font, registered once for the whole process (released when the framework
     // shuts down).
     static juce::Typeface::Ptr embeddedTypeface();

@@ -278,13 +278,9 @@ TEST (UnsavedWorkRoad, AControlTurnedInAPluginWindowIsAskedAboutAtClose)
     ASSERT_TRUE (openFixtureSynthProject (main, song));
     const auto stateInFile = [&] { return savedTrack (song)[ModelIds::pluginState]; };
     const auto opened = stateInFile();
-    auto* editor = main.getRootEditor();
 
     // The plugin's window, from the track cell's menu on the loops page (its first item).
-    focus (*window);
-    clickAt (xCentreOf (*window, editor->getTabBar().getButton (2)));
-    ASSERT_TRUE (pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menu]) == Page::loop; }, 3000));
-    auto* cell = editor->getLoopTab().getLoopMatrix().getTrackCell (0);
+    auto* cell = trackCellOnLoopsPage (*window, 0);
     ASSERT_NE (cell, nullptr);
     ASSERT_TRUE (chooseFromMenu (*window, *cell, { "Down", "Return" }));
     ASSERT_TRUE (pumpUntil ([&] { return cell->getPluginWindow() != nullptr && cell->getPluginWindow()->isShowing(); }, 3000));

@@ -3,7 +3,13 @@
 
 #include "app/Application.h"
 #include "app/MainComponent.h"
+#include "editor/LoopHexMatrix.h"
+#include "editor/LoopTab.h"
 #include "editor/RootEditor.h"
+#include "editor/TabBar.h"
+#include "editor/TrackHex.h"
+#include "model/ModelIds.h"
+#include "model/Pages.h"
 #include "model/SoundList.h"
 #include "support/TestSupport.h"
 
@@ -129,12 +135,13 @@ inline void keysToMenu (const juce::StringArray& names)
     keys (*menu, names);
 }
 
-// Chooses from a component's menu with the keys: the menu opens on a right click, and stays
-// open only while a window of the application has the X focus. True once the menu is gone.
-inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names)
+// Chooses from a component's menu with the keys: the menu opens on a click (a right click unless
+// told), and stays open only while a window of the application has the X focus. True once the
+// menu is gone.
+inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names, int button = 3)
 {
     focus (window);
-    clickAt (xCentreOf (window, c), 3);
+    clickAt (xCentreOf (window, c), button);
     if (! TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
         return false;
     juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
@@ -161,6 +168,37 @@ inline juce::Image freshPaint (juce::Component& c)
     juce::Graphics g (image);
     c.paintEntireComponent (g, true);
     return image;
+}
+
+// Two pixels an eye tells apart.
+inline bool differClearly (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60;
+}
+
+// The sides of a box drawn on a ground of the given colour ("left", "right", "top", "bottom")
+// whose middle pixel is not told apart from the ground a few steps outside it, or where the
+// picture shows no such ground there (another window over it): where the box is not seen.
+inline juce::StringArray sidesNotSeen (const juce::Image& picture, juce::Rectangle<int> box, juce::Colour ground)
+{
+    constexpr int away = 3;
+    const auto centre = box.getCentre();
+    const struct
+    {
+        const char* name;
+        juce::Point<int> on, outside;
+    } sides[] = {
+        { "left", { box.getX(), centre.y }, { box.getX() - away, centre.y } },
+        { "right", { box.getRight() - 1, centre.y }, { box.getRight() - 1 + away, centre.y } },
+        { "top", { centre.x, box.getY() }, { centre.x, box.getY() - away } },
+        { "bottom", { centre.x, box.getBottom() - 1 }, { centre.x, box.getBottom() - 1 + away } },
+    };
+    juce::StringArray notSeen;
+    for (const auto& side : sides)
+        if (! picture.getBounds().contains (side.outside) || differClearly (picture.getPixelAt (side.outside.x, side.outside.y), ground)
+            || ! differClearly (picture.getPixelAt (side.on.x, side.on.y), ground))
+            notSeen.add (side.name);
+    return notSeen;
 }
 
 // The pixels that differ clearly between what is shown and a fresh paint, outside the areas
@@ -190,8 +228,7 @@ inline Difference differenceOf (const juce::Image& shown, const juce::Image& pai
         {
             if (leftOut.containsPoint ({ x, y }))
                 continue;
-            const auto a = shown.getPixelAt (x, y), b = painted.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60)
+            if (differClearly (shown.getPixelAt (x, y), painted.getPixelAt (x, y)))
             {
                 ++d.pixels;
                 d.box = d.box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.box.getUnion ({ x, y, 1, 1 });
@@ -276,6 +313,19 @@ inline bool focusEditor (orbinApplication::MainWindow& window)
     auto& editor = *mainOf (window).getRootEditor();
     clickAt (xPointOf (window, editor, { 100, 450 }));
     return TestSupport::pumpUntil ([&] { return mainOf (window).getRootEditor()->hasKeyboardFocus (true); }, 3000);
+}
+
+// The loops page opened with a click on its tab, as a user opens it, and a track's cell on it;
+// null if the page did not open.
+inline TrackHex* trackCellOnLoopsPage (orbinApplication::MainWindow& window, int track)
+{
+    auto& main = mainOf (window);
+    auto* editor = main.getRootEditor();
+    focus (window);
+    clickAt (xCentreOf (window, editor->getTabBar().getButton (2)));
+    if (! TestSupport::pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (main.getRoot()[ModelIds::menu]) == Page::loop; }, 3000))
+        return nullptr;
+    return editor->getLoopTab().getLoopMatrix().getTrackCell (track);
 }
 
 // A main window as the application opens it at start, past the framework's splash screen

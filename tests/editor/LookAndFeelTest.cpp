@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
+#include "app/WindowTools.h"
 #include "editor/ButtonLookAndFeels.h"
 #include "editor/ColourRules.h"
 #include "editor/DrawableButton.h"
 #include "editor/Icons.h"
 #include "model/Constants.h"
+#include "support/TestSupport.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -164,6 +166,37 @@ TEST (LookAndFeel, ColourScheme)
                           (int) juce::TextEditor::focusedOutlineColourId, (int) juce::Label::backgroundWhenEditingColourId })
         EXPECT_EQ (lf.findColour (id), colourPalette::transparent) << id;
     EXPECT_EQ (lf.findColour (juce::Slider::rotarySliderOutlineColourId), colourPalette::darkGrey);
+}
+
+// The framework's alert windows give their text fields the combo box's outline colour, which
+// this look hides, and fill them with the alert's own background colour. The one such field the
+// application shows, the name in the file choosers' "New Folder" dialog, is seen as a box.
+TEST (LookAndFeel, TheNewFolderNameFieldIsSeenAsABox)
+{
+    TRELIN_REQUIRE_DISPLAY();
+    EditorTest::ScopedAppLookAndFeel app;
+    const auto folder = TestSupport::temporaryHome().getChildFile ("chooser");
+    ASSERT_TRUE (folder.createDirectory());
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                        folder, nullptr, nullptr);
+    juce::FileChooserDialogBox chooser ("Save Preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+    chooser.centreWithDefaultSize();
+    chooser.setVisible (true);
+    auto* newFolder = WindowTools::buttonTitled (chooser, "New Folder");
+    ASSERT_NE (newFolder, nullptr);
+    EditorTest::PeerMouse (chooser).click (chooser.getLocalPoint (newFolder, newFolder->getLocalBounds().getCentre()).toFloat());
+
+    juce::Component::SafePointer<juce::AlertWindow> alert;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent())) != nullptr; }, 3000))
+        << "no New Folder dialog";
+    auto* field = WindowTools::findTextEditor (*alert);
+    ASSERT_NE (field, nullptr);
+    const auto notSeen = WindowTools::sidesNotSeen (EditorTest::render (*alert), field->getBounds(),
+                                                    alert->findColour (juce::AlertWindow::backgroundColourId));
+    EXPECT_TRUE (notSeen.isEmpty()) << "sides lost in the dialog's background: " << notSeen.joinIntoString (", ");
+
+    alert->exitModalState (0);
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return alert == nullptr; }, 3000));
 }
 
 TEST (ColourRules, TruncatingChannelScalesKeepAlpha)
