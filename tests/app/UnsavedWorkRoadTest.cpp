@@ -106,21 +106,6 @@ bool answerQuestion (const juce::String& answer, const juce::File& shot = {})
     return question == nullptr;
 }
 
-// A project of one armed track of the fixture synth, saved to the file (recording possible, as
-// the engine had it) and opened from it, as Open opens it: nothing to save yet.
-bool openFixtureSynthProject (MainComponent& main, const juce::File& file)
-{
-    if (! WindowTools::addFixtureSynth (main.getSoundList()))
-        return false;
-    auto project = ModelDefaults::createRoot();
-    project.getChildWithName (ModelIds::TRACK_LIST).appendChild (ModelDefaults::createTrack ("Trelin Test Synth", "VST3"), nullptr);
-    project.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::recordEnable, true, nullptr);
-    if (ProjectFiles::saveProject (project, file).failed())
-        return false;
-    main.loadProject (ProjectFiles::readProject (file).tree, file);
-    return main.getProjectFile() == file && main.getRootProcessor()->getTrackList().getNumTracks() == 1 && ! main.hasUnsavedChanges();
-}
-
 // The system's dialogs, counting the requests to bring them to the front.
 class FrontCountingDialogs : public NativeFileDialogs
 {

@@ -5,9 +5,12 @@
 #include "app/MainComponent.h"
 #include "editor/LoopHexMatrix.h"
 #include "editor/LoopTab.h"
+#include "editor/ProjectFiles.h"
 #include "editor/RootEditor.h"
 #include "editor/TabBar.h"
 #include "editor/TrackHex.h"
+#include "engine/RootProcessor.h"
+#include "model/ModelDefaults.h"
 #include "model/ModelIds.h"
 #include "model/Pages.h"
 #include "model/SoundList.h"
@@ -125,6 +128,15 @@ inline void keys (juce::Component& window, const juce::StringArray& names)
     juce::StringArray command { "xdotool", "key", "--window", windowId (window) };
     command.addArray (names);
     run (command);
+}
+
+// A key held down for the time given, at the X focus, as a hand holds it: the X server repeats
+// it after its delay (Xvfb: 660 ms, then 25 a second) until it is let go.
+inline void holdKey (const juce::String& name, int milliseconds)
+{
+    run ({ "xdotool", "keydown", name });
+    TestSupport::pump (milliseconds);
+    run ({ "xdotool", "keyup", name });
 }
 
 // Keys to the open menu's window, as the X server delivers them to it.
@@ -271,7 +283,9 @@ inline juce::Button* buttonTitled (juce::Component& c, const juce::String& text)
 }
 
 // Types a path into the file chooser's name box and confirms it with Return, until done() holds.
-inline void answerChooser (const juce::String& title, const juce::File& file, const std::function<bool()>& done)
+// holdReturnMs: the Return that chooses the file is held down that long at the X focus, as a
+// hand may hold it, its repeats reaching whatever window has the focus once the chooser closes.
+inline void answerChooser (const juce::String& title, const juce::File& file, const std::function<bool()>& done, int holdReturnMs = 0)
 {
     auto* dialog = waitForWindow (title);
     ASSERT_NE (dialog, nullptr) << "no chooser titled " << title;
@@ -294,7 +308,15 @@ inline void answerChooser (const juce::String& title, const juce::File& file, co
     TestSupport::pumpUntil ([&] { return done() || box == nullptr || box->getText() != file.getFullPathName(); }, 5000);
     if (! done() && box != nullptr)
     {
-        run ({ "xdotool", "key", "--window", dialogWindow, "Return" });
+        if (holdReturnMs > 0)
+        {
+            run ({ "xdotool", "windowfocus", "--sync", dialogWindow });
+            holdKey ("Return", holdReturnMs);
+        }
+        else
+        {
+            run ({ "xdotool", "key", "--window", dialogWindow, "Return" });
+        }
         TestSupport::pumpUntil (done, 5000);
     }
 }
@@ -360,6 +382,21 @@ inline bool addFixtureSynth (SoundList& library)
         return true;
     }
     return false;
+}
+
+// A project of one armed track of the fixture synth, saved to the file (recording possible, as
+// the engine had it) and opened from it, as Open opens it: nothing to save yet.
+inline bool openFixtureSynthProject (MainComponent& main, const juce::File& file)
+{
+    if (! addFixtureSynth (main.getSoundList()))
+        return false;
+    auto project = ModelDefaults::createRoot();
+    project.getChildWithName (ModelIds::TRACK_LIST).appendChild (ModelDefaults::createTrack ("Trelin Test Synth", "VST3"), nullptr);
+    project.getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::recordEnable, true, nullptr);
+    if (ProjectFiles::saveProject (project, file).failed())
+        return false;
+    main.loadProject (ProjectFiles::readProject (file).tree, file);
+    return main.getProjectFile() == file && main.getRootProcessor()->getTrackList().getNumTracks() == 1 && ! main.hasUnsavedChanges();
 }
 
 inline juce::File screenshotFolder()
