@@ -154,6 +154,11 @@ void RootEditor::parentHierarchyChanged()
         grabKeyboardFocus();
 }
 
+void RootEditor::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    controlFocus.focusOfContentChanged (cause);
+}
+
 void RootEditor::globalFocusChanged (juce::Component* focused)
 {
     // The window takes the focus for itself when it is activated; hand it on to the editor.

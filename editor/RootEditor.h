@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ControlFocus.h"
 #include "HexMatrix.h"
 #include "HexTab.h"
 #include "LoopMacroBar.h"
@@ -41,6 +42,7 @@ public:
 
     void resized() override;
     void parentHierarchyChanged() override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     Toolbar& getToolbar() noexcept { return toolbar; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
@@ -89,6 +91,8 @@ private:
     // Where the command manager's key listener sits: the editor's top-level component.
     juce::Component::SafePointer<juce::Component> keysHeardBy;
     juce::Label versionLabel;
+    // Return clicks a focused control: only Tab leaves the focus on one.
+    ControlFocus controlFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RootEditor)
 };
