@@ -14,11 +14,12 @@ ControlFocus::~ControlFocus()
 
 void ControlFocus::focusOfContentChanged (juce::Component::FocusChangeType cause)
 {
-    if (cause != juce::Component::focusChangedByTabKey)
+    // Tab's focus stays; a click's is taken once the click has ended.
+    if (cause == juce::Component::focusChangedDirectly)
         takeFocusFromControl();
 }
 
-void ControlFocus::mouseDown (const juce::MouseEvent&)
+void ControlFocus::mouseUp (const juce::MouseEvent&)
 {
     takeFocusFromControl();
 }

@@ -21,8 +21,9 @@ public:
     void focusOfContentChanged (juce::Component::FocusChangeType cause);
 
 private:
-    // Heard after the clicked component took what focus the click gives.
-    void mouseDown (const juce::MouseEvent&) override;
+    // Heard after the clicked component's own mouseUp: a button that lost the focus while
+    // pressed would forget the press (it asks the pointer whether it is still down over it).
+    void mouseUp (const juce::MouseEvent&) override;
     void takeFocusFromControl();
 
     juce::Component& content;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Page changes from the window's own input, clicks and keys through the window's peer: a tab
-// that kept the keyboard focus while the controller leads, and the sub-pages' switches once
-// what they were opened for is gone.
+// with the keyboard focus while the controller leads, and the sub-pages' switches once what they
+// were opened for is gone.
 #include "EditorTestSupport.h"
 #include "app/MainComponent.h"
 #include "editor/RootEditor.h"
@@ -52,6 +52,15 @@ struct PagesWindow
     // A button's click from a key is posted; run it.
     void settle() { TestSupport::pump (50); }
 
+    // Tab through the window's controls until the component has the keyboard focus (a click
+    // leaves the focus with the editor).
+    bool tabTo (juce::Component& c)
+    {
+        for (int i = 0; i < 100 && ! c.hasKeyboardFocus (false); ++i)
+            main.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+        return c.hasKeyboardFocus (false);
+    }
+
     MainComponent main;
     std::unique_ptr<EditorTest::OnDesktop> window;
     bool focused = false;
@@ -73,10 +82,11 @@ TEST (TabBar, AFocusedTabTakesNoKeyWhileTheControllerLeads)
     auto& loops = app.editor().getTabBar().getButton (2);
     app.click (loops);
     ASSERT_EQ (app.menu(), Page::loop);
-    ASSERT_TRUE (loops.hasKeyboardFocus (false)) << "a clicked tab keeps the keyboard focus";
+    EXPECT_TRUE (app.editor().hasKeyboardFocus (false)) << "a click leaves the keyboard focus with the editor";
+    ASSERT_TRUE (app.tabTo (loops));
 
     // The controller shows its settings page; the window follows it there, and no key on the
-    // tab that kept the focus takes it away.
+    // tab with the focus takes it away.
     app.controllerShows (Page::settings);
     ASSERT_EQ (app.menu(), Page::settings);
     for (const int code : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
@@ -121,10 +131,10 @@ TEST (SubPageSwitch, TakesAClickBackOnceItsSubPageHasNothingToShow)
     app.click (changeSound);
     EXPECT_EQ (app.menu(), Page::loop) << pageName (app.menu());
     EXPECT_EQ (loopTab.getChangeSound().getLabel().getText(), "");
-    // Nothing armed: neither a click nor Return on the button, which kept the focus, opens it.
+    // Nothing armed: neither a click nor Return on the button, reached by Tab, opens it.
     app.click (changeSound);
     EXPECT_EQ (app.menu(), Page::loop) << "nothing armed: no way in";
-    ASSERT_TRUE (changeSound.hasKeyboardFocus (false));
+    ASSERT_TRUE (app.tabTo (changeSound));
     app.key (juce::KeyPress::returnKey);
     EXPECT_EQ (app.menu(), Page::loop) << pageName (app.menu());
 
