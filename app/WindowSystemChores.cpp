@@ -106,8 +106,11 @@ bool WindowSystemChores::focusAlertField()
     juce::TextEditor* field = nullptr;
     for (auto* child : alert->getChildren())
         if (auto* editor = dynamic_cast<juce::TextEditor*> (child);
-            field == nullptr && editor != nullptr && ! editor->isReadOnly() && editor->isVisible() && editor->getWantsKeyboardFocus())
+            editor != nullptr && ! editor->isReadOnly() && editor->isVisible() && editor->getWantsKeyboardFocus())
+        {
             field = editor;
+            break;
+        }
     auto* peer = alert->getPeer();
     if (field == nullptr || peer == nullptr)
         return false;
