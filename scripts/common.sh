@@ -53,22 +53,27 @@ stop_started() {
 # $wm_pid.
 start_display() {
     wm_name="${1:-twm}"
-    local n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
+    # Xvfb picks a free display number itself and writes it once it takes connections: a number
+    # chosen here could be taken by another display started at the same moment. Without
+    # -noreset the server resets whenever its last client leaves, and a client that connects
+    # during the reset (the window manager, just after the first one) is refused.
+    local number_file
+    number_file="$(mktemp /tmp/trelin-display-XXXXXX)"
+    Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    local xvfb_pid=$!
+    started_pids+=($xvfb_pid)
+    local n=""
+    for _ in $(seq 1 200); do
+        if [ "$(wc -l <"$number_file")" -ge 1 ]; then n="$(head -n 1 "$number_file")"; break; fi
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+        sleep 0.05
     done
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    started_pids+=($!)
-    export DISPLAY=":$n"
-    local up=0
-    for _ in $(seq 1 100); do
-        if xdpyinfo >/dev/null 2>&1; then up=1; break; fi
-        sleep 0.1
-    done
-    if [ $up = 0 ]; then
-        echo "The virtual display $DISPLAY did not start" >&2
+    rm -f "$number_file"
+    if ! [[ "$n" =~ ^[0-9]+$ ]]; then
+        echo "The virtual display did not start" >&2
         return 1
     fi
+    export DISPLAY=":$n"
     local wm_log wm_rc=""
     wm_log="$(mktemp /tmp/trelin-wm-XXXXXX.log)"
     if [ "$wm_name" = openbox ]; then
