@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -136,6 +137,47 @@ TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
     const juce::Rectangle<int> content (client.x, client.y, window.getWidth(), window.getHeight());
     EXPECT_LT (frame.getY(), content.getY()) << "the title bar above the content";
     EXPECT_TRUE (area.contains (content)) << content.toString() << " in " << area.toString();
+}
+
+// A place or a size that someone else gives the window as it shows (the user, a window manager)
+// is the one it keeps: the placing of its frame never moves it back, nor gives it its old size.
+TEST (MainWindow, APlaceOrSizeGivenAsTheWindowShowsIsKept)
+{
+    TRELIN_REQUIRE_X_INPUT();
+
+    struct Case
+    {
+        const char* what;
+        const char* command;
+        int a, b;
+    };
+    const Case cases[] = { { "moved", "windowmove", 100, 100 }, { "sized", "windowsize", 1000, 732 } };
+    for (const auto& c : cases)
+    {
+        orbinApplication::MainWindow window ("Trelin");
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));
+        const auto before = WindowTools::xGeometryOf (window);
+        WindowTools::run ({ "xdotool", c.command, WindowTools::windowId (window), juce::String (c.a), juce::String (c.b) });
+        // What the window system shows once the change has arrived, then once nothing has changed
+        // for a second (the placing ends within seconds).
+        juce::Rectangle<int> given, last;
+        ASSERT_TRUE (WindowTools::pollUntil ([&] { given = WindowTools::xGeometryOf (window); return given != before; }, 10000))
+            << c.what << ": the window stayed at " << before.toString();
+        juce::StringArray seen { given.toString() };
+        int still = 0;
+        WindowTools::pollUntil ([&] {
+            const auto now = WindowTools::xGeometryOf (window);
+            still = now == last ? still + 1 : 0;
+            if (now != last && now != given)
+                seen.add (now.toString());
+            last = now;
+            return still >= 10;
+        }, 15000);
+        if (std::string (c.command) == "windowmove")
+            EXPECT_EQ (last.getPosition(), given.getPosition()) << c.what << ": the content seen at " << seen.joinIntoString (" -> ");
+        EXPECT_EQ (last.getWidth(), given.getWidth()) << c.what << ": the content seen at " << seen.joinIntoString (" -> ");
+        EXPECT_EQ (last.getHeight(), given.getHeight()) << c.what << ": the content seen at " << seen.joinIntoString (" -> ");
+    }
 }
 
 // The whole editor shows in any window: scaled to fit the width and the height, and centred.
