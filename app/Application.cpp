@@ -58,6 +58,11 @@ orbinApplication::MainWindow::MainWindow (const juce::String& name)
     setConstrainer (&constrainer);
 
     setVisible (true);
+    // The framework asks for the window's position again at its first paint, with what it then
+    // believes of the window and its frame. Painted now, before any event can change that, it
+    // asks for the same place again, and the frame placing's moves are the only asks after it.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 orbinApplication::MainWindow::~MainWindow()

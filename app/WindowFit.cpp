@@ -31,12 +31,19 @@ juce::Point<int> centredFrameOrigin (juce::Rectangle<int> area, juce::Point<int>
              area.getY() + juce::jmax (0, (area.getHeight() - frameSize.y) / 2) };
 }
 
-juce::Point<int> positionForFrameAt (juce::Point<int> wanted, juce::Point<int> asked, juce::BorderSize<int> knownThen,
-                                     juce::Point<int> landed, juce::BorderSize<int> knownNow)
+std::optional<juce::Point<int>> positionForFrameAt (juce::Point<int> wanted, std::optional<Ask> last, juce::Point<int> landed,
+                                                    juce::Point<int> contentInFrame, juce::BorderSize<int> knownNow)
 {
-    const juce::Point<int> sentThen (asked.x - knownThen.getLeft(), asked.y - knownThen.getTop());
-    const auto managersOffset = landed - sentThen;
+    juce::Point<int> managersOffset;
+    if (last)
+    {
+        const juce::Point<int> sentThen (last->position.x - last->knownFrame.getLeft(), last->position.y - last->knownFrame.getTop());
+        managersOffset = landed - sentThen;
+        const auto between = [] (int v, int low, int high) { return low <= v && v <= high; };
+        if (! between (managersOffset.x, -contentInFrame.x, 0) || ! between (managersOffset.y, -contentInFrame.y, 0))
+            return {};
+    }
     const auto toSend = wanted - managersOffset;
-    return { toSend.x + knownNow.getLeft(), toSend.y + knownNow.getTop() };
+    return juce::Point<int> { toSend.x + knownNow.getLeft(), toSend.y + knownNow.getTop() };
 }
 } // namespace WindowFit

@@ -46,6 +46,8 @@ void WindowSystemChores::centreFrame (juce::Component& window, juce::Rectangle<i
     lastAsked = firstPosition;
     frameKnownWhenAsked = knownFrameOf (window.getPeer());
     lastSeen.reset();
+    framedSize.reset();
+    wasInPlace = false;
     placeRunsLeft = placeFrameForMs / placeFrameMs;
     unchangedRuns = 0;
     frameMoves = 0;
@@ -67,27 +69,46 @@ bool WindowSystemChores::placeFrame()
         lastSeen.reset();
         return false;
     }
-    const Seen seen { *shown, peer->getBounds().getPosition(), knownFrameOf (peer) };
+    const Seen seen { *shown, peer->getBounds(), knownFrameOf (peer) };
     unchangedRuns = lastSeen && *lastSeen == seen ? unchangedRuns + 1 : 0;
     lastSeen = seen;
-
-    const auto wanted = WindowFit::centredFrameOrigin (placingArea, { shown->frame.getWidth(), shown->frame.getHeight() });
-    if (shown->frame.getPosition() == wanted)
-    {
-        if (unchangedRuns >= frameSettledMs / placeFrameMs)
-            framePlacing.stop();
-        return false;
-    }
     if (unchangedRuns < frameStillMs / placeFrameMs)
         return false;
 
-    const auto position = WindowFit::positionForFrameAt (wanted, lastAsked, frameKnownWhenAsked, shown->frame.getPosition(), seen.knownFrame);
+    // A size other than the framed window's, or a frame moved from its place, was set by someone
+    // else (the user, the window manager, a resize the application asked for): theirs to keep.
+    const juce::Point<int> frameSize { shown->frame.getWidth(), shown->frame.getHeight() };
+    if (! framedSize)
+        framedSize = frameSize;
+    const auto wanted = WindowFit::centredFrameOrigin (placingArea, frameSize);
+    const auto inPlace = shown->frame.getPosition() == wanted;
+    if (frameSize != *framedSize || (wasInPlace && ! inPlace) || (inPlace && unchangedRuns >= frameSettledMs / placeFrameMs))
+    {
+        framePlacing.stop();
+        return false;
+    }
+    wasInPlace = inPlace;
+    // A move asks for the size the framework knows too: not before it has heard of the window's.
+    if (inPlace || seen.believed != shown->content)
+        return false;
+
+    // A window manager that reports its frame may, as it first shows the window, put the content
+    // where the frame was asked for: that landing tells nothing of how it answers an ask.
+    const auto last = frameMoves == 0 && ! seen.knownFrame.isEmpty() ? std::nullopt
+                                                                     : std::optional<WindowFit::Ask> ({ lastAsked, frameKnownWhenAsked });
+    const auto position = WindowFit::positionForFrameAt (wanted, last, shown->frame.getPosition(),
+                                                         shown->content.getPosition() - shown->frame.getPosition(), seen.knownFrame);
+    if (! position)
+    {
+        framePlacing.stop();
+        return false;
+    }
     // The framework asks the window system only for a position other than the one it believes
     // the window has: that one is asked for by way of the pixel beside it.
-    if (position == seen.believed)
-        placing->setTopLeftPosition (position.translated (0, 1));
-    placing->setTopLeftPosition (position);
-    lastAsked = position;
+    if (*position == seen.believed.getPosition())
+        placing->setTopLeftPosition (position->translated (0, 1));
+    placing->setTopLeftPosition (*position);
+    lastAsked = *position;
     frameKnownWhenAsked = seen.knownFrame;
     lastSeen.reset();
     ++frameMoves;

@@ -34,13 +34,17 @@
 // - The first place. A window's position is its content's to the framework, which asks the
 //   window system for it less the frame it knows; until the window manager reports its frame
 //   (twm never does), the window manager takes the position for the frame's. The framework
-//   asks again at the window's first paint, for the position it then believes in: a window
-//   manager may have reported its frame by then, but not yet where it put the window, and the
-//   frame went a title bar too high, off the screen; or the framework had heard where the
-//   content went, still knowing no frame, and twm put the frame there, a title bar too low.
-//   Once the window manager has framed the window and what the window system shows has stayed
-//   as it is for a moment, the frame as the X server has it is centred in the work area: the
-//   window is asked again, as often as it takes, from where the last ask put the frame.
+//   asks again at the window's first paint, for the position it then believes in, which under
+//   load could come after the window manager had framed the window: a title bar too high, off
+//   the screen, or too low. The main window is painted at once as it is shown, so that ask
+//   repeats the first. Once the window manager has framed the window and what the window
+//   system shows has stayed as it is for a moment, the frame as the X server has it is centred
+//   in the work area: the window is asked again, as often as it takes, from where the last ask
+//   put the frame; never where no window manager would have put it for that ask (another ask
+//   placed it), and never before the framework has heard of the window's size, which a move
+//   asks for too. A size other than the framed window's, or a frame moved from its centred
+//   place, is someone else's doing (the user, the window manager, the application) and ends
+//   the placing.
 // - Alert fields. The framework's alert window asks for the keyboard focus as it is shown, before
 //   the window manager has mapped its window, which cannot take the X focus then; twm, whose
 //   focus follows the pointer, leaves it with the window under the pointer, and where the window
@@ -95,8 +99,7 @@ private:
     // framework's coordinates; nothing while the window is not shown.
     struct OnScreen
     {
-        juce::Rectangle<int> frame;
-        juce::Point<int> content;
+        juce::Rectangle<int> frame, content;
     };
     static std::optional<OnScreen> onScreen (juce::ComponentPeer& peer);
 
@@ -104,7 +107,7 @@ private:
     struct Seen
     {
         OnScreen shown;
-        juce::Point<int> believed;
+        juce::Rectangle<int> believed;
         juce::BorderSize<int> knownFrame;
 
         bool operator== (const Seen& o) const
@@ -118,6 +121,10 @@ private:
     juce::Point<int> lastAsked;
     juce::BorderSize<int> frameKnownWhenAsked;
     std::optional<Seen> lastSeen;
+    // The frame's size once the window manager had framed the window, and whether the frame was
+    // in its centred place when last seen still.
+    std::optional<juce::Point<int>> framedSize;
+    bool wasInPlace = false;
     int placeRunsLeft = 0, unchangedRuns = 0, frameMoves = 0;
 
     ChoreTimer timer;

@@ -174,7 +174,7 @@ std::optional<WindowSystemChores::OnScreen> WindowSystemChores::onScreen (juce::
             // The frame's position is its border's outer corner; its size is inside the border.
             const auto& displays = juce::Desktop::getInstance().getDisplays();
             seen = OnScreen { displays.physicalToLogical (juce::Rectangle<int> (fx, fy, (int) (fw + 2 * border), (int) (fh + 2 * border))),
-                              displays.physicalToLogical (juce::Point<int> (cx, cy)) };
+                              displays.physicalToLogical (juce::Rectangle<int> (cx, cy, attributes.width, attributes.height)) };
         }
     }
     x.xSync (display, False);

@@ -14,14 +14,24 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace
 {
-// Resizes the window as the window manager does when the user drags its corner.
-void resizeByWindowManager (orbinApplication::MainWindow& window, int w, int h)
+// Resizes the window as the window manager does when the user drags its corner; fails, saying
+// what the X server and the window show, unless the window takes that size and keeps it.
+::testing::AssertionResult resizeByWindowManager (orbinApplication::MainWindow& window, int w, int h)
 {
     WindowTools::run ({ "xdotool", "windowsize", WindowTools::windowId (window), juce::String (w), juce::String (h) });
-    TestSupport::pumpUntil ([&] { return window.getContentComponent()->getWidth() == w && window.getContentComponent()->getHeight() == h; }, 3000);
-    TestSupport::pump (100);
+    auto& content = *window.getContentComponent();
+    const auto sized = [&] { return content.getWidth() == w && content.getHeight() == h; };
+    const auto kept = TestSupport::pumpUntil (sized, 10000) && (TestSupport::pump (300), sized());
+    if (kept)
+        return ::testing::AssertionSuccess();
+    const auto x = WindowTools::xGeometryOf (window);
+    return ::testing::AssertionFailure() << "asked for " << w << "x" << h << ": the content is " << content.getWidth() << "x" << content.getHeight()
+                                         << ", the X window " << x.getWidth() << "x" << x.getHeight() << " at " << x.getPosition().toString();
 }
 } // namespace
 
@@ -80,16 +90,25 @@ TEST (MainWindow, TheFrameIsCentredWhateverTheWindowManagerDoesWithThePositionAs
     for (const auto& c : centred)
         EXPECT_EQ (WindowFit::centredFrameOrigin (c.area, c.frameSize), c.origin) << c.area.toString() << " " << c.frameSize.toString();
 
+    // Nothing where the frame landed as no window manager puts it for the last ask: another ask
+    // placed it (the framework's own, with a position it believed in), and a move worked out
+    // from the last ask would put the frame elsewhere, off the screen even.
     const juce::BorderSize<int> none, openbox { 20, 1, 5, 1 };
-    struct Ask { juce::Point<int> wanted, asked; juce::BorderSize<int> knownThen; juce::Point<int> landed; juce::BorderSize<int> knownNow; juce::Point<int> position; };
-    const Ask asks[] = {
-        { { 246, 4 }, { 248, 0 }, none, { 246, -2 }, none, { 248, 6 } },             // twm
-        { { 247, 7 }, { 248, 0 }, none, { 248, 0 }, openbox, { 248, 27 } },          // openbox, its frame reported after the first ask
-        { { 247, 7 }, { 300, 300 }, openbox, { 299, 280 }, openbox, { 248, 27 } },   // openbox, its frame known all along
-        { { 247, 7 }, { 248, 27 }, openbox, { 247, 7 }, openbox, { 248, 27 } },      // in place: the same ask again
+    const juce::Point<int> twmContent { 2, 29 }, openboxContent { 1, 20 };
+    using Last = std::optional<WindowFit::Ask>;
+    struct Case { juce::Point<int> wanted; Last last; juce::Point<int> landed, contentInFrame; juce::BorderSize<int> knownNow; std::optional<juce::Point<int>> position; };
+    const Case asks[] = {
+        { { 246, 4 }, Last ({ { 248, 0 }, none }), { 246, -2 }, twmContent, none, juce::Point<int> { 248, 6 } },                 // twm
+        { { 247, 7 }, Last ({ { 248, 0 }, none }), { 248, 0 }, openboxContent, openbox, juce::Point<int> { 248, 27 } },          // openbox, its frame reported after the first ask
+        { { 247, 7 }, Last ({ { 300, 300 }, openbox }), { 299, 280 }, openboxContent, openbox, juce::Point<int> { 248, 27 } },   // openbox, its frame known all along
+        { { 247, 7 }, Last ({ { 248, 27 }, openbox }), { 247, 7 }, openboxContent, openbox, juce::Point<int> { 248, 27 } },      // in place: the same ask again
+        { { 247, 7 }, std::nullopt, { 247, -20 }, openboxContent, openbox, juce::Point<int> { 248, 27 } },                       // openbox's first showing: no ask to go by
+        { { 246, 4 }, Last ({ { 248, 0 }, none }), { 246, 25 }, twmContent, none, std::nullopt },       // twm, after the framework asked for where the content went
+        { { 247, 7 }, Last ({ { 248, 0 }, none }), { 0, 0 }, openboxContent, openbox, std::nullopt },   // openbox, after the framework asked for another place
+        { { 247, 7 }, Last ({ { 248, 0 }, none }), { 228, 0 }, openboxContent, openbox, std::nullopt }, // left of anything the ask could give
     };
     for (const auto& a : asks)
-        EXPECT_EQ (WindowFit::positionForFrameAt (a.wanted, a.asked, a.knownThen, a.landed, a.knownNow), a.position) << a.landed.toString();
+        EXPECT_EQ (WindowFit::positionForFrameAt (a.wanted, a.last, a.landed, a.contentInFrame, a.knownNow), a.position) << a.landed.toString();
 }
 
 TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
@@ -105,16 +124,60 @@ TEST (MainWindow, TheWindowAndItsFrameLieOnTheScreen)
     // of rounding either way), once the window manager has framed the window and it has been
     // placed; the title bar above the content.
     juce::Rectangle<int> frame;
+    juce::StringArray seen;
     const auto centred = [&] {
         frame = WindowTools::xFrameOf (window);
+        if (seen.isEmpty() || seen[seen.size() - 1] != frame.toString())
+            seen.add (frame.toString());
         return area.contains (frame) && std::abs ((frame.getX() - area.getX()) - (area.getRight() - frame.getRight())) <= 2
                && std::abs ((frame.getY() - area.getY()) - (area.getBottom() - frame.getBottom())) <= 2;
     };
-    EXPECT_TRUE (TestSupport::pumpUntil (centred, 3000)) << frame.toString() << " in " << area.toString();
+    EXPECT_TRUE (WindowTools::pollUntil (centred, 10000)) << "frames seen: " << seen.joinIntoString (" -> ") << " in " << area.toString();
     const auto client = WindowTools::xPositionOf (window);
     const juce::Rectangle<int> content (client.x, client.y, window.getWidth(), window.getHeight());
     EXPECT_LT (frame.getY(), content.getY()) << "the title bar above the content";
     EXPECT_TRUE (area.contains (content)) << content.toString() << " in " << area.toString();
+}
+
+// A place or a size that someone else gives the window as it shows (the user, a window manager)
+// is the one it keeps: the placing of its frame never moves it back, nor gives it its old size.
+TEST (MainWindow, APlaceOrSizeGivenAsTheWindowShowsIsKept)
+{
+    TRELIN_REQUIRE_X_INPUT();
+
+    struct Case
+    {
+        const char* what;
+        const char* command;
+        int a, b;
+    };
+    const Case cases[] = { { "moved", "windowmove", 100, 100 }, { "sized", "windowsize", 1000, 732 } };
+    for (const auto& c : cases)
+    {
+        orbinApplication::MainWindow window ("Trelin");
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return window.isShowing(); }));
+        const auto before = WindowTools::xGeometryOf (window);
+        WindowTools::run ({ "xdotool", c.command, WindowTools::windowId (window), juce::String (c.a), juce::String (c.b) });
+        // What the window system shows once the change has arrived, then once nothing has changed
+        // for a second (the placing ends within seconds).
+        juce::Rectangle<int> given, last;
+        ASSERT_TRUE (WindowTools::pollUntil ([&] { given = WindowTools::xGeometryOf (window); return given != before; }, 10000))
+            << c.what << ": the window stayed at " << before.toString();
+        juce::StringArray seen { given.toString() };
+        int still = 0;
+        WindowTools::pollUntil ([&] {
+            const auto now = WindowTools::xGeometryOf (window);
+            still = now == last ? still + 1 : 0;
+            if (now != last && now != given)
+                seen.add (now.toString());
+            last = now;
+            return still >= 10;
+        }, 15000);
+        if (std::string (c.command) == "windowmove")
+            EXPECT_EQ (last.getPosition(), given.getPosition()) << c.what << ": the content seen at " << seen.joinIntoString (" -> ");
+        EXPECT_EQ (last.getWidth(), given.getWidth()) << c.what << ": the content seen at " << seen.joinIntoString (" -> ");
+        EXPECT_EQ (last.getHeight(), given.getHeight()) << c.what << ": the content seen at " << seen.joinIntoString (" -> ");
+    }
 }
 
 // The whole editor shows in any window: scaled to fit the width and the height, and centred.
@@ -131,9 +194,7 @@ TEST (MainWindow, TheEditorFitsAndIsCentredInWindowsOfEveryShape)
 
     for (const auto size : { juce::Point<int> (800, 700), juce::Point<int> (1400, 500), juce::Point<int> (1000, 732) })
     {
-        resizeByWindowManager (window, size.x, size.y);
-        ASSERT_EQ (main.getBounds().getWidth(), size.x);
-        ASSERT_EQ (main.getBounds().getHeight(), size.y);
+        ASSERT_TRUE (resizeByWindowManager (window, size.x, size.y));
         WindowTools::screenshot (window, WindowTools::screenshotFolder().getChildFile ("window-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png"));
 
         // A pixel of slack: the scaled bounds are rounded outwards.
@@ -153,7 +214,7 @@ TEST (MainWindow, TheEditorFitsAndIsCentredInWindowsOfEveryShape)
     }
 
     // A real click lands on the record button's menu where it shows, in the narrow window too.
-    resizeByWindowManager (window, 800, 700);
+    ASSERT_TRUE (resizeByWindowManager (window, 800, 700));
     auto playhead = main.getRoot().getChildWithName (ModelIds::PLAYHEAD);
     playhead.setProperty (ModelIds::recordEnable, true, nullptr);
     TestSupport::pump (5000); // past the framework's splash screen

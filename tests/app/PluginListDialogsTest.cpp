@@ -45,6 +45,16 @@ WindowTools::Difference shownAgainstFreshPaint (juce::Component& window, const j
     return WindowTools::differenceOf (shown, WindowTools::freshPaint (window), covered);
 }
 
+// The application's windows on the desktop, and whether a menu is open: what a failed wait saw.
+juce::String windowsShown()
+{
+    juce::StringArray names;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c->isShowing())
+            names.add ("\"" + c->getName() + "\"");
+    return "windows shown: " + names.joinIntoString (", ");
+}
+
 bool menuOpen() { return juce::Component::getCurrentlyModalComponent() != nullptr
                          && dynamic_cast<juce::TopLevelWindow*> (juce::Component::getCurrentlyModalComponent()) == nullptr
                          && juce::Component::getCurrentlyModalComponent()->getPeer() != nullptr
@@ -154,7 +164,7 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     TestSupport::pump (300);
     WindowTools::keysToMenu ({ "Up", "Return" }); // the last item
     juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
-    ASSERT_NE (folders, nullptr);
+    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown() << (ListDialogs::menuOpen() ? "; the menu is open" : "; no menu open");
     TestSupport::pump (500);
 
     // The folder chooser over it, cancelled with its button.
@@ -226,7 +236,7 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     TestSupport::pump (300);
     WindowTools::keysToMenu ({ "Up", "Return" }); // the last item: VST3
     juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
-    ASSERT_NE (folders, nullptr);
+    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown() << (ListDialogs::menuOpen() ? "; the menu is open" : "; no menu open");
     TestSupport::pump (500);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
     clickBlocked (*list, { folders.getComponent() });

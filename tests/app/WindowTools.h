@@ -68,6 +68,29 @@ inline juce::Point<int> xPositionOf (juce::Component& window)
     return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:") };
 }
 
+// The window's content on the screen as the X server has it.
+inline juce::Rectangle<int> xGeometryOf (juce::Component& window)
+{
+    const auto info = run ({ "xwininfo", "-id", windowId (window) });
+    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
+    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
+}
+
+// Waits, up to the time given, until a condition that asks the X server through its tools holds.
+// The tools run on the message thread: checked every `everyMs`, the message loop runs between
+// checks, so that what the application does meanwhile (its window chores) goes on unstarved.
+inline bool pollUntil (const std::function<bool()>& condition, int timeoutMs, int everyMs = 100)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        TestSupport::pump (everyMs);
+    }
+    return true;
+}
+
 // The window manager's frame of a window: the root's child that holds it (the window itself if
 // no window manager framed it).
 inline juce::String xFrameIdOf (juce::Component& window)

@@ -35,6 +35,7 @@ frame() {
 
 # settled: "content frame" (each "x y width height") of the main window, once unchanged for a
 # second. The application shows a small window of the same title for a moment as it starts.
+# Otherwise it prints what it saw last, to standard error.
 settled() {
     local last="" now w content same=0
     for _ in $(seq 1 150); do
@@ -50,7 +51,23 @@ settled() {
         if [ $same -ge 10 ]; then echo "$now"; return 0; fi
         sleep 0.1
     done
+    echo "  last content and frame seen: ${last:-none}" >&2
     return 1
+}
+
+# not_settled <what> <pid> <home>: what was on the display when a start did not settle.
+not_settled() {
+    local w
+    echo "$1: the main window did not settle"
+    if kill -0 "$2" 2>/dev/null; then echo "  the application still runs"; else echo "  the application is gone"; fi
+    echo "  windows titled Trelin (visible or not):"
+    for w in $(xdotool search --name '^Trelin$' 2>/dev/null || true); do
+        echo "    $w: content $(geometry "$w" 2>/dev/null || echo gone), frame $(frame "$w" 2>/dev/null || echo gone)"
+    done
+    echo "  the root's children larger than a pixel, topmost first:"
+    xwininfo -root -children 2>/dev/null | grep -E '^ +0x' | grep -v ' 1x1+' | sed 's/^ */    /' || true
+    echo "  the application's log:"
+    sed 's/^/    /' "$3/app.log"
 }
 
 # work_area: "x y width height" of the screen's work area.
@@ -87,9 +104,9 @@ for start in $(seq 1 8); do
     for wm in openbox twm; do
         display="${wm}_display"; pid="${wm}_pid"; home="${wm}_home"
         display="${!display}"; pid="${!pid}"; home="${!home}"
-        if ! result="$(DISPLAY="$display" settled)"; then
-            echo "$wm, start $start: the main window did not settle"
-            cat "$home/app.log"
+        if ! result="$(DISPLAY="$display" settled 2>"$home/settled.err")"; then
+            DISPLAY="$display" not_settled "$wm, start $start" "$pid" "$home"
+            cat "$home/settled.err"
             failures=$((failures + 1))
             continue
         fi
