@@ -36,13 +36,25 @@ MainComponent::MainComponent()
     remote = std::make_unique<Remote> (root, undoManager, deviceManager, rootProcessor->getChores());
 
     const auto savedState = juce::parseXML (settingsFolderCreated().getChildFile ("deviceManagerState.xml"));
-    // The framework ignores a saved state whose root element is not DEVICESETUP and opens
-    // the default device instead.
-    deviceManager.initialise (0, 2, savedState.get(), true, {}, nullptr);
-    // A saved state naming no usable device can leave no device open without reporting an
-    // error; such a state is as good as none.
-    if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
-        deviceManager.initialise (0, 2, nullptr, true, {}, nullptr);
+    // The JACK server gives a new client two seconds to answer its first messages, whatever its
+    // client timeout, and refuses one that was kept from running longer (on a machine loaded
+    // well past its cores); the refused client may be the one that lists the devices. So the
+    // devices are looked for and asked for again while none opened.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (attempt > 0)
+            for (auto* type : deviceManager.getAvailableDeviceTypes())
+                type->scanForDevices();
+        // The framework ignores a saved state whose root element is not DEVICESETUP and opens
+        // the default device instead.
+        deviceManager.initialise (0, 2, savedState.get(), true, {}, nullptr);
+        // A saved state naming no usable device can leave no device open without reporting an
+        // error; such a state is as good as none.
+        if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
+            deviceManager.initialise (0, 2, nullptr, true, {}, nullptr);
+        if (deviceManager.getCurrentAudioDevice() != nullptr)
+            break;
+    }
     deviceManager.addChangeListener (this);
 
     LookAndFeel::installAsDefault (&lookAndFeel);

@@ -27,15 +27,14 @@ ChooserStartFolder::ChooserStartFolder (const juce::File& f) : folder (f)
     auto& s = shared();
     s.held.add (folder);
 
-    // The walk up ends at a link, even one whose target is missing (a drive not mounted yet):
-    // neither the link nor what lies beyond it was made here.
     juce::Array<juce::File> missing;
-    for (auto level = folder; ! level.isSymbolicLink() && ! level.exists() && level.getParentDirectory() != level;
-         level = level.getParentDirectory())
+    for (auto level = folder; ! level.exists() && level.getParentDirectory() != level; level = level.getParentDirectory())
         missing.insert (0, level);
     for (const auto& level : missing)
     {
-        // Only a folder this call itself created counts as made: one that came meanwhile is not ours.
+        // Only a folder this call itself created counts as made: one that came meanwhile is not
+        // ours. No folder is created over a link whose target is missing (a drive not mounted
+        // yet), so the making stops there.
         std::error_code error;
         if (std::filesystem::create_directory (level.getFullPathName().toStdString(), error))
             s.made.addIfNotAlreadyThere (level);

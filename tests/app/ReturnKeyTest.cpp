@@ -296,6 +296,51 @@ TEST (ReturnKey, AReturnHeldFromTheSaveAsChooserItClosesReachesNothingInTheWindo
     }
 }
 
+// The window back in front hands the keyboard focus to the control that had it when another
+// window took it, but the editor takes it from the control: a Return held as the window comes
+// back reaches nothing, though Tab had put the focus on a button. The other window is another
+// program's, which takes the focus only through the X server, whichever way the race between
+// the X server and the framework goes.
+TEST (ReturnKey, TheWindowBackInFrontLeavesAHeldReturnAloneWhereTabHadPutTheFocus)
+{
+    using namespace WindowTools;
+    using TestSupport::pumpUntil;
+    TRELIN_REQUIRE_X_INPUT();
+
+    auto window = start();
+    auto& main = mainOf (*window);
+    auto& metronome = main.getRootEditor()->getToolbar().getMetronomeButton();
+    ASSERT_TRUE (focusEditor (*window));
+    for (int i = 0; i < 60 && ! metronome.hasKeyboardFocus (false); ++i)
+    {
+        keys (*window, { "Tab" });
+        TestSupport::pump (30);
+    }
+    ASSERT_TRUE (metronome.hasKeyboardFocus (false)) << "Tab does not reach the metronome";
+
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { "env", "-u", "LD_PRELOAD", "xmessage", "-title", "Another program", "elsewhere" }, 0));
+    const auto otherId = run ({ "timeout", "10", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Another program$" })
+                             .trim().upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (otherId.isNotEmpty()) << "the other program's window did not show";
+    run ({ "xdotool", "windowfocus", "--sync", otherId });
+    const bool left = pumpUntil ([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5000);
+    other.kill();
+    other.waitForProcessToFinish (5000);
+    ASSERT_TRUE (left) << "the window did not lose the focus";
+
+    const auto before = stateOf (main);
+    WriteLog writes (main.getRoot());
+    focus (*window);
+    ASSERT_TRUE (pumpUntil ([&] { return main.getRootEditor()->hasKeyboardFocus (true); }, 3000)) << "the window did not get the focus back";
+    holdKey ("Return", 1500);
+    TestSupport::pump (300);
+
+    EXPECT_FALSE (metronome.hasKeyboardFocus (false)) << "the control kept the focus";
+    EXPECT_EQ (writes.writes.joinIntoString (", "), "");
+    EXPECT_EQ (stateOf (main), before);
+}
+
 // The shortcuts after a click on a control; a control reached with Tab clicks on Return.
 TEST (ReturnKey, ShortcutsWorkAfterClicksAndAControlReachedByTabTakesReturn)
 {

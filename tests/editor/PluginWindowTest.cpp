@@ -565,7 +565,8 @@ TEST_F (PresetChooserFolders, AFolderStaysWhileAnotherChooserIsOpenInIt)
 
 // A symbolic link on the way to the start folder (a bank on a drive mounted late, say) is never
 // taken for a folder the chooser made, whether its target is there or not: it stays, with what
-// came to its target meanwhile; a folder the chooser made below a live link still goes.
+// came to its target meanwhile; a folder the chooser made below a live link still goes. So does
+// a link put in place of a folder the chooser made while it is open.
 TEST_F (PresetChooserFolders, ALinkOnTheWayIsNeverTakenForAFolderTheChooserMade)
 {
     auto cell = addCell();
@@ -580,11 +581,14 @@ TEST_F (PresetChooserFolders, ALinkOnTheWayIsNeverTakenForAFolderTheChooserMade)
         const char* cameBack;  // made below the drive while the chooser is open; "" nothing
         bool cameBackAsFile;   // else as a folder
         bool startFolderAfter; // the start folder is there after the chooser is cancelled
+        bool linkedWhileOpen;  // the link replaces the folder the chooser made (and those below it)
     } cases[] = {
-        { "the category dangling, a preset comes to its target", "User/Trelin Test Synth", "Synth", false, "Synth/Older.tlnpreset", true, true },
-        { "the bank dangling, another category comes to its target", "User", "Bank", false, "Bank/Other/Older.tlnpreset", true, false },
-        { "the bank dangling, the category comes to its target empty", "User", "Bank", false, "Bank/Trelin Test Synth", false, true },
-        { "the bank a link to a folder there", "User", "Bank", true, "", false, false },
+        { "the category dangling, a preset comes to its target", "User/Trelin Test Synth", "Synth", false, "Synth/Older.tlnpreset", true, true, false },
+        { "the bank dangling, another category comes to its target", "User", "Bank", false, "Bank/Other/Older.tlnpreset", true, false, false },
+        { "the bank dangling, the category comes to its target empty", "User", "Bank", false, "Bank/Trelin Test Synth", false, true, false },
+        { "the bank a link to a folder there", "User", "Bank", true, "", false, false, false },
+        { "the made category replaced by a link to a folder there", "User/Trelin Test Synth", "Synth", true, "", false, true, true },
+        { "the made bank replaced by a link to a folder there", "User", "Bank", true, "", false, false, true },
     };
     for (const auto& c : cases)
     {
@@ -592,13 +596,22 @@ TEST_F (PresetChooserFolders, ALinkOnTheWayIsNeverTakenForAFolderTheChooserMade)
         presets.deleteRecursively();
         drive.deleteRecursively();
         const auto link = presets.getChildFile (c.link), target = drive.getChildFile (c.target);
-        ASSERT_TRUE (link.getParentDirectory().createDirectory());
         if (c.targetThere)
             ASSERT_TRUE (target.createDirectory());
-        ASSERT_TRUE (target.createSymbolicLink (link, false));
+        if (! c.linkedWhileOpen)
+        {
+            ASSERT_TRUE (link.getParentDirectory().createDirectory());
+            ASSERT_TRUE (target.createSymbolicLink (link, false));
+        }
 
         const auto dialog = openChooser (*cell);
         ASSERT_NE (dialog, nullptr);
+        if (c.linkedWhileOpen)
+        {
+            ASSERT_TRUE (link.isDirectory() && ! link.isSymbolicLink()) << "the chooser made no folder there";
+            ASSERT_TRUE (link.deleteRecursively());
+            ASSERT_TRUE (target.createSymbolicLink (link, false));
+        }
         const auto cameBack = drive.getChildFile (c.cameBack);
         if (*c.cameBack != 0)
             ASSERT_TRUE ((c.cameBackAsFile ? cameBack.create() : cameBack.createDirectory()).wasOk());

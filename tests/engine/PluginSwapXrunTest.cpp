@@ -8,6 +8,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/RootProcessor.h"
 #include "support/AllocationGuard.h"
+#include "support/DefaultDevice.h"
 #include "support/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ struct DeviceEngine
         : root (EngineTest::rootWithSynthTracks (0)),
           soundList (root.getChildWithName (ModelIds::SOUND_LIST), deviceManager, EngineTest::Project::presetRoots())
     {
-        deviceManager.initialiseWithDefaultDevices (0, 2);
+        TestSupport::openDefaultDevice (deviceManager);
         for (const auto& d : EngineTest::fixtureDescriptions())
             soundList.getKnownPluginList().addType (d);
         soundList.rebuildPluginLists();

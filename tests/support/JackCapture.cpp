@@ -43,8 +43,10 @@ bool isThisProcessesClient (const juce::String& clientName, const std::set<juce:
 
 JackCapture::JackCapture()
 {
+    // The server refuses a client kept from answering it for two seconds (a loaded machine).
     jack_status_t status;
-    client = jack_client_open ("trelin-capture", JackNoStartServer, &status);
+    for (int attempt = 0; attempt < 3 && client == nullptr; ++attempt)
+        client = jack_client_open ("trelin-capture", JackNoStartServer, &status);
     if (client == nullptr)
         return;
 

@@ -2,6 +2,7 @@
 // The device tests run against the JACK server with the dummy backend that the test script
 // starts.
 #include "support/ControllerEmulator.h"
+#include "support/DefaultDevice.h"
 #include "support/TestSupport.h"
 #include "surface/ActiveSensing.h"
 
@@ -89,7 +90,7 @@ TEST_F (ActiveSensingTest, OnARunningDeviceEachTickSendsOneKeepAlive)
 {
     ActiveSensing sensing (deviceManager);
     sensing.stopTimer();
-    deviceManager.initialise (0, 2, nullptr, true);
+    TestSupport::openDefaultDevice (deviceManager);
     TRELIN_REQUIRE_AUDIO_DEVICE (deviceManager);
 
     sensing.hiResTimerCallback();
@@ -104,7 +105,7 @@ TEST_F (ActiveSensingTest, OnARunningDeviceEachTickSendsOneKeepAlive)
 
 TEST_F (ActiveSensingTest, OnARunningDeviceTheTimerKeepsTheControllerAwake)
 {
-    deviceManager.initialise (0, 2, nullptr, true);
+    TestSupport::openDefaultDevice (deviceManager);
     TRELIN_REQUIRE_AUDIO_DEVICE (deviceManager);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
