@@ -165,8 +165,10 @@ fuzz_run() {
 }
 timed "fuzz run: controller input (60 s)" fuzz_run remote_input_fuzz "$repo_root/tests/fuzz/corpus" || status=1
 # Files from outside: every input at most 64 kB (the seeds are real saved files), no input may
-# take a second or allocate more than 64 MB at once.
+# take ten seconds or allocate more than 64 MB at once. Each input takes milliseconds; the
+# limit is wall-clock time, and on two loaded cores the sanitizer's allocator alone once stalled
+# an input of 11 kB, read in 0.1 s on a quiet core, past a limit of one second.
 timed "fuzz run: project and preset files (60 s)" fuzz_run project_file_fuzz "$repo_root/tests/fuzz/project-corpus" \
-    -max_len=65536 -timeout=1 -malloc_limit_mb=64 -rss_limit_mb=1024 || status=1
+    -max_len=65536 -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=1024 || status=1
 
 exit $status
