@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace
 {
 struct Chooser
@@ -25,7 +30,21 @@ struct Chooser
     const char* title;
     juce::File folder; // where it starts
     juce::String extension;
-    std::function<bool()> open; // from its menu; true once the menu is gone
+    std::function<void()> ask; // from its menu or its shortcut
+
+    // Asked again if it did not show: a menu stays open only while a window of the application
+    // has the X focus, which the window manager may not have given back yet as the last dialog
+    // closed. True once the chooser shows.
+    bool open() const
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            ask();
+            if (WindowTools::waitForWindow (title, 3000) != nullptr)
+                return true;
+        }
+        return false;
+    }
 };
 
 // The main window with one track of the fixture synth on the loops page, and the two choosers.
@@ -50,16 +69,14 @@ struct Choosers
 
     std::vector<Chooser> list()
     {
-        using namespace WindowTools;
         return {
             { "Save Project As", startedIn, ProjectFiles::projectExtension,
               [this] {
                   WindowTools::focus (*window);
                   WindowTools::run ({ "xdotool", "key", "ctrl+shift+s" });
-                  return true;
               } },
             { "Save Preset", cell->presetStartFolder(), ProjectFiles::presetExtension,
-              [this] { return chooseFromMenu (*window, *cell, { "Down", "Down", "Return" }); } },
+              [this] { WindowTools::chooseFromMenu (*window, *cell, { "Down", "Down", "Return" }); } },
         };
     }
 
