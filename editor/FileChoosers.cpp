@@ -32,24 +32,13 @@ public:
         setWantsKeyboardFocus (true);
     }
 
+    // Return is no answer: the X server repeats a Return held from the chooser as presses, and
+    // under load the framework may take a repeat's release for the key let go, so that no press
+    // can be told from a held one.
     bool keyPressed (const juce::KeyPress& key) override
     {
-        if (key.getKeyCode() != juce::KeyPress::returnKey)
-            return juce::AlertWindow::keyPressed (key);
-        if (! returnHeldFromBefore)
-            exitModalState (1);
-        return true;
+        return key.getKeyCode() == juce::KeyPress::returnKey || juce::AlertWindow::keyPressed (key);
     }
-
-    bool keyStateChanged (bool isKeyDown) override
-    {
-        if (! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::returnKey))
-            returnHeldFromBefore = false;
-        return juce::AlertWindow::keyStateChanged (isKeyDown);
-    }
-
-private:
-    bool returnHeldFromBefore = juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::returnKey);
 };
 } // namespace
 

@@ -18,9 +18,8 @@ void launch (juce::FileChooser& chooser, int flags, std::function<void (const ju
 
 inline const juce::String replaceTitle { "Replace File" };
 
-// Asynchronous: whether the file may be replaced; "Replace", or "Cancel" (also Escape and
-// closing the question). Return answers "Replace" only when pressed while the question shows:
-// a Return still held from the chooser that closed as the question opened (the X server
-// repeating it) is no answer until it has been let go.
+// Asynchronous: whether the file may be replaced: "Replace" clicked, or "Cancel" (also Escape and
+// closing the question). Return answers nothing: a Return held from the chooser that closed as
+// the question opened would replace the file unasked.
 void askToReplace (const juce::File& file, std::function<void (bool replace)> answered);
 } // namespace FileChoosers
