@@ -49,7 +49,9 @@
 //   once into the file choosers' "New Folder" dialog, or into a chooser for saving, went nowhere.
 //   The modal dialog, if it is an alert with a text field or a chooser for saving (its name
 //   field), is looked at often, and once its window can take the X focus, that field gets the
-//   keys: once for each dialog, so that they may go elsewhere afterwards.
+//   keys: once for each dialog, so that they may go elsewhere afterwards, and again whenever the
+//   framework leaves them with the dialog's window itself, where nothing takes them. Escape in
+//   the chooser's field cancels the chooser, as its Cancel button would have heard it.
 //
 // They serve the application's windows whatever project is open, so they have a chore timer of
 // their own: the project's goes with its project. Message thread only.
@@ -88,8 +90,8 @@ public:
     void centreFrame (juce::Component& window, juce::Rectangle<int> area, juce::Point<int> firstPosition);
 
     // Gives the keys to the first text field of the modal alert, or to the name field of the modal
-    // chooser for saving, with the X focus to its window, unless that dialog had them already;
-    // true if it did.
+    // chooser for saving, with the X focus to its window, unless that dialog had them already
+    // and does not hold them itself now; true if it did.
     bool focusAlertField();
 
 private:
