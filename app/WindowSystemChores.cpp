@@ -117,36 +117,69 @@ bool WindowSystemChores::placeFrame()
 
 bool WindowSystemChores::focusAlertField()
 {
-    // The X server is asked only while an alert's field waits for the keys (isShowing() would ask
+    // The X server is asked only while a dialog's field waits for the keys (isShowing() would ask
     // it every time, isVisible() does not): a round trip reads the events that have arrived into
     // the queue, which the wake run next then takes.
-    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    if (alert == nullptr || alert == alertWithFocusedField.getComponent() || ! alert->isVisible())
+    auto* dialog = juce::Component::getCurrentlyModalComponent();
+    if (dialog == nullptr || ! dialog->isVisible())
         return false;
-    // An alert's read-only text blocks are text editors too.
-    juce::TextEditor* field = nullptr;
-    for (auto* child : alert->getChildren())
-        if (auto* editor = dynamic_cast<juce::TextEditor*> (child);
-            editor != nullptr && ! editor->isReadOnly() && editor->isVisible() && editor->getWantsKeyboardFocus())
-        {
-            field = editor;
-            break;
-        }
-    auto* peer = alert->getPeer();
+    // Once its field has had the keys, a dialog is left alone unless the keys are with the
+    // dialog itself, where nothing takes them: the framework puts them there when its window
+    // gets the X focus again (the chooser's window, brought to the front as the window it
+    // blocks got the focus).
+    const bool served = dialog == alertWithFocusedField.getComponent();
+    if (served && ! dialog->hasKeyboardFocus (false))
+        return false;
+    auto* field = fieldToFocusIn (*dialog);
+    auto* peer = dialog->getPeer();
     if (field == nullptr || peer == nullptr)
         return false;
+    // The chooser's Cancel button hears Escape only when no text field takes it first.
+    if (auto* chooser = dynamic_cast<juce::FileChooserDialogBox*> (dialog); chooser != nullptr && ! field->onEscapeKey)
+        field->onEscapeKey = [safe = juce::Component::SafePointer<juce::Component> (chooser)]
+        {
+            if (safe != nullptr)
+                safe->setVisible (false); // as Cancel does
+        };
     if (field->hasKeyboardFocus (false)) // the user clicked into it first
     {
-        alertWithFocusedField = alert;
+        alertWithFocusedField = dialog;
         return false;
     }
-    // Refused until the window manager has mapped the window: tried again next time.
-    peer->grabFocus();
-    if (! peer->isFocused())
-        return false;
+    // Refused until the window manager has mapped the window: tried again next time. Once the
+    // framework hears that its window has the X focus, it gives the keys to the window itself,
+    // taking them from a field that had them already.
+    if (! served)
+    {
+        peer->grabFocus();
+        if (! peer->isFocused() || ! dialog->hasKeyboardFocus (true))
+            return false;
+    }
     field->grabKeyboardFocus();
     if (! field->hasKeyboardFocus (false))
         return false;
-    alertWithFocusedField = alert;
+    alertWithFocusedField = dialog;
     return true;
+}
+
+juce::TextEditor* WindowSystemChores::fieldToFocusIn (juce::Component& dialog)
+{
+    // An alert's read-only text blocks are text editors too.
+    const auto firstField = [] (juce::Component& parent) -> juce::TextEditor*
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child);
+                editor != nullptr && ! editor->isReadOnly() && editor->isVisible() && editor->getWantsKeyboardFocus())
+                return editor;
+        return nullptr;
+    };
+    if (auto* alert = dynamic_cast<juce::AlertWindow*> (&dialog))
+        return firstField (*alert);
+    // A chooser for saving: its name field.
+    if (auto* chooser = dynamic_cast<juce::FileChooserDialogBox*> (&dialog))
+        if (auto* content = chooser->getContentComponent())
+            for (auto* child : content->getChildren())
+                if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child); browser != nullptr && browser->isSaveMode())
+                    return firstField (*browser);
+    return nullptr;
 }

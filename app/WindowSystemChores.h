@@ -45,14 +45,17 @@
 //   asks for too. A size other than the framed window's, or a frame moved from its centred
 //   place, is someone else's doing (the user, the window manager, the application) and ends
 //   the placing.
-// - Alert fields. The framework's alert window asks for the keyboard focus as it is shown, before
-//   the window manager has mapped its window, which cannot take the X focus then; twm, whose
-//   focus follows the pointer, leaves it with the window under the pointer, and where the window
-//   does get it later the framework gives the keys to the alert's buttons, first in its focus
-//   order. A name typed at once into the file choosers' "New Folder" dialog went nowhere. The
-//   modal alert, if it has a text field, is looked at often, and once its window can take the X
-//   focus, its first field gets the keys: once for each alert, so that they may go elsewhere
-//   afterwards.
+// - Dialog fields. The framework's alert window and file chooser ask for the keyboard focus as
+//   they are shown, before the window manager has mapped their window, which cannot take the X
+//   focus then; twm, whose focus follows the pointer, leaves it with the window under the
+//   pointer, and where the window does get it later the framework gives the keys to the alert's
+//   buttons, first in its focus order, or keeps them in the chooser's own window. A name typed at
+//   once into the file choosers' "New Folder" dialog, or into a chooser for saving, went nowhere.
+//   The modal dialog, if it is an alert with a text field or a chooser for saving (its name
+//   field), is looked at often, and once its window can take the X focus, that field gets the
+//   keys: once for each dialog, so that they may go elsewhere afterwards, and again whenever the
+//   framework leaves them with the dialog's window itself, where nothing takes them. Escape in
+//   the chooser's field cancels the chooser, as its Cancel button would have heard it.
 //
 // They serve the application's windows whatever project is open, so they have a chore timer of
 // their own: the project's goes with its project. Message thread only.
@@ -90,8 +93,9 @@ public:
     // manager has framed it.
     void centreFrame (juce::Component& window, juce::Rectangle<int> area, juce::Point<int> firstPosition);
 
-    // Gives the keys to the first text field of the modal alert, with the X focus to its window,
-    // unless that alert had them already; true if it did.
+    // Gives the keys to the first text field of the modal alert, or to the name field of the modal
+    // chooser for saving, with the X focus to its window, unless that dialog had them already
+    // and does not hold them itself now; true if it did.
     bool focusAlertField();
 
 private:
@@ -102,6 +106,8 @@ private:
         juce::Rectangle<int> frame, content;
     };
     static std::optional<OnScreen> onScreen (juce::ComponentPeer& peer);
+    // The field of a dialog that focusAlertField gives the keys to, if it has one.
+    static juce::TextEditor* fieldToFocusIn (juce::Component& dialog);
 
     // What one step of the placing sees: the window system's side and the framework's.
     struct Seen
@@ -128,7 +134,7 @@ private:
     int placeRunsLeft = 0, unchangedRuns = 0, frameMoves = 0;
 
     ChoreTimer timer;
-    // The last alert whose field got the keys.
+    // The last dialog whose field got the keys.
     juce::Component::SafePointer<juce::Component> alertWithFocusedField;
 
     // Run in this order in a tick: the wake takes the events that the alert fields' and the

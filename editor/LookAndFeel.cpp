@@ -55,8 +55,12 @@ juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)
 
 void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    // An alert's read-only text blocks are text editors too, drawn without a box on purpose.
-    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) == nullptr || editor.isReadOnly())
+    // The dialogs' fields are boxes, focused or not: an alert's (the framework draws none) and the
+    // file chooser's name field (whose focused outline this look hides). An alert's read-only
+    // text blocks are text editors too, drawn without a box on purpose.
+    const auto* parent = editor.getParentComponent();
+    const bool dialogField = dynamic_cast<const juce::AlertWindow*> (parent) != nullptr || dynamic_cast<const juce::FileBrowserComponent*> (parent) != nullptr;
+    if (! dialogField || editor.isReadOnly())
     {
         juce::LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
         return;

@@ -20,7 +20,8 @@ public:
 
     // The framework's alert windows give their text fields the combo box's outline colour, which
     // this look hides, and fill them with the alert's own background colour: without a box of
-    // their own the fields could not be seen.
+    // their own the fields could not be seen. The file chooser's name field would lose its box
+    // while it has the keys.
     void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
 
     // The embedded font, registered once for the whole process (released when the framework

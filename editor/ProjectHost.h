@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileChoosers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // What the user answers when changes would be let go.
 enum class SaveAnswer
@@ -25,12 +28,16 @@ public:
     // The chosen file, or an empty one when the dialog was cancelled.
     using Chosen = std::function<void (const juce::File&)>;
     using Answered = std::function<void (SaveAnswer)>;
+    using Replace = std::function<void (bool replace)>;
 
     // Asynchronous: chosen is called later, on the message thread.
     virtual void choose (const juce::String& title, const juce::String& pattern, bool forSaving, Chosen chosen) = 0;
 
     // Asynchronous: "Save", "Don't Save" or "Cancel" (also Escape and closing the dialog).
     virtual void askToSave (const juce::String& question, Answered answered) = 0;
+
+    // Asynchronous: whether the existing file may be replaced (not if the question is cancelled).
+    virtual void askToReplace (const juce::File& file, Replace answered) = 0;
 
     // The dialog last shown, if it still shows, comes to the front with the keyboard focus.
     virtual void bringToFront() {}
@@ -49,7 +56,7 @@ public:
         shownTitle = title;
         const auto flags = forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                      : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-        chooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
+        FileChoosers::launch (*chooser, flags, [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
     }
 
     void askToSave (const juce::String& question, Answered answered) override
@@ -65,6 +72,12 @@ public:
         // The framework's box gives the first button 1, the second 2 and the last 0.
         juce::AlertWindow::showAsync (options, [answered = std::move (answered)] (int result)
                                       { answered (result == 1 ? SaveAnswer::save : result == 2 ? SaveAnswer::dontSave : SaveAnswer::cancel); });
+    }
+
+    void askToReplace (const juce::File& file, Replace answered) override
+    {
+        shownTitle = FileChoosers::replaceTitle;
+        FileChoosers::askToReplace (file, std::move (answered));
     }
 
     // The framework's dialogs are windows of their own, named after their titles.

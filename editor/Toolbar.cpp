@@ -443,7 +443,21 @@ void Toolbar::saveProjectAs (Saved then)
                                   then (false);
                               return;
                           }
-                          safe->writeProject (target, then);
+                          if (! target.existsAsFile())
+                          {
+                              safe->writeProject (target, then);
+                              return;
+                          }
+                          // A file that exists (another project, maybe) is replaced only once the user agrees.
+                          safe->dialogs().askToReplace (target, [safe, target, then] (bool replace)
+                                                        {
+                                                            if (safe == nullptr)
+                                                                return;
+                                                            if (replace)
+                                                                safe->writeProject (target, then);
+                                                            else if (then)
+                                                                then (false);
+                                                        });
                       });
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackHex.h"
 
+#include "FileChoosers.h"
 #include "ProjectFiles.h"
 #include "engine/GraphNodes.h"
 #include "model/Constants.h"
@@ -146,18 +147,34 @@ void TrackHex::choosePresetFile()
     fileChooser = std::make_unique<juce::FileChooser> ("Save Preset", folder, "*" + ProjectFiles::presetExtension, true);
     // Without canSelectFiles the framework's own browser, where no native dialog stands in,
     // lists no files at all.
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe = juce::Component::SafePointer<TrackHex> (this)] (const juce::FileChooser& chooser)
+    FileChoosers::launch (*fileChooser, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe = juce::Component::SafePointer<TrackHex> (this)] (const juce::FileChooser& chooser)
+                          {
+                              if (safe == nullptr)
+                                  return; // the track went meanwhile, and its cell let go of the folder
+                              // A cancelled chooser gives no file.
+                              const auto file = ProjectFiles::withExtension (chooser.getResult(), ProjectFiles::presetExtension);
+                              if (file == juce::File() || ! file.existsAsFile())
                               {
-                                  if (safe == nullptr)
-                                      return; // the track went meanwhile, and its cell let go of the folder
-                                  // A cancelled chooser gives no file.
-                                  if (const auto file = chooser.getResult(); file != juce::File())
-                                      if (const auto result = safe->writePluginPreset (file); result.failed())
-                                          juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Preset",
-                                                                                  ProjectFiles::saveFailedText (file, result.getErrorMessage()));
-                                  safe->chooserFolder.reset();
-                              });
+                                  safe->savePresetAndLetGoOfFolder (file);
+                                  return;
+                              }
+                              // A preset that exists (another sound, maybe) is replaced only once the user agrees.
+                              FileChoosers::askToReplace (file, [safe, file] (bool replace)
+                                                          {
+                                                              if (safe != nullptr)
+                                                                  safe->savePresetAndLetGoOfFolder (replace ? file : juce::File());
+                                                          });
+                          });
+}
+
+void TrackHex::savePresetAndLetGoOfFolder (const juce::File& file)
+{
+    if (file != juce::File())
+        if (const auto result = writePluginPreset (file); result.failed())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Preset",
+                                                    ProjectFiles::saveFailedText (file, result.getErrorMessage()));
+    chooserFolder.reset();
 }
 
 juce::Result TrackHex::writePluginPreset (const juce::File& file)

@@ -63,6 +63,8 @@ private:
     void followPluginNode();
     void togglePluginWindow();
     void choosePresetFile();
+    // Saves the preset there (nowhere if empty) and lets go of the chooser's start folder.
+    void savePresetAndLetGoOfFolder (const juce::File& file);
 
     juce::ValueTree track;
     juce::CachedValue<bool> arm;

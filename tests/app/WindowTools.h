@@ -307,7 +307,8 @@ inline juce::Button* buttonTitled (juce::Component& c, const juce::String& text)
 
 // Types a path into the file chooser's name box and confirms it with Return, until done() holds.
 // holdReturnMs: the Return that chooses the file is held down that long at the X focus, as a
-// hand may hold it, its repeats reaching whatever window has the focus once the chooser closes.
+// hand may hold it, its repeats reaching whatever window has the focus once the chooser closes;
+// if negative, it is pressed there and left down for the caller to let go.
 inline void answerChooser (const juce::String& title, const juce::File& file, const std::function<bool()>& done, int holdReturnMs = 0)
 {
     auto* dialog = waitForWindow (title);
@@ -335,6 +336,11 @@ inline void answerChooser (const juce::String& title, const juce::File& file, co
         {
             run ({ "xdotool", "windowfocus", "--sync", dialogWindow });
             holdKey ("Return", holdReturnMs);
+        }
+        else if (holdReturnMs < 0)
+        {
+            run ({ "xdotool", "windowfocus", "--sync", dialogWindow });
+            run ({ "xdotool", "keydown", "Return" });
         }
         else
         {

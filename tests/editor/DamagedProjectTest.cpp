@@ -30,6 +30,11 @@ public:
         ADD_FAILURE() << "asked: " << question;
         answered (SaveAnswer::dontSave);
     }
+    void askToReplace (const juce::File& f, Replace answered) override
+    {
+        ADD_FAILURE() << "asked to replace " << f.getFullPathName();
+        answered (false);
+    }
 
 private:
     const juce::File& file;

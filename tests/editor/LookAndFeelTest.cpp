@@ -199,6 +199,49 @@ TEST (LookAndFeel, TheNewFolderNameFieldIsSeenAsABox)
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return alert == nullptr; }, 3000));
 }
 
+// The file chooser's name field, with a name in it, is seen as a box whether it has the keys or
+// not (this look hides the focused outline the framework draws instead of the box).
+TEST (LookAndFeel, TheChoosersNameFieldIsSeenAsABoxWithAndWithoutTheKeys)
+{
+    TRELIN_REQUIRE_X_INPUT();
+    EditorTest::ScopedAppLookAndFeel app;
+    const auto folder = TestSupport::temporaryHome().getChildFile ("chooser-field");
+    ASSERT_TRUE (folder.createDirectory());
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                        folder, nullptr, nullptr);
+    juce::FileChooserDialogBox chooser ("Save Preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+    chooser.centreWithDefaultSize();
+    chooser.setVisible (true);
+    auto* field = WindowTools::findTextEditor (browser);
+    ASSERT_NE (field, nullptr);
+    field->setText ("Sketch", false);
+    const auto ground = chooser.findColour (juce::ResizableWindow::backgroundColourId);
+
+    for (const bool withKeys : { false, true })
+    {
+        SCOPED_TRACE (withKeys ? "with the keys" : "without the keys");
+        if (withKeys)
+        {
+            WindowTools::run ({ "xdotool", "windowfocus", "--sync", WindowTools::windowId (chooser) });
+            TestSupport::pumpUntil ([&] {
+                field->grabKeyboardFocus();
+                return field->hasKeyboardFocus (false);
+            }, 3000);
+        }
+        ASSERT_EQ (field->hasKeyboardFocus (false), withKeys);
+        // The browser alone on the chooser's ground: the framework's splash covers a corner of
+        // every window for its first seconds.
+        juce::Image picture (juce::Image::RGB, browser.getWidth(), browser.getHeight(), true);
+        {
+            juce::Graphics g (picture);
+            g.fillAll (ground);
+            browser.paintEntireComponent (g, true);
+        }
+        const auto notSeen = WindowTools::sidesNotSeen (picture, field->getBounds(), ground);
+        EXPECT_TRUE (notSeen.isEmpty()) << "sides lost in the chooser's background: " << notSeen.joinIntoString (", ");
+    }
+}
+
 TEST (ColourRules, TruncatingChannelScalesKeepAlpha)
 {
     struct Case { juce::uint32 in; float factor; juce::uint32 out; };

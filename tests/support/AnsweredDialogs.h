@@ -27,11 +27,19 @@ struct DialogRequests
     };
     std::vector<Question> questions;
 
+    struct Replacement
+    {
+        juce::File file;
+        FileDialogs::Replace answered;
+    };
+    std::vector<Replacement> replacements;
+
     // Answers the only open file request.
     void answer (const juce::File& file)
     {
         ASSERT_EQ (requests.size(), 1u);
         ASSERT_TRUE (questions.empty());
+        ASSERT_TRUE (replacements.empty());
         auto request = std::move (requests.back());
         requests.clear();
         request.chosen (file);
@@ -45,6 +53,16 @@ struct DialogRequests
         auto question = std::move (questions.back());
         questions.clear();
         question.answered (answer);
+    }
+
+    // Answers the only open question whether a file may be replaced.
+    void answerReplacement (bool replace)
+    {
+        ASSERT_EQ (replacements.size(), 1u);
+        ASSERT_TRUE (requests.empty());
+        auto replacement = std::move (replacements.back());
+        replacements.clear();
+        replacement.answered (replace);
     }
 };
 
@@ -61,6 +79,11 @@ public:
     void askToSave (const juce::String& question, Answered answered) override
     {
         requests->questions.push_back ({ question, std::move (answered) });
+    }
+
+    void askToReplace (const juce::File& file, Replace answered) override
+    {
+        requests->replacements.push_back ({ file, std::move (answered) });
     }
 
 private:
