@@ -154,7 +154,10 @@ TEST (ChooserSave, ANameTypedAtOnceThenReturnSavesUnderIt)
             << "the chooser's centre is " << offCentre.x << ", " << offCentre.y << " off the window's";
 
         run ({ "xdotool", "type", "--delay", "5", "Typed" });
-        EXPECT_TRUE (pumpUntil ([&] { return dialog == nullptr || field->getText() == "Typed"; }, 3000)) << "the name is not in the field";
+        EXPECT_TRUE (pumpUntil ([&] { return dialog == nullptr || field->getText() == "Typed"; }, 3000))
+            << "the name is not in the field, which holds \"" << (dialog != nullptr ? field->getText() : juce::String ("(closed)"))
+            << "\"; the keys are " << (hasKeys() ? "with it" : "elsewhere") << ", the X focus with "
+            << run ({ "xdotool", "getwindowfocus", "getwindowname" }).trim();
         ASSERT_NE (dialog, nullptr);
 
         // The field with the name in it and the keys, as the X server shows it: a box.
