@@ -17,4 +17,4 @@ unset LD_PRELOAD
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 trap stop_started EXIT
 start_display openbox
-LD_PRELOAD="$preload" "$1" --gtest_filter="$2"
+LD_PRELOAD="$preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$1" --gtest_filter="$2"
