@@ -2,6 +2,7 @@
 #include "WindowSystemChores.h"
 
 #include "WindowFit.h"
+#include "editor/FileChoosers.h"
 
 // The chores that speak to X live in WindowSystemChoresX11.cpp.
 
@@ -175,11 +176,5 @@ juce::TextEditor* WindowSystemChores::fieldToFocusIn (juce::Component& dialog)
     };
     if (auto* alert = dynamic_cast<juce::AlertWindow*> (&dialog))
         return firstField (*alert);
-    // A chooser for saving: its name field.
-    if (auto* chooser = dynamic_cast<juce::FileChooserDialogBox*> (&dialog))
-        if (auto* content = chooser->getContentComponent())
-            for (auto* child : content->getChildren())
-                if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child); browser != nullptr && browser->isSaveMode())
-                    return firstField (*browser);
-    return nullptr;
+    return FileChoosers::nameFieldOf (dialog);
 }

@@ -46,8 +46,35 @@ void FileChoosers::launch (juce::FileChooser& chooser, int flags, std::function<
 {
     chooser.launchAsync (flags, std::move (chosen));
     // The framework's own chooser is modal once launched; a system dialog is no window of ours.
-    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
-        paintNow (*dialog);
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    if (dialog == nullptr)
+        return;
+    // The framework gives the keys to the chooser's window itself, where nothing takes them,
+    // whenever the window gets the X focus back without knowing where they were (a focus the
+    // window manager moved about as it framed the window or as the pointer crossed a window).
+    // Keys already queued behind that focus change went nowhere. A window that does not want the
+    // keys passes them to the first of its parts in the keys' order, at once: the name field.
+    if (auto* field = nameFieldOf (*dialog))
+    {
+        dialog->setWantsKeyboardFocus (false);
+        for (juce::Component* c = field; c != nullptr && c != dialog; c = c->getParentComponent())
+            c->setExplicitFocusOrder (1);
+    }
+    paintNow (*dialog);
+}
+
+juce::TextEditor* FileChoosers::nameFieldOf (juce::Component& dialog)
+{
+    auto* chooser = dynamic_cast<juce::FileChooserDialogBox*> (&dialog);
+    auto* content = chooser != nullptr ? chooser->getContentComponent() : nullptr;
+    if (content == nullptr)
+        return nullptr;
+    for (auto* child : content->getChildren())
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child); browser != nullptr && browser->isSaveMode())
+            for (auto* part : browser->getChildren())
+                if (auto* field = dynamic_cast<juce::TextEditor*> (part); field != nullptr && ! field->isReadOnly())
+                    return field;
+    return nullptr;
 }
 
 void FileChoosers::askToReplace (const juce::File& file, std::function<void (bool replace)> answered)

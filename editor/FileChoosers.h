@@ -14,7 +14,11 @@ namespace FileChoosers
 // paint; a window manager that frames a window in a new frame at the screen's top-left corner
 // and then moves the frame (openbox) could be heard from in between, and the chooser then opened
 // at (0, 0).
+// A chooser for saving gives the keys its window gets to its name field, not to itself.
 void launch (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> chosen);
+
+// The name field of the framework's chooser for saving; nothing for any other window.
+juce::TextEditor* nameFieldOf (juce::Component& dialog);
 
 inline const juce::String replaceTitle { "Replace File" };
 

@@ -153,6 +153,12 @@ TEST (ChooserSave, ANameTypedAtOnceThenReturnSavesUnderIt)
         EXPECT_TRUE (std::abs (offCentre.x) <= 2 && std::abs (offCentre.y) <= 30)
             << "the chooser's centre is " << offCentre.x << ", " << offCentre.y << " off the window's";
 
+        // As the framework does when the window gets the X focus while it does not know where
+        // the keys were: the window passes them on to the field at once, before the keys queued
+        // behind that focus change are handled.
+        dialog->grabKeyboardFocus();
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the chooser's window keeps the keys itself";
+
         run ({ "xdotool", "type", "--delay", "5", "Typed" });
         EXPECT_TRUE (pumpUntil ([&] { return dialog == nullptr || field->getText() == "Typed"; }, 3000))
             << "the name is not in the field, which holds \"" << (dialog != nullptr ? field->getText() : juce::String ("(closed)"))
