@@ -20,7 +20,7 @@ juce::BorderSize<int> knownFrameOf (const juce::ComponentPeer* peer)
 
 WindowSystemChores::WindowSystemChores()
 {
-    paintBuffers.start (keepBuffersMs / ChoreTimer::periodMs);
+    paintBuffers.start();
     alertFields.start (focusAlertFieldsMs / ChoreTimer::periodMs);
     queuedEvents.start (wakeIfEventsWaitMs / ChoreTimer::periodMs);
     modalWindows.start (keepModalWindowsOnTopMs / ChoreTimer::periodMs);
@@ -28,6 +28,10 @@ WindowSystemChores::WindowSystemChores()
 
 void WindowSystemChores::keepBuffers()
 {
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - buffersKeptAt < (juce::uint32) keepBuffersMs)
+        return;
+    buffersKeptAt = now;
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
     {
         auto* peer = juce::ComponentPeer::getPeer (i);

@@ -15,7 +15,8 @@
 //   that reports no frame size (_NET_FRAME_EXTENTS; twm, for one) takes that position for its
 //   frame's and puts the window a title bar lower: after each pause, the next click moved the
 //   window down (and was lost). One pixel of each such window painted again every second keeps
-//   its buffer in use.
+//   its buffer in use: every second by the clock, as the framework counts its three, for on a
+//   loaded machine the timer's ticks come far less often than asked.
 // - Queued events. The framework takes window-system events from the X connection when its
 //   socket has data. The round trips it makes at other times (while painting, or bringing a
 //   window to the front) read whatever else has arrived into Xlib's queue, where it then waits
@@ -79,7 +80,8 @@ public:
 
     // Each chore as the timer runs it.
 
-    // Asks each window of the application whose frame size is unknown for a one-pixel paint.
+    // Asks each window of the application whose frame size is unknown for a one-pixel paint, once
+    // a second by the clock however often it is run.
     void keepBuffers();
     // Wakes the framework's reading of events if some wait in the queue; true if it did.
     bool wakeIfEventsWait();
@@ -132,6 +134,9 @@ private:
     std::optional<juce::Point<int>> framedSize;
     bool wasInPlace = false;
     int placeRunsLeft = 0, unchangedRuns = 0, frameMoves = 0;
+
+    // When keepBuffers last asked for paints (the millisecond counter).
+    juce::uint32 buffersKeptAt = 0;
 
     ChoreTimer timer;
     // The last dialog whose field got the keys.

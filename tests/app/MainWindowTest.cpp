@@ -180,6 +180,38 @@ TEST (MainWindow, APlaceOrSizeGivenAsTheWindowShowsIsKept)
     }
 }
 
+// On a loaded machine each turn of the message loop takes long, so timers fire far less often
+// than asked while the clock runs on; the framework lets go of a window's paint buffer after 3 s
+// without a paint, and as it makes a new one it asks the window system for the window's place
+// again, which twm takes as the frame's: the window drops by its title bar. An idle window
+// keeps its place through such a stretch, and through the paint after it.
+TEST (MainWindow, AnIdleWindowKeepsItsPlaceWhileTheMessageLoopIsSlow)
+{
+    TRELIN_REQUIRE_X_INPUT();
+
+    auto window = WindowTools::start();
+    const auto before = WindowTools::xGeometryOf (*window);
+
+    // Every turn of the loop held up for 50 ms, for 8 s.
+    struct SlowLoop : juce::Timer
+    {
+        void timerCallback() override
+        {
+            for (const auto until = juce::Time::getMillisecondCounterHiRes() + 50.0; juce::Time::getMillisecondCounterHiRes() < until;)
+            {
+            }
+        }
+    } slow;
+    slow.startTimer (1);
+    TestSupport::pump (8000);
+    slow.stopTimer();
+
+    window->getContentComponent()->repaint();
+    juce::Rectangle<int> after;
+    WindowTools::pollUntil ([&] { after = WindowTools::xGeometryOf (*window); return after != before; }, 1000);
+    EXPECT_EQ (after, before) << "the window moved from " << before.toString() << " to " << after.toString();
+}
+
 // The whole editor shows in any window: scaled to fit the width and the height, and centred.
 TEST (MainWindow, TheEditorFitsAndIsCentredInWindowsOfEveryShape)
 {
