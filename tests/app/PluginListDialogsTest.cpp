@@ -91,7 +91,9 @@ juce::Array<int> stackRanks (const Windows& windows)
                 return false;
         return true;
     };
-    if (TestSupport::pumpUntil (inOrder, 2000))
+    // The message loop runs between the looks, which start processes of their own: the chore
+    // that restacks the windows runs on it.
+    if (WindowTools::pollUntil (inOrder, 3000))
         return ::testing::AssertionSuccess();
     juce::StringArray names;
     for (int i = 0; i < windows.size(); ++i)
@@ -283,7 +285,7 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
         if (auto* m = juce::Component::getCurrentlyModalComponent(); m != folders.getComponent() && dynamic_cast<juce::AlertWindow*> (m) != nullptr && m->isShowing())
             progress = m;
         return progress != nullptr;
-    }, 5000)) << "no progress window";
+    }, 5000)) << "no progress window; " << ListDialogs::windowsShown() << "; the list is " << (listComponent->isScanning() ? "" : "not ") << "scanning";
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
     clickBlocked (*list, { progress.getComponent() });
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
