@@ -150,7 +150,7 @@ private:
     ChoreTimer::Chore queuedEvents { timer, [this] { wakeIfEventsWait(); } };
     ChoreTimer::Chore modalWindows { timer, [this] { keepModalWindowsOnTop(); } };
 
-    static_assert (keepBuffersMs % ChoreTimer::periodMs == 0 && wakeIfEventsWaitMs % ChoreTimer::periodMs == 0
+    static_assert (wakeIfEventsWaitMs % ChoreTimer::periodMs == 0
                    && keepModalWindowsOnTopMs % ChoreTimer::periodMs == 0 && placeFrameMs % ChoreTimer::periodMs == 0
                    && focusAlertFieldsMs % ChoreTimer::periodMs == 0);
 

@@ -137,12 +137,58 @@ window_manager_running() {
         [[ "$(xwininfo -root -events 2>/dev/null)" == *SubstructureRedirect* ]]
 }
 
-# Fails loudly if the window manager is gone: tests of windows would run without one.
+# Fails loudly if the window manager is gone (of every desk, if desks were started): tests of
+# windows would run without one.
 require_window_manager() {
-    if ! window_manager_running; then
-        echo "The window manager (${wm_name:-twm}) on $DISPLAY is no longer running" >&2
+    local i display_name
+    if [ ${#desk_wm_pids[@]} -eq 0 ]; then
+        if ! window_manager_running; then
+            echo "The window manager (${wm_name:-twm}) on $DISPLAY is no longer running" >&2
+            return 1
+        fi
+        return 0
+    fi
+    for i in "${!desk_wm_pids[@]}"; do
+        display_name="TRELIN_DESK_${i}_DISPLAY"
+        if ! DISPLAY="${!display_name}" wm_pid="${desk_wm_pids[$i]}" window_manager_running; then
+            echo "The window manager (${wm_name:-twm}) on ${!display_name} is no longer running" >&2
+            return 1
+        fi
+    done
+}
+
+# start_desks <count> <spec file>: as many desks, each a display with its window manager and a
+# JACK server, named for the tests (TRELIN_DESK_<n>_DISPLAY, TRELIN_DESK_<n>_JACK), and the
+# CTest resource file that hands them out: tests of windows and devices take one each, so that
+# as many of them run at once without meeting. DISPLAY and JACK_DEFAULT_SERVER are left at
+# desk 0's, for the tests that take none.
+desk_wm_pids=()
+start_desks() {
+    local count="$1" spec="$2" i list=""
+    for (( i=count-1; i>=0; i-- )); do
+        start_display || return 1
+        start_jack "desk$i" || return 1
+        export "TRELIN_DESK_${i}_DISPLAY=$DISPLAY" "TRELIN_DESK_${i}_JACK=$JACK_DEFAULT_SERVER"
+        desk_wm_pids[$i]=$wm_pid
+        list="{ \"id\": \"$i\", \"slots\": 1 }${list:+, $list}"
+    done
+    printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "desks": [ %s ] } ] }\n' "$list" >"$spec"
+}
+
+# take_desk: in a script that CTest gave a desk, points DISPLAY and JACK_DEFAULT_SERVER at it
+# (as tests/support/TestMain.cpp does for the test binaries).
+take_desk() {
+    local given="${CTEST_RESOURCE_GROUP_0_DESKS:-}" id display_name jack_name
+    [ -n "$given" ] || return 0
+    id="${given#id:}"; id="${id%%,*}"
+    display_name="TRELIN_DESK_${id}_DISPLAY"; jack_name="TRELIN_DESK_${id}_JACK"
+    if [ -z "${!display_name:-}" ] || [ -z "${!jack_name:-}" ]; then
+        [ "$id" = 0 ] && return 0
+        echo "CTest gave desk $id, which the test command did not name" >&2
         return 1
     fi
+    export DISPLAY="${!display_name}" JACK_DEFAULT_SERVER="${!jack_name}"
+    unset CTEST_RESOURCE_GROUP_0_DESKS
 }
 
 # True if the machine has a sound card that ALSA can play into.
@@ -150,9 +196,9 @@ has_sound_card() {
     compgen -G "/dev/snd/pcmC*" >/dev/null
 }
 
-# A JACK server with the dummy backend under a private name.
+# A JACK server with the dummy backend under a private name (with the suffix given, if any).
 start_jack() {
-    export JACK_DEFAULT_SERVER="trelin-$$"
+    export JACK_DEFAULT_SERVER="trelin-$$${1:+-$1}"
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
     started_pids+=($!)
     for _ in $(seq 1 100); do

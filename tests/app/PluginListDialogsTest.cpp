@@ -93,7 +93,7 @@ juce::Array<int> stackRanks (const Windows& windows)
     };
     // The message loop runs between the looks, which start processes of their own: the chore
     // that restacks the windows runs on it.
-    if (WindowTools::pollUntil (inOrder, 3000))
+    if (WindowTools::pollUntil (inOrder, 10000))
         return ::testing::AssertionSuccess();
     juce::StringArray names;
     for (int i = 0; i < windows.size(); ++i)
@@ -120,11 +120,18 @@ juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
 {
     auto& toolbar = WindowTools::mainOf (window).getRootEditor()->getToolbar();
     WindowTools::clickAt (WindowTools::xCentreOf (window, toolbar.getMenuButton()));
-    if (! TestSupport::pumpUntil (menuOpen, 3000))
+    // Bounded waits, long for a loaded machine: they end as soon as what they wait for shows.
+    if (! TestSupport::pumpUntil (menuOpen, 10000))
+    {
+        ADD_FAILURE() << "the main menu did not open; " << windowsShown();
         return nullptr;
+    }
     WindowTools::keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
-    if (! TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 3000))
+    if (! TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 10000))
+    {
+        ADD_FAILURE() << "the plugin list did not show; " << windowsShown() << (menuOpen() ? "; the menu is open" : "; no menu open");
         return nullptr;
+    }
     return toolbar.getPluginListDialog();
 }
 } // namespace ListDialogs
@@ -154,18 +161,18 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     auto* options = ListDialogs::findButton (*list, "Options...");
     ASSERT_NE (options, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
-    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 10000));
     TestSupport::pump (300);
     WindowTools::keysToMenu ({ "Escape" });
-    ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! ListDialogs::menuOpen(); }, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! ListDialogs::menuOpen(); }, 10000));
     check (*list, "options-menu", { window.get() });
 
     // A scan for VST3 plug-ins: first the folders to scan.
     WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
-    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 10000));
     TestSupport::pump (300);
     WindowTools::keysToMenu ({ "Up", "Return" }); // the last item
-    juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
+    juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan...", 10000));
     ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown() << (ListDialogs::menuOpen() ? "; the menu is open" : "; no menu open");
     TestSupport::pump (500);
 
@@ -173,13 +180,13 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     auto* add = ListDialogs::findButton (*folders, "+");
     ASSERT_NE (add, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*folders, *add));
-    juce::Component::SafePointer<juce::Component> chooser (WindowTools::waitForWindow ("Add a folder..."));
+    juce::Component::SafePointer<juce::Component> chooser (WindowTools::waitForWindow ("Add a folder...", 10000));
     ASSERT_NE (chooser, nullptr);
     TestSupport::pump (500);
     auto* cancel = ListDialogs::findButton (*chooser, "Cancel");
     ASSERT_NE (cancel, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*chooser, *cancel));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return chooser == nullptr || ! chooser->isShowing(); }, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return chooser == nullptr || ! chooser->isShowing(); }, 10000));
     check (*folders, "folders-after-chooser", { list.getComponent() });
     check (*list, "list-after-chooser", { folders.getComponent() });
 
@@ -203,9 +210,11 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
 {
     TRELIN_REQUIRE_X_INPUT();
 
-    // Plugins in the user's folder, so that the scan shows its progress for a while.
+    // Plugins in the user's folder, so many that the scan outlasts the checks of its progress
+    // however loaded the machine (it moves on only while the message loop runs); the test
+    // cancels it.
     const auto userPlugins = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
-    for (int copy = 0; copy < 25; ++copy)
+    for (int copy = 0; copy < 400; ++copy)
         for (const auto* name : { "PlainSynth", "MacroSynth", "DrumSynth" })
         {
             const auto folder = userPlugins.getChildFile (juce::String (copy));
@@ -234,10 +243,10 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     auto* options = ListDialogs::findButton (*list, "Options...");
     ASSERT_NE (options, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
-    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 10000));
     TestSupport::pump (300);
     WindowTools::keysToMenu ({ "Up", "Return" }); // the last item: VST3
-    juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan..."));
+    juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan...", 10000));
     ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown() << (ListDialogs::menuOpen() ? "; the menu is open" : "; no menu open");
     TestSupport::pump (500);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
@@ -251,7 +260,7 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     auto* add = ListDialogs::findButton (*folders, "+");
     ASSERT_NE (add, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*folders, *add));
-    juce::Component::SafePointer<juce::Component> chooser (WindowTools::waitForWindow ("Add a folder..."));
+    juce::Component::SafePointer<juce::Component> chooser (WindowTools::waitForWindow ("Add a folder...", 10000));
     ASSERT_NE (chooser, nullptr) << "the click on the folders' + did not reach them";
     TestSupport::pump (500);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ chooser.getComponent(), folders.getComponent(), list.getComponent() }));
@@ -260,18 +269,18 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     auto* cancel = ListDialogs::findButton (*chooser, "Cancel");
     ASSERT_NE (cancel, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*chooser, *cancel));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return chooser == nullptr || ! chooser->isShowing(); }, 3000)) << "the click on Cancel did not reach the chooser";
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return chooser == nullptr || ! chooser->isShowing(); }, 10000)) << "the click on Cancel did not reach the chooser";
     TestSupport::pump (300);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
 
     if constexpr (TestSupport::addressSanitizer)
     {
-        // The scan's progress window shows only while the scan runs, and the sanitizer's slower
-        // process cannot be relied on to look at it in time; the normal run checks it.
-        auto* cancelScan = ListDialogs::findButton (*folders, "Cancel");
-        ASSERT_NE (cancelScan, nullptr);
-        WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelScan));
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 3000));
+        // Under the sanitizer a scan of the plugins is slow enough to hold up the run; the normal
+        // run checks its progress window.
+        auto* cancelFolders = ListDialogs::findButton (*folders, "Cancel");
+        ASSERT_NE (cancelFolders, nullptr);
+        WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelFolders));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 10000));
         delete list.getComponent();
         return;
     }
@@ -285,12 +294,24 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
         if (auto* m = juce::Component::getCurrentlyModalComponent(); m != folders.getComponent() && dynamic_cast<juce::AlertWindow*> (m) != nullptr && m->isShowing())
             progress = m;
         return progress != nullptr;
-    }, 5000)) << "no progress window; " << ListDialogs::windowsShown() << "; the list is " << (listComponent->isScanning() ? "" : "not ") << "scanning";
+    }, 10000)) << "no progress window; " << ListDialogs::windowsShown() << "; the list is " << (listComponent->isScanning() ? "" : "not ") << "scanning";
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
     clickBlocked (*list, { progress.getComponent() });
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
-    EXPECT_TRUE (listComponent->isScanning()) << "the scan ended before its progress window was checked";
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! listComponent->isScanning(); }, 60000));
+    ASSERT_TRUE (listComponent->isScanning()) << "the scan ended before its progress window was checked";
+
+    // Cancelled from its progress window, the scan ends and its window goes.
+    auto* cancelScan = ListDialogs::findButton (*progress, "Cancel");
+    ASSERT_NE (cancelScan, nullptr);
+    const auto clicked = WindowTools::xCentreOf (*progress, *cancelScan);
+    WindowTools::clickAt (clicked);
+    // The scan ends at its next turn, after the file it is at (seconds on a loaded machine).
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! listComponent->isScanning(); }, 60000))
+        << "the click on Cancel at " << clicked.toString() << " did not end the scan; the progress window "
+        << (progress == nullptr ? juce::String ("is gone")
+                                : "is at " + WindowTools::xGeometryOf (*progress).toString() + ", Cancel at "
+                                      + WindowTools::xCentreOf (*progress, *cancelScan).toString()
+                                      + (progress->isCurrentlyModal() ? ", modal" : ", not modal"));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return juce::TopLevelWindow::getNumTopLevelWindows() == 2; }, 5000));
 
     delete list.getComponent();

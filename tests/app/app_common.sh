@@ -7,6 +7,8 @@
 # Usage: source app_common.sh <path to the Trelin binary> [--later]
 
 app="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+take_desk || exit 1
 if [ -z "${DISPLAY:-}" ]; then
     if [ "${TRELIN_REQUIRE_DEVICES:-}" = 1 ]; then echo "no DISPLAY" >&2; exit 1; fi
     echo "needs a display"; exit 77

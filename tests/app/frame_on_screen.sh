@@ -10,7 +10,6 @@ set -euo pipefail
 
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/app_common.sh" "$1" --later
-source "$here/../../scripts/common.sh"
 trap 'cleanup; stop_started' EXIT
 
 twm_display="$DISPLAY"

@@ -6,15 +6,17 @@
 # Usage: on_openbox.sh <test binary> <GoogleTest filter>
 set -euo pipefail
 
-if [ -z "${DISPLAY:-}" ]; then
-    if [ "${TRELIN_REQUIRE_DEVICES:-}" = 1 ]; then echo "no DISPLAY" >&2; exit 1; fi
-    echo "needs a display"; exit 77
-fi
 # A sanitizer run preloads its runtime for the tests; the X tools and servers started here are
 # not built with it.
 preload="${LD_PRELOAD:-}"
 unset LD_PRELOAD
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+# The desk CTest gave: the tests play into its JACK server, on a display started here.
+take_desk || exit 1
+if [ -z "${DISPLAY:-}" ]; then
+    if [ "${TRELIN_REQUIRE_DEVICES:-}" = 1 ]; then echo "no DISPLAY" >&2; exit 1; fi
+    echo "needs a display"; exit 77
+fi
 trap stop_started EXIT
 start_display openbox
 LD_PRELOAD="$preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$1" --gtest_filter="$2"
