@@ -157,37 +157,37 @@ require_window_manager() {
     done
 }
 
-# start_desks <count> <spec file>: as many desks, each a display with its window manager and a
-# JACK server, named for the tests (TRELIN_DESK_<n>_DISPLAY, TRELIN_DESK_<n>_JACK), and the
-# CTest resource file that hands them out: tests of windows and devices take one each, so that
-# as many of them run at once without meeting. DISPLAY and JACK_DEFAULT_SERVER are left at
-# desk 0's, for the tests that take none.
+# start_desks <count> <spec file>: as many desks, each a display with its window manager, named
+# for the tests (TRELIN_DESK_<n>_DISPLAY), and the CTest resource file that hands them out:
+# tests of windows take one each, so that as many of them run at once without taking each
+# other's focus and clicks. They share one JACK server (a machine takes only a few at once).
+# DISPLAY is left at desk 0's, for the tests that take none.
 desk_wm_pids=()
 start_desks() {
     local count="$1" spec="$2" i list=""
     for (( i=count-1; i>=0; i-- )); do
         start_display || return 1
-        start_jack "desk$i" || return 1
-        export "TRELIN_DESK_${i}_DISPLAY=$DISPLAY" "TRELIN_DESK_${i}_JACK=$JACK_DEFAULT_SERVER"
+        export "TRELIN_DESK_${i}_DISPLAY=$DISPLAY"
         desk_wm_pids[$i]=$wm_pid
         list="{ \"id\": \"$i\", \"slots\": 1 }${list:+, $list}"
     done
     printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "desks": [ %s ] } ] }\n' "$list" >"$spec"
+    start_jack
 }
 
-# take_desk: in a script that CTest gave a desk, points DISPLAY and JACK_DEFAULT_SERVER at it
-# (as tests/support/TestMain.cpp does for the test binaries).
+# take_desk: in a script that CTest gave a desk, points DISPLAY at it (as
+# tests/support/TestMain.cpp does for the test binaries).
 take_desk() {
-    local given="${CTEST_RESOURCE_GROUP_0_DESKS:-}" id display_name jack_name
+    local given="${CTEST_RESOURCE_GROUP_0_DESKS:-}" id display_name
     [ -n "$given" ] || return 0
     id="${given#id:}"; id="${id%%,*}"
-    display_name="TRELIN_DESK_${id}_DISPLAY"; jack_name="TRELIN_DESK_${id}_JACK"
-    if [ -z "${!display_name:-}" ] || [ -z "${!jack_name:-}" ]; then
+    display_name="TRELIN_DESK_${id}_DISPLAY"
+    if [ -z "${!display_name:-}" ]; then
         [ "$id" = 0 ] && return 0
         echo "CTest gave desk $id, which the test command did not name" >&2
         return 1
     fi
-    export DISPLAY="${!display_name}" JACK_DEFAULT_SERVER="${!jack_name}"
+    export DISPLAY="${!display_name}"
     unset CTEST_RESOURCE_GROUP_0_DESKS
 }
 
@@ -196,16 +196,22 @@ has_sound_card() {
     compgen -G "/dev/snd/pcmC*" >/dev/null
 }
 
-# A JACK server with the dummy backend under a private name (with the suffix given, if any).
+# A JACK server with the dummy backend under a private name.
 start_jack() {
-    export JACK_DEFAULT_SERVER="trelin-$$${1:+-$1}"
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-    started_pids+=($!)
+    export JACK_DEFAULT_SERVER="trelin-$$"
+    local log
+    log="$(mktemp /tmp/trelin-jackd-XXXXXX.log)"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$log" 2>&1 &
+    local jackd_pid=$!
+    started_pids+=($jackd_pid)
     for _ in $(seq 1 100); do
-        if jack_lsp >/dev/null 2>&1; then return 0; fi
+        if jack_lsp >/dev/null 2>&1; then rm -f "$log"; return 0; fi
+        kill -0 "$jackd_pid" 2>/dev/null || break
         sleep 0.1
     done
-    echo "JACK server did not start" >&2
+    echo "JACK server did not start:" >&2
+    cat "$log" >&2
+    rm -f "$log"
     return 1
 }
 

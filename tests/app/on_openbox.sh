@@ -11,7 +11,7 @@ set -euo pipefail
 preload="${LD_PRELOAD:-}"
 unset LD_PRELOAD
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
-# The desk CTest gave: the tests play into its JACK server, on a display started here.
+# The desk CTest gave is this script's: the tests it runs take the display started here.
 take_desk || exit 1
 if [ -z "${DISPLAY:-}" ]; then
     if [ "${TRELIN_REQUIRE_DEVICES:-}" = 1 ]; then echo "no DISPLAY" >&2; exit 1; fi

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-// Points DISPLAY and JACK_DEFAULT_SERVER at the desk CTest gave this test ("id:<n>,slots:1"),
-// as the test command names them (TRELIN_DESK_<n>_DISPLAY, TRELIN_DESK_<n>_JACK). Without
-// names, desk 0 is the caller's own display and server. False for a desk nobody named.
+// Points DISPLAY at the desk CTest gave this test ("id:<n>,slots:1"), as the test command names
+// them (TRELIN_DESK_<n>_DISPLAY). Without names, desk 0 is the caller's own display. False for a
+// desk nobody named.
 static bool takeTheDeskGiven()
 {
     const char* given = std::getenv ("CTEST_RESOURCE_GROUP_0_DESKS");
@@ -25,11 +25,9 @@ static bool takeTheDeskGiven()
         return false;
     const auto id = desk.substr (3, desk.find (',') - 3);
     const auto* display = std::getenv (("TRELIN_DESK_" + id + "_DISPLAY").c_str());
-    const auto* jack = std::getenv (("TRELIN_DESK_" + id + "_JACK").c_str());
-    if (display == nullptr || jack == nullptr)
+    if (display == nullptr)
         return id == "0";
     setenv ("DISPLAY", display, 1);
-    setenv ("JACK_DEFAULT_SERVER", jack, 1);
     // A child of this test (a script's own display, the application) takes nothing again.
     unsetenv ("CTEST_RESOURCE_GROUP_0_DESKS");
     return true;
