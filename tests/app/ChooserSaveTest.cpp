@@ -34,13 +34,14 @@ struct Chooser
 
     // Asked again if it did not show: a menu stays open only while a window of the application
     // has the X focus, which the window manager may not have given back yet as the last dialog
-    // closed. True once the chooser shows.
+    // closed. The wait is long: asked again while a slow chooser is on its way, its menu's keys
+    // would go to the chooser. True once the chooser shows.
     bool open() const
     {
         for (int i = 0; i < 3; ++i)
         {
             ask();
-            if (WindowTools::waitForWindow (title, 3000) != nullptr)
+            if (WindowTools::waitForWindow (title, 10000) != nullptr)
                 return true;
         }
         return false;

@@ -177,7 +177,14 @@ inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const j
 {
     focus (window);
     clickAt (xCentreOf (window, c), button);
-    if (! TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000))
+    // A menu, not any modal window: the keys are for the menu alone.
+    const auto menuOpen = []
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr && modal->getPeer() != nullptr
+               && (modal->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0;
+    };
+    if (! TestSupport::pumpUntil (menuOpen, 3000))
         return false;
     juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
     TestSupport::pump (200);
