@@ -42,8 +42,10 @@ TEST (ProjectRoad, NewTrackSaveAsQuitStartAgainOpen)
         // New, from the main menu.
         clickAt (xCentreOf (*window, first->getToolbar().getMenuButton()));
         ASSERT_TRUE (TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000)) << "no menu";
-        auto* menu = juce::Component::getCurrentlyModalComponent();
+        // Held safely: a menu that closes by itself meanwhile is a failure, not a dangling window.
+        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
         TestSupport::pump (200);
+        ASSERT_NE (menu, nullptr) << "the menu closed before its keys";
         run ({ "xdotool", "key", "--window", windowId (*menu), "Down", "Return" });
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return first == nullptr; }, 5000)) << "New did not switch";
         auto* editor = main.getRootEditor();

@@ -78,6 +78,7 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
     TestSupport::pump (300);
     {
         auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_TRUE (menuOpen()) << "the menu closed by itself";
         const auto item = WindowTools::xPositionOf (*menu) + juce::Point<int> (menu->getWidth() / 2, menu->getHeight() / 2);
         WindowTools::clickAt (item);
     }
