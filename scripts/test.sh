@@ -90,9 +90,14 @@ timed "build: normal" build_configuration "$main_build" "${main_configuration[@]
 # developer's own configuration needs every file to compile on its own.
 timed "check: every file compiles on its own" build "$main_build" trelin_self_contained
 
-# Two desks: the tests of windows and devices run two at a time, one on each.
+# Two desks: the tests of windows and devices run two at a time, one on each. Under the
+# sanitizer a window test needs about twice the processor: two at once on two loaded cores took
+# as long as one after the other and missed their bounded waits, so there they take turns on
+# desk 0.
 desks="$logs/desks.json"
 start_desks 2 "$desks"
+one_desk="$logs/one-desk.json"
+printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "desks": [ { "id": "0", "slots": 1 } ] } ] }\n' >"$one_desk"
 export TRELIN_REQUIRE_DEVICES=1
 mark_processes
 
@@ -120,7 +125,7 @@ export LSAN_OPTIONS="suppressions=$repo_root/tests/sanitizer/lsan.supp:print_sup
 asan_suite() {
     local rc=0 crashed
     suite asan env LD_PRELOAD="$asan_lib $x_libs" \
-        ctest --test-dir "$asan_build" -j "$jobs" --resource-spec-file "$desks" --output-on-failure || rc=$?
+        ctest --test-dir "$asan_build" -j "$jobs" --resource-spec-file "$one_desk" --output-on-failure || rc=$?
     [ $rc = 0 ] && return 0
     crashed="$(awk '
         / Test +#[0-9]+: / { name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
@@ -133,7 +138,7 @@ asan_suite() {
     echo "$crashed"
     if [ -z "$crashed" ] || grep -q "^other " <<<"$crashed"; then return $rc; fi
     echo "Only LeakSanitizer's tracer crashed, after the tests passed; running those tests again:"
-    env LD_PRELOAD="$asan_lib $x_libs" ctest --test-dir "$asan_build" --resource-spec-file "$desks" --rerun-failed --output-on-failure
+    env LD_PRELOAD="$asan_lib $x_libs" ctest --test-dir "$asan_build" --resource-spec-file "$one_desk" --rerun-failed --output-on-failure
 }
 timed "tests: AddressSanitizer+UBSan" asan_suite || status=1
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
