@@ -96,8 +96,7 @@ timed "check: every file compiles on its own" build "$main_build" trelin_self_co
 # desk 0.
 desks="$logs/desks.json"
 start_desks 2 "$desks"
-one_desk="$logs/one-desk.json"
-printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "desks": [ { "id": "0", "slots": 1 } ] } ] }\n' >"$one_desk"
+one_desk="$repo_root/tests/desks.json"
 export TRELIN_REQUIRE_DEVICES=1
 mark_processes
 

@@ -55,10 +55,7 @@ juce::String windowsShown()
     return "windows shown: " + names.joinIntoString (", ");
 }
 
-bool menuOpen() { return juce::Component::getCurrentlyModalComponent() != nullptr
-                         && dynamic_cast<juce::TopLevelWindow*> (juce::Component::getCurrentlyModalComponent()) == nullptr
-                         && juce::Component::getCurrentlyModalComponent()->getPeer() != nullptr
-                         && (juce::Component::getCurrentlyModalComponent()->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0; }
+using WindowTools::menuOpen;
 
 // The windows in X's stacking order, each as the rank of its frame among the root's children,
 // topmost first (xwininfo lists the children from the top down).

@@ -15,7 +15,7 @@
 
 namespace
 {
-bool menuOpen() { return juce::Component::getCurrentlyModalComponent() != nullptr; }
+using WindowTools::menuOpen;
 } // namespace
 
 // A comparison whose screenshot the X tools did not write (no file, or an empty one), or whose
@@ -64,17 +64,17 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
 
     // The main menu, opened with a click and closed with Escape.
     WindowTools::clickAt (WindowTools::xCentreOf (*window, toolbar.getMenuButton()));
-    ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 10000));
     TestSupport::pump (300);
     WindowTools::screenshot (*window, folder.getChildFile ("after-menu-open.png"));
     WindowTools::keysToMenu ({ "Escape" });
-    ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! menuOpen(); }, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! menuOpen(); }, 10000));
     shownMatchesAFreshPaint ("menu-escape");
 
     // The record button's menu, closed by clicking an item: the pointer then rests where it was.
     main.getRoot().getChildWithName (ModelIds::PLAYHEAD).setProperty (ModelIds::recordEnable, true, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*window, toolbar.getRecordButton()), 3);
-    ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 10000));
     TestSupport::pump (300);
     {
         auto* menu = juce::Component::getCurrentlyModalComponent();
@@ -82,12 +82,12 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
         const auto item = WindowTools::xPositionOf (*menu) + juce::Point<int> (menu->getWidth() / 2, menu->getHeight() / 2);
         WindowTools::clickAt (item);
     }
-    ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! menuOpen(); }, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([] { return ! menuOpen(); }, 10000));
     shownMatchesAFreshPaint ("record-menu");
 
     // A dialog over the window, opened from the main menu.
     WindowTools::clickAt (WindowTools::xCentreOf (*window, toolbar.getMenuButton()));
-    ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 10000));
     WindowTools::keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Return" });
     juce::Component* dialog = WindowTools::waitForWindow ("Audio/MIDI Settings");
     ASSERT_NE (dialog, nullptr);

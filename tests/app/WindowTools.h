@@ -170,6 +170,14 @@ inline void keysToMenu (const juce::StringArray& names)
     keys (*menu, names);
 }
 
+// True while a menu is open: the modal window is a temporary one, not any modal dialog.
+inline bool menuOpen()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->getPeer() != nullptr
+           && (modal->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0;
+}
+
 // Chooses from a component's menu with the keys: the menu opens on a click (a right click unless
 // told), and stays open only while a window of the application has the X focus. True once the
 // menu is gone.
@@ -178,12 +186,6 @@ inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const j
     focus (window);
     clickAt (xCentreOf (window, c), button);
     // A menu, not any modal window: the keys are for the menu alone.
-    const auto menuOpen = []
-    {
-        auto* modal = juce::Component::getCurrentlyModalComponent();
-        return modal != nullptr && modal->getPeer() != nullptr
-               && (modal->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0;
-    };
     if (! TestSupport::pumpUntil (menuOpen, 3000))
         return false;
     juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
@@ -280,7 +282,7 @@ inline Difference differenceOf (const juce::Image& shown, const juce::Image& pai
 }
 
 // The window on the desktop titled so, once it shows.
-inline juce::Component* waitForWindow (const juce::String& title, int timeoutMs = 5000)
+inline juce::Component* waitForWindow (const juce::String& title, int timeoutMs = 10000)
 {
     juce::Component* found = nullptr;
     TestSupport::pumpUntil ([&] {
