@@ -30,21 +30,25 @@ struct Chooser
     const char* title;
     juce::File folder; // where it starts
     juce::String extension;
-    std::function<void()> ask; // from its menu or its shortcut
+    std::function<bool()> ask; // from its menu or its shortcut; false if the menu failed
 
     // Asked again if it did not show: a menu stays open only while a window of the application
     // has the X focus, which the window manager may not have given back yet as the last dialog
     // closed. The wait is long: asked again while a slow chooser is on its way, its menu's keys
-    // would go to the chooser. True once the chooser shows.
-    bool open() const
+    // would go to the chooser. Fails with what each ask saw.
+    testing::AssertionResult open() const
     {
-        for (int i = 0; i < 3; ++i)
+        juce::String seen;
+        for (int i = 1; i <= 3; ++i)
         {
-            ask();
-            if (WindowTools::waitForWindow (title, 10000) != nullptr)
-                return true;
+            if (! ask())
+                seen << "ask " << i << ": the menu did not open or did not take its keys; ";
+            else if (WindowTools::waitForWindow (title, 10000) != nullptr)
+                return testing::AssertionSuccess();
+            else
+                seen << "ask " << i << ": no chooser; ";
         }
-        return false;
+        return testing::AssertionFailure() << seen << WindowTools::windowsShown();
     }
 };
 
@@ -75,9 +79,10 @@ struct Choosers
               [this] {
                   WindowTools::focus (*window);
                   WindowTools::run ({ "xdotool", "key", "ctrl+shift+s" });
+                  return true;
               } },
             { "Save Preset", cell->presetStartFolder(), ProjectFiles::presetExtension,
-              [this] { WindowTools::chooseFromMenu (*window, *cell, { "Down", "Down", "Return" }); } },
+              [this] { return WindowTools::chooseFromMenu (*window, *cell, { "Down", "Down", "Return" }); } },
         };
     }
 

@@ -45,16 +45,7 @@ WindowTools::Difference shownAgainstFreshPaint (juce::Component& window, const j
     return WindowTools::differenceOf (shown, WindowTools::freshPaint (window), covered);
 }
 
-// The application's windows on the desktop, and whether a menu is open: what a failed wait saw.
-juce::String windowsShown()
-{
-    juce::StringArray names;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c->isShowing())
-            names.add ("\"" + c->getName() + "\"");
-    return "windows shown: " + names.joinIntoString (", ");
-}
-
+using WindowTools::windowsShown;
 using WindowTools::menuOpen;
 
 // The windows in X's stacking order, each as the rank of its frame among the root's children,
@@ -112,24 +103,26 @@ juce::Point<int> uncoveredPointOf (juce::Component& window, const juce::Array<ju
     return frame.getCentre();
 }
 
-// The plugin list, from the main menu; null if it does not show.
+// The plugin list, from the main menu; null if it does not show. Asked again where the menu
+// went without opening anything (on a loaded machine its keys can be lost), never where another
+// window opened instead.
 juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
 {
     auto& toolbar = WindowTools::mainOf (window).getRootEditor()->getToolbar();
-    WindowTools::clickAt (WindowTools::xCentreOf (window, toolbar.getMenuButton()));
-    // Bounded waits, long for a loaded machine: they end as soon as what they wait for shows.
-    if (! TestSupport::pumpUntil (menuOpen, 10000))
+    const auto shown = [&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); };
+    juce::String seen;
+    for (int i = 1; i <= 3 && juce::TopLevelWindow::getNumTopLevelWindows() == 1; ++i)
     {
-        ADD_FAILURE() << "the main menu did not open; " << windowsShown();
-        return nullptr;
+        // Bounded waits, long for a loaded machine: they end as soon as what they wait for shows.
+        if (! WindowTools::chooseFromMenu (window, toolbar.getMenuButton(), { "Down", "Down", "Down", "Down", "Down", "Down", "Return" }, 1))
+            seen << "ask " << i << ": the menu did not open or did not take its keys; ";
+        else if (TestSupport::pumpUntil (shown, 10000))
+            return toolbar.getPluginListDialog();
+        else
+            seen << "ask " << i << ": no plugin list; ";
     }
-    WindowTools::keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Down", "Return" });
-    if (! TestSupport::pumpUntil ([&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); }, 10000))
-    {
-        ADD_FAILURE() << "the plugin list did not show; " << windowsShown() << (menuOpen() ? "; the menu is open" : "; no menu open");
-        return nullptr;
-    }
-    return toolbar.getPluginListDialog();
+    ADD_FAILURE() << "the plugin list did not show: " << seen << windowsShown();
+    return nullptr;
 }
 } // namespace ListDialogs
 
@@ -170,7 +163,7 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     TestSupport::pump (300);
     WindowTools::keysToMenu ({ "Up", "Return" }); // the last item
     juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan...", 10000));
-    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown() << (ListDialogs::menuOpen() ? "; the menu is open" : "; no menu open");
+    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown();
     TestSupport::pump (500);
 
     // The folder chooser over it, cancelled with its button.
@@ -207,19 +200,25 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
 {
     TRELIN_REQUIRE_X_INPUT();
 
-    // Plugins in the user's folder, so many that the scan outlasts the checks of its progress
-    // however loaded the machine (it moves on only while the message loop runs); the test
-    // cancels it.
+    auto window = WindowTools::start();
+    // Plugins in the user's folder that the list holds deactivated, so many that the scan
+    // outlasts the checks of its progress however loaded the machine: it passes over each
+    // without loading it, one per turn of its timer, and the application stays as quick as with
+    // a few plugins (plugins it loaded would each grow the list and slow every turn). Held so
+    // before the scan begins, which would report them as newly deactivated. The test cancels it.
     const auto userPlugins = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
-    for (int copy = 0; copy < 400; ++copy)
+    auto& known = WindowTools::mainOf (*window).getSoundList().getKnownPluginList();
+    const int copies = 2000;
+    for (int copy = 0; copy < copies; ++copy)
         for (const auto* name : { "PlainSynth", "MacroSynth", "DrumSynth" })
         {
             const auto folder = userPlugins.getChildFile (juce::String (copy));
+            const auto link = folder.getChildFile (juce::String (name) + ".vst3");
             ASSERT_TRUE (folder.createDirectory());
-            ASSERT_TRUE (TestSupport::fixturePlugin (name).createSymbolicLink (folder.getChildFile (juce::String (name) + ".vst3"), true));
+            ASSERT_TRUE (TestSupport::fixturePlugin (name).createSymbolicLink (link, true));
+            known.addToBlacklist (link.getFullPathName());
         }
 
-    auto window = WindowTools::start();
     juce::Component::SafePointer<juce::DialogWindow> list (ListDialogs::openPluginList (*window));
     ASSERT_NE (list, nullptr);
     TestSupport::pump (500);
@@ -244,7 +243,7 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     TestSupport::pump (300);
     WindowTools::keysToMenu ({ "Up", "Return" }); // the last item: VST3
     juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan...", 10000));
-    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown() << (ListDialogs::menuOpen() ? "; the menu is open" : "; no menu open");
+    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown();
     TestSupport::pump (500);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
     clickBlocked (*list, { folders.getComponent() });
@@ -270,23 +269,19 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     TestSupport::pump (300);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
 
-    if constexpr (TestSupport::addressSanitizer)
-    {
-        // Under the sanitizer a scan of the plugins is slow enough to hold up the run; the normal
-        // run checks its progress window.
-        auto* cancelFolders = ListDialogs::findButton (*folders, "Cancel");
-        ASSERT_NE (cancelFolders, nullptr);
-        WindowTools::clickAt (WindowTools::xCentreOf (*folders, *cancelFolders));
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return folders == nullptr || ! folders->isShowing(); }, 10000));
-        delete list.getComponent();
-        return;
-    }
-
     // The scan's progress, over the list while the scan runs.
     auto* scan = ListDialogs::findButton (*folders, "Scan");
     ASSERT_NE (scan, nullptr);
     WindowTools::clickAt (WindowTools::xCentreOf (*folders, *scan));
     juce::Component::SafePointer<juce::Component> progress;
+    const auto scanStarted = juce::Time::getMillisecondCounter();
+    // How far the scan went: whether it ran through every link or stopped early.
+    const auto scanSoFar = [&] {
+        return "scanned for " + juce::String ((juce::Time::getMillisecondCounter() - scanStarted) / 1000.0, 1) + " s of at least "
+               + juce::String (3 * copies / 50) + " s"
+               + (progress == nullptr ? juce::String ("; the progress window is gone")
+                                      : juce::String ("; the progress window is ") + (progress->isCurrentlyModal() ? "modal" : "not modal"));
+    };
     ASSERT_TRUE (TestSupport::pumpUntil ([&] {
         if (auto* m = juce::Component::getCurrentlyModalComponent(); m != folders.getComponent() && dynamic_cast<juce::AlertWindow*> (m) != nullptr && m->isShowing())
             progress = m;
@@ -295,7 +290,7 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
     clickBlocked (*list, { progress.getComponent() });
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ progress.getComponent(), list.getComponent(), window.get() }));
-    ASSERT_TRUE (listComponent->isScanning()) << "the scan ended before its progress window was checked";
+    ASSERT_TRUE (listComponent->isScanning()) << "the scan ended before its progress window was checked: " << scanSoFar();
 
     // Cancelled from its progress window, the scan ends and its window goes.
     auto* cancelScan = ListDialogs::findButton (*progress, "Cancel");
@@ -308,8 +303,10 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
         << (progress == nullptr ? juce::String ("is gone")
                                 : "is at " + WindowTools::xGeometryOf (*progress).toString() + ", Cancel at "
                                       + WindowTools::xCentreOf (*progress, *cancelScan).toString()
-                                      + (progress->isCurrentlyModal() ? ", modal" : ", not modal"));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return juce::TopLevelWindow::getNumTopLevelWindows() == 2; }, 5000));
+                                      + (progress->isCurrentlyModal() ? ", modal" : ", not modal"))
+        << "; " << scanSoFar();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return juce::TopLevelWindow::getNumTopLevelWindows() == 2; }, 5000))
+        << juce::TopLevelWindow::getNumTopLevelWindows() << " windows; " << ListDialogs::windowsShown();
 
     delete list.getComponent();
 }

@@ -40,7 +40,8 @@
 namespace WindowTools
 {
 // Runs a tool and returns what it printed. The tools run without the sanitizer runtime that a
-// sanitizer build preloads for the tests.
+// sanitizer build preloads for the tests. A tool that has not ended after thirty seconds is
+// stopped and fails the test, named, rather than holding it until CTest's timeout.
 inline juce::String run (const juce::StringArray& command)
 {
     juce::StringArray withoutPreload { "env", "-u", "LD_PRELOAD" };
@@ -48,9 +49,13 @@ inline juce::String run (const juce::StringArray& command)
     juce::ChildProcess p;
     if (! p.start (withoutPreload))
         return {};
-    auto out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (10000);
-    return out;
+    // What these tools print fits in the pipe, so waiting before reading cannot block them.
+    if (! p.waitForProcessToFinish (30000))
+    {
+        p.kill();
+        ADD_FAILURE() << "\"" << command.joinIntoString (" ") << "\" did not end within 30 s";
+    }
+    return p.readAllProcessOutput();
 }
 
 // The X window of a window: the peer's native handle.
@@ -142,7 +147,7 @@ inline void focus (juce::Component& window)
     const auto centre = window.getScreenBounds().getCentre();
     run ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y) });
     run ({ "xdotool", "windowfocus", "--sync", windowId (window) });
-    TestSupport::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }, 3000);
+    TestSupport::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }, 10000);
 }
 
 // Keys (e.g. "ctrl+z") sent to the window, wherever the X focus is.
@@ -180,20 +185,35 @@ inline bool menuOpen()
 
 // Chooses from a component's menu with the keys: the menu opens on a click (a right click unless
 // told), and stays open only while a window of the application has the X focus. True once the
-// menu is gone.
+// menu is gone. A menu that showed too late for its keys is closed, so that a caller asking
+// again starts from no menu.
 inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names, int button = 3)
 {
     focus (window);
     clickAt (xCentreOf (window, c), button);
-    // A menu, not any modal window: the keys are for the menu alone.
-    if (! TestSupport::pumpUntil (menuOpen, 3000))
+    if (! TestSupport::pumpUntil (menuOpen, 10000))
         return false;
     juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
     TestSupport::pump (200);
     if (menu == nullptr)
         return false;
     keys (*menu, names);
-    return TestSupport::pumpUntil ([&] { return menu == nullptr; }, 3000);
+    if (TestSupport::pumpUntil ([&] { return menu == nullptr; }, 10000))
+        return true;
+    if (menu != nullptr)
+        keys (*menu, { "Escape" });
+    TestSupport::pumpUntil ([&] { return menu == nullptr; }, 3000);
+    return false;
+}
+
+// The application's windows on the desktop, and whether a menu is open: what a failed wait saw.
+inline juce::String windowsShown()
+{
+    juce::StringArray names;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c->isShowing())
+            names.add ("\"" + c->getName() + "\"");
+    return "windows shown: " + names.joinIntoString (", ") + (menuOpen() ? "; a menu is open" : "; no menu open");
 }
 
 // A screenshot of the window as the X server shows it, written to the file (replaced).

@@ -35,6 +35,8 @@ static bool takeTheDeskGiven()
 
 int main (int argc, char** argv)
 {
+    // A test stopped at CTest's timeout still shows how far it came and what failed on the way.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
     testing::InitGoogleTest (&argc, argv);
 
     if (! takeTheDeskGiven())
