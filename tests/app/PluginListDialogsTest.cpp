@@ -124,6 +124,41 @@ juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
     ADD_FAILURE() << "the plugin list did not show: " << seen << windowsShown();
     return nullptr;
 }
+// The folders to scan for VST3 plugins, from the list's options menu (its last item); null if
+// they do not show. Asked again where the menu stayed open: on a loaded machine its keys can be
+// lost. The pointer stays on the options button.
+juce::Component* openFoldersToScan (juce::Component& list)
+{
+    auto* options = findButton (list, "Options...");
+    if (options == nullptr)
+    {
+        ADD_FAILURE() << "the list has no options button";
+        return nullptr;
+    }
+    juce::String seen;
+    for (int i = 1; i <= 3; ++i)
+    {
+        WindowTools::clickAt (WindowTools::xCentreOf (list, *options));
+        if (! TestSupport::pumpUntil (menuOpen, 10000))
+        {
+            seen << "ask " << i << ": no menu; ";
+            continue;
+        }
+        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
+        TestSupport::pump (300);
+        if (menu != nullptr)
+            WindowTools::keys (*menu, { "Up", "Return" });
+        if (auto* folders = WindowTools::waitForWindow ("Select folders to scan...", 10000))
+            return folders;
+        seen << "ask " << i << ": no folders" << (menu != nullptr ? " and the menu still open; " : "; ");
+        if (menu == nullptr)
+            break; // the menu went without them: something else may have opened
+        WindowTools::keys (*menu, { "Escape" });
+        TestSupport::pumpUntil ([&] { return menu == nullptr; }, 3000);
+    }
+    ADD_FAILURE() << "the folders to scan did not show: " << seen << windowsShown();
+    return nullptr;
+}
 } // namespace ListDialogs
 
 TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
@@ -158,12 +193,8 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
     check (*list, "options-menu", { window.get() });
 
     // A scan for VST3 plug-ins: first the folders to scan.
-    WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
-    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 10000));
-    TestSupport::pump (300);
-    WindowTools::keysToMenu ({ "Up", "Return" }); // the last item
-    juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan...", 10000));
-    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown();
+    juce::Component::SafePointer<juce::Component> folders (ListDialogs::openFoldersToScan (*list));
+    ASSERT_NE (folders, nullptr);
     TestSupport::pump (500);
 
     // The folder chooser over it, cancelled with its button.
@@ -236,14 +267,8 @@ TEST (PluginListDialogs, ModalDialogsStayOverTheWindowsTheyBlock)
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ list.getComponent(), window.get() }));
 
     // The folders to scan, from the list's options menu.
-    auto* options = ListDialogs::findButton (*list, "Options...");
-    ASSERT_NE (options, nullptr);
-    WindowTools::clickAt (WindowTools::xCentreOf (*list, *options));
-    ASSERT_TRUE (TestSupport::pumpUntil (ListDialogs::menuOpen, 10000));
-    TestSupport::pump (300);
-    WindowTools::keysToMenu ({ "Up", "Return" }); // the last item: VST3
-    juce::Component::SafePointer<juce::Component> folders (WindowTools::waitForWindow ("Select folders to scan...", 10000));
-    ASSERT_NE (folders, nullptr) << ListDialogs::windowsShown();
+    juce::Component::SafePointer<juce::Component> folders (ListDialogs::openFoldersToScan (*list));
+    ASSERT_NE (folders, nullptr);
     TestSupport::pump (500);
     EXPECT_TRUE (ListDialogs::stackedTopDown ({ folders.getComponent(), list.getComponent(), window.get() }));
     clickBlocked (*list, { folders.getComponent() });

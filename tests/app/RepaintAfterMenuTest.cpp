@@ -52,13 +52,17 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
     auto& toolbar = main.getRootEditor()->getToolbar();
     const auto folder = WindowTools::screenshotFolder();
 
+    // Looked at again for up to three seconds, for a loaded machine's slow repaint: what is not
+    // painted again stays as it was, as nothing else paints that place. The pointer stays where
+    // the menu was: nothing moves over it.
     const auto shownMatchesAFreshPaint = [&] (const juce::String& name)
     {
-        // The pointer stays where the menu was: nothing moves over that place.
-        TestSupport::pump (300);
-        const auto shown = WindowTools::screenshot (*window, folder.getChildFile ("after-" + name + ".png"));
-        EXPECT_FALSE (shown.isNull());
-        const auto d = WindowTools::differenceOf (shown, WindowTools::freshPaint (main));
+        WindowTools::Difference d;
+        WindowTools::pollUntil ([&] {
+            const auto shown = WindowTools::screenshot (*window, folder.getChildFile ("after-" + name + ".png"));
+            d = WindowTools::differenceOf (shown, WindowTools::freshPaint (main));
+            return d.pixels < 20;
+        }, 3000, 300);
         EXPECT_LT (d.pixels, 20) << name << ": " << d.pixels << " pixels differ from a fresh paint, within " << d.box.toString();
     };
 

@@ -185,8 +185,8 @@ inline bool menuOpen()
 
 // Chooses from a component's menu with the keys: the menu opens on a click (a right click unless
 // told), and stays open only while a window of the application has the X focus. True once the
-// menu is gone. A menu that showed too late for its keys is closed, so that a caller asking
-// again starts from no menu.
+// menu is gone. A menu that did not take its keys is closed, so that a caller asking again
+// starts from no menu.
 inline bool chooseFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names, int button = 3)
 {
     focus (window);
