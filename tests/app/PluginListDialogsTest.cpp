@@ -103,30 +103,16 @@ juce::Point<int> uncoveredPointOf (juce::Component& window, const juce::Array<ju
     return frame.getCentre();
 }
 
-// The plugin list, from the main menu; null if it does not show. Asked again where the menu
-// went without opening anything (on a loaded machine its keys can be lost), never where another
-// window opened instead.
+// The plugin list, from the main menu; null if it does not show.
 juce::DialogWindow* openPluginList (orbinApplication::MainWindow& window)
 {
     auto& toolbar = WindowTools::mainOf (window).getRootEditor()->getToolbar();
-    const auto shown = [&] { return toolbar.getPluginListDialog() != nullptr && toolbar.getPluginListDialog()->isShowing(); };
-    juce::String seen;
-    for (int i = 1; i <= 3 && juce::TopLevelWindow::getNumTopLevelWindows() == 1; ++i)
-    {
-        // Bounded waits, long for a loaded machine: they end as soon as what they wait for shows.
-        if (! WindowTools::chooseFromMenu (window, toolbar.getMenuButton(), { "Down", "Down", "Down", "Down", "Down", "Down", "Return" }, 1))
-            seen << "ask " << i << ": the menu did not open or did not take its keys; ";
-        else if (TestSupport::pumpUntil (shown, 10000))
-            return toolbar.getPluginListDialog();
-        else
-            seen << "ask " << i << ": no plugin list; ";
-    }
-    ADD_FAILURE() << "the plugin list did not show: " << seen << windowsShown();
-    return nullptr;
+    if (WindowTools::openFromMenu (window, toolbar.getMenuButton(), { "Down", "Down", "Down", "Down", "Down", "Down", "Return" }, "Plugin List") == nullptr)
+        return nullptr;
+    return toolbar.getPluginListDialog();
 }
 // The folders to scan for VST3 plugins, from the list's options menu (its last item); null if
-// they do not show. Asked again where the menu stayed open: on a loaded machine its keys can be
-// lost. The pointer stays on the options button.
+// they do not show. The pointer stays on the options button.
 juce::Component* openFoldersToScan (juce::Component& list)
 {
     auto* options = findButton (list, "Options...");
@@ -135,29 +121,7 @@ juce::Component* openFoldersToScan (juce::Component& list)
         ADD_FAILURE() << "the list has no options button";
         return nullptr;
     }
-    juce::String seen;
-    for (int i = 1; i <= 3; ++i)
-    {
-        WindowTools::clickAt (WindowTools::xCentreOf (list, *options));
-        if (! TestSupport::pumpUntil (menuOpen, 10000))
-        {
-            seen << "ask " << i << ": no menu; ";
-            continue;
-        }
-        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
-        TestSupport::pump (300);
-        if (menu != nullptr)
-            WindowTools::keys (*menu, { "Up", "Return" });
-        if (auto* folders = WindowTools::waitForWindow ("Select folders to scan...", 10000))
-            return folders;
-        seen << "ask " << i << ": no folders" << (menu != nullptr ? " and the menu still open; " : "; ");
-        if (menu == nullptr)
-            break; // the menu went without them: something else may have opened
-        WindowTools::keys (*menu, { "Escape" });
-        TestSupport::pumpUntil ([&] { return menu == nullptr; }, 3000);
-    }
-    ADD_FAILURE() << "the folders to scan did not show: " << seen << windowsShown();
-    return nullptr;
+    return WindowTools::openFromMenu (list, *options, { "Up", "Return" }, "Select folders to scan...");
 }
 } // namespace ListDialogs
 

@@ -40,14 +40,11 @@ TEST (ProjectRoad, NewTrackSaveAsQuitStartAgainOpen)
         ASSERT_EQ (found.size(), 1);
 
         // New, from the main menu.
-        clickAt (xCentreOf (*window, first->getToolbar().getMenuButton()));
-        ASSERT_TRUE (TestSupport::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000)) << "no menu";
-        // Held safely: a menu that closes by itself meanwhile is a failure, not a dangling window.
-        juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
-        TestSupport::pump (200);
-        ASSERT_NE (menu, nullptr) << "the menu closed before its keys";
-        run ({ "xdotool", "key", "--window", windowId (*menu), "Down", "Return" });
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return first == nullptr; }, 5000)) << "New did not switch";
+        bool chosen = false;
+        for (int i = 0; i < 3 && ! chosen; ++i)
+            chosen = chooseFromMenu (*window, first->getToolbar().getMenuButton(), { "Down", "Return" }, 1);
+        ASSERT_TRUE (chosen) << "the main menu did not open or did not take its keys: " << windowsShown();
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return first == nullptr; }, 10000)) << "New did not switch";
         auto* editor = main.getRootEditor();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 3000));
 

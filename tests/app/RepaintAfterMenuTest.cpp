@@ -90,10 +90,7 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
     shownMatchesAFreshPaint ("record-menu");
 
     // A dialog over the window, opened from the main menu.
-    WindowTools::clickAt (WindowTools::xCentreOf (*window, toolbar.getMenuButton()));
-    ASSERT_TRUE (TestSupport::pumpUntil (menuOpen, 10000));
-    WindowTools::keysToMenu ({ "Down", "Down", "Down", "Down", "Down", "Return" });
-    juce::Component* dialog = WindowTools::waitForWindow ("Audio/MIDI Settings");
+    juce::Component* dialog = WindowTools::openFromMenu (*window, toolbar.getMenuButton(), { "Down", "Down", "Down", "Down", "Down", "Return" }, "Audio/MIDI Settings");
     ASSERT_NE (dialog, nullptr);
     TestSupport::pump (300);
     WindowTools::screenshot (*window, folder.getChildFile ("after-dialog-open.png"));

@@ -202,7 +202,7 @@ TEST (ReturnKey, AClickOnAControlLeavesReturnAndAHeldReturnAlone)
                 EXPECT_TRUE (pumpUntil ([&] { return ! clickWrites.writes.isEmpty(); }, 3000)) << "the click did not land";
             if (control.does == ClickDoes::openMenu)
             {
-                EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000)) << "no menu";
+                EXPECT_TRUE (pumpUntil (WindowTools::menuOpen, 10000)) << "no menu: " << WindowTools::windowsShown();
                 EXPECT_TRUE (closeMenusAndDialogs());
             }
             TestSupport::pump (300);

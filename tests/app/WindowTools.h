@@ -314,6 +314,29 @@ inline juce::Component* waitForWindow (const juce::String& title, int timeoutMs 
     return found;
 }
 
+// The window titled so, opened from a component's menu with the keys (a left click opens it).
+// Asked again, up to three times, where the menu did not open or did not take its keys, as a
+// loaded machine can lose them; not once the menu took them, as something else may have opened
+// instead. Null, with a failure saying what each ask saw, if it does not show.
+inline juce::Component* openFromMenu (juce::Component& window, juce::Component& c, const juce::StringArray& names, const juce::String& title)
+{
+    juce::String seen;
+    for (int i = 1; i <= 3; ++i)
+    {
+        if (! chooseFromMenu (window, c, names, 1))
+        {
+            seen << "ask " << i << ": the menu did not open or did not take its keys; ";
+            continue;
+        }
+        if (auto* shown = waitForWindow (title))
+            return shown;
+        seen << "ask " << i << ": the menu closed and no window showed; ";
+        break;
+    }
+    ADD_FAILURE() << "\"" << title << "\" did not show: " << seen << windowsShown();
+    return nullptr;
+}
+
 inline juce::TextEditor* findTextEditor (juce::Component& c)
 {
     if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
