@@ -92,15 +92,6 @@ struct Choosers
     TrackHex* cell = nullptr;
 };
 
-juce::Component* shownWindow (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c->getName() == title && c->isShowing())
-            return c;
-    return nullptr;
-}
-
 // Clicks the button of a dialog, again if the new window did not hear the first; true once the
 // dialog is gone.
 bool clickButtonOf (juce::Component* dialog, const juce::String& text)

@@ -301,16 +301,21 @@ inline Difference differenceOf (const juce::Image& shown, const juce::Image& pai
     return d;
 }
 
+// The window on the desktop titled so, if it shows now.
+inline juce::Component* shownWindow (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == title && c->isShowing())
+            return c;
+    return nullptr;
+}
+
 // The window on the desktop titled so, once it shows.
 inline juce::Component* waitForWindow (const juce::String& title, int timeoutMs = 10000)
 {
     juce::Component* found = nullptr;
-    TestSupport::pumpUntil ([&] {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* c = juce::Desktop::getInstance().getComponent (i); c->getName() == title && c->isShowing())
-                found = c;
-        return found != nullptr;
-    }, timeoutMs);
+    TestSupport::pumpUntil ([&] { return (found = shownWindow (title)) != nullptr; }, timeoutMs);
     return found;
 }
 
