@@ -487,8 +487,12 @@ inline bool openFixtureSynthProject (MainComponent& main, const juce::File& file
 
 inline juce::File screenshotFolder()
 {
-    // The test binary lives in <build>/tests.
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory()
+    // The test binary lives in <build>/tests. Tests run again under another window manager write
+    // into a folder of its name: their run under the test display's may go on at the same time,
+    // on another desk, and a screenshot read back must be the one the test took.
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory()
         .getChildFile ("editor-screenshots");
+    const auto manager = juce::SystemStats::getEnvironmentVariable ("TRELIN_WINDOW_MANAGER", {});
+    return manager.isEmpty() ? folder : folder.getChildFile (manager);
 }
 } // namespace WindowTools

@@ -19,4 +19,4 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 trap stop_started EXIT
 start_display openbox
-LD_PRELOAD="$preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$1" --gtest_filter="$2"
+TRELIN_WINDOW_MANAGER=openbox LD_PRELOAD="$preload" ASAN_OPTIONS="${TRELIN_APP_ASAN_OPTIONS:-${ASAN_OPTIONS:-}}" "$1" --gtest_filter="$2"
