@@ -52,9 +52,9 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
     auto& toolbar = main.getRootEditor()->getToolbar();
     const auto folder = WindowTools::screenshotFolder();
 
-    // Looked at again for up to three seconds, for a loaded machine's slow repaint: what is not
-    // painted again stays as it was, as nothing else paints that place. The pointer stays where
-    // the menu was: nothing moves over it.
+    // Looked at again until the message loop has run for three seconds, for a loaded machine's
+    // slow repaint: what is not painted again stays as it was, as nothing else paints that place.
+    // The pointer stays where the menu was: nothing moves over it.
     const auto shownMatchesAFreshPaint = [&] (const juce::String& name)
     {
         WindowTools::Difference d;

@@ -81,15 +81,18 @@ inline juce::Rectangle<int> xGeometryOf (juce::Component& window)
     return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
 }
 
-// Waits, up to the time given, until a condition that asks the X server through its tools holds.
-// The tools run on the message thread: checked every `everyMs`, the message loop runs between
-// checks, so that what the application does meanwhile (its window chores) goes on unstarved.
+// Waits until a condition that asks the X server through its tools holds, for as long as the
+// time given lets the message loop run. The tools run on the message thread: checked every
+// `everyMs`, the message loop runs between checks, so that what the application does meanwhile
+// (its window chores, its paints) goes on unstarved. Only that time is counted: on a loaded
+// machine a check (a tool, a screenshot compared) can take longer than the wait between checks,
+// and a wait counted by the clock could then end having left the application almost no time to
+// do what it waited for.
 inline bool pollUntil (const std::function<bool()>& condition, int timeoutMs, int everyMs = 100)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
+    for (int ran = 0; ! condition(); ran += everyMs)
     {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
+        if (ran >= timeoutMs)
             return false;
         TestSupport::pump (everyMs);
     }
