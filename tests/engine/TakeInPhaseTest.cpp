@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -303,78 +304,108 @@ std::string noteBalance (const std::vector<Received>& list)
     }
     return {};
 }
+
+const TakeCase cases[] = {
+    { "one bar, 4/4, unquantised", 4, 4, 0, 4, 0.0, 0 },
+    { "one bar, 4/4, sixteenths", 4, 4, 0, 4, 0.0, 10 },
+    { "two bars, 3/4, eighths", 3, 4, 0, 3, 0.0, 9 },
+    { "four bars, 7/8, sixteenths", 7, 8, 0, 2, 0.0, 10 },
+    { "two bars, 6/8, by the bar", 6, 8, 0, 3, 0.0, 4 },
+    { "by hand, rounded up to two bars, 4/4, sixteenths", 4, 4, 1, 4, 1.7, 10 },
+    { "by hand, cut back to one bar, 4/4, sixteenths", 4, 4, 1, 4, 1.2, 10 },
+    { "by hand, cut back to one bar, 7/8, unquantised", 7, 8, 1, 4, 1.3, 0 },
+    { "one bar, 4/4, sixteenths, at 44.1 kHz", 4, 4, 0, 4, 0.0, 10, 44100.0 },
+    { "two bars, 4/4, sixteenths, in the phase of a reference clip", 4, 4, 0, 3, 0.0, 10, sampleRate, true },
+};
+
+// The case's words, each capitalised, as the test's name.
+std::string caseName (const testing::TestParamInfo<TakeCase>& info)
+{
+    std::string name;
+    bool capital = true;
+    for (const char* p = info.param.what; *p != 0; ++p)
+    {
+        const auto ch = (unsigned char) *p;
+        if (std::isalnum (ch) == 0)
+        {
+            capital = true;
+            continue;
+        }
+        name += capital ? (char) std::toupper (ch) : (char) ch;
+        capital = false;
+    }
+    return name;
+}
+
+void PrintTo (const TakeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 } // namespace TakePhase
 
-TEST (TakeInPhase, PlaysOnFromItsLoopEndAsItsClipLaunchedInPhaseWhateverTheHandOverDelay)
+// One test per case: together they take minutes under the sanitizer on loaded cores, which one
+// test's timeout would barely hold.
+class TakeInPhaseOfEachCase : public testing::TestWithParam<TakePhase::TakeCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Cases, TakeInPhaseOfEachCase, testing::ValuesIn (TakePhase::cases), TakePhase::caseName);
+
+TEST_P (TakeInPhaseOfEachCase, PlaysOnFromItsLoopEndAsItsClipLaunchedInPhaseWhateverTheHandOverDelay)
 {
     using namespace TakePhase;
-    const TakeCase cases[] = {
-        { "one bar, 4/4, unquantised", 4, 4, 0, 4, 0.0, 0 },
-        { "one bar, 4/4, sixteenths", 4, 4, 0, 4, 0.0, 10 },
-        { "two bars, 3/4, eighths", 3, 4, 0, 3, 0.0, 9 },
-        { "four bars, 7/8, sixteenths", 7, 8, 0, 2, 0.0, 10 },
-        { "two bars, 6/8, by the bar", 6, 8, 0, 3, 0.0, 4 },
-        { "by hand, rounded up to two bars, 4/4, sixteenths", 4, 4, 1, 4, 1.7, 10 },
-        { "by hand, cut back to one bar, 4/4, sixteenths", 4, 4, 1, 4, 1.2, 10 },
-        { "by hand, cut back to one bar, 7/8, unquantised", 7, 8, 1, 4, 1.3, 0 },
-        { "one bar, 4/4, sixteenths, at 44.1 kHz", 4, 4, 0, 4, 0.0, 10, 44100.0 },
-        { "two bars, 4/4, sixteenths, in the phase of a reference clip", 4, 4, 0, 3, 0.0, 10, sampleRate, true },
-    };
-
-    for (const auto& c : cases)
+    const auto& c = GetParam();
+    for (const int blockSamples : { 37, 256, 333, 1021, 2047 })
     {
-        for (const int blockSamples : { 37, 256, 333, 1021, 2047 })
+        std::vector<Received> reference;
+        double loopSamples = 0.0;
+        for (const int delay : { 0, 1, 3, 40, -1 })
         {
-            std::vector<Received> reference;
-            double loopSamples = 0.0;
-            for (const int delay : { 0, 1, 3, 40, -1 })
+            // -1: more than two loops.
+            const int blocks = delay >= 0 ? delay : (int) std::ceil (2.2 * loopSamples / blockSamples);
+            SCOPED_TRACE (testing::Message() << c.what << ", blocks of " << blockSamples << ", handed over " << blocks << " blocks late");
+
+            const auto take = record (c, blockSamples, blocks);
+            if (! take.clip.isValid())
+                continue;
+            EXPECT_EQ (take.tookReference, c.reference);
+            ASSERT_EQ (take.loopLength, take.expectedLength);
+            // A take cut back ends after its loop end; the others at or before it.
+            EXPECT_EQ (take.lateUntil >= 0.0, c.stopMode == 1 && c.stopAfterBars < 1.5);
+            Engine timing (c, blockSamples);
+            if (reference.empty())
             {
-                // -1: more than two loops.
-                const int blocks = delay >= 0 ? delay : (int) std::ceil (2.2 * loopSamples / blockSamples);
-                SCOPED_TRACE (testing::Message() << c.what << ", blocks of " << blockSamples << ", handed over " << blocks << " blocks late");
-
-                const auto take = record (c, blockSamples, blocks);
-                if (! take.clip.isValid())
-                    continue;
-                EXPECT_EQ (take.tookReference, c.reference);
-                ASSERT_EQ (take.loopLength, take.expectedLength);
-                // A take cut back ends after its loop end; the others at or before it.
-                EXPECT_EQ (take.lateUntil >= 0.0, c.stopMode == 1 && c.stopAfterBars < 1.5);
-                Engine timing (c, blockSamples);
-                if (reference.empty())
-                {
-                    reference = launchInPhase (c, blockSamples, take);
-                    loopSamples = (double) timing.sampleOf (take.loopLength);
-                }
-
-                const auto begin = timing.sampleOf (std::min (take.endTick, take.loopEnd));
-                const auto end = timing.sampleOf (take.loopEnd + 3 * take.loopLength);
-                const auto heard = between (take.received, begin, end);
-                const auto expected = between (reference, begin, end);
-                ASSERT_FALSE (expected.empty());
-
-                if (take.lateUntil < 0.0)
-                {
-                    ASSERT_EQ (heard, expected) << "heard:\n" << text (heard) << "expected:\n" << text (expected);
-                }
-                else
-                {
-                    // Cut back: the stop came after the loop end, so what fell due before the
-                    // block of the stop comes at its first sample, each note still sounding
-                    // struck once; from there on all is on its own sample.
-                    const auto late = timing.sampleOf (take.lateUntil);
-                    ASSERT_EQ (between (heard, late + 1, end), between (expected, late + 1, end))
-                        << "heard:\n" << text (heard) << "expected:\n" << text (expected);
-                    for (const auto& r : between (heard, late, late + 1))
-                    {
-                        const auto earlier = between (expected, begin, late + 1);
-                        EXPECT_NE (std::find_if (earlier.begin(), earlier.end(), [&] (const Received& e) { return e.bytes == r.bytes; }),
-                                   earlier.end())
-                            << "played late, but not due: " << text (std::vector<Received> { r });
-                    }
-                }
-                EXPECT_EQ (noteBalance (between (take.received, 0, end)), "") << text (take.received);
+                reference = launchInPhase (c, blockSamples, take);
+                loopSamples = (double) timing.sampleOf (take.loopLength);
             }
+
+            const auto begin = timing.sampleOf (std::min (take.endTick, take.loopEnd));
+            const auto end = timing.sampleOf (take.loopEnd + 3 * take.loopLength);
+            const auto heard = between (take.received, begin, end);
+            const auto expected = between (reference, begin, end);
+            ASSERT_FALSE (expected.empty());
+
+            if (take.lateUntil < 0.0)
+            {
+                ASSERT_EQ (heard, expected) << "heard:\n" << text (heard) << "expected:\n" << text (expected);
+            }
+            else
+            {
+                // Cut back: the stop came after the loop end, so what fell due before the
+                // block of the stop comes at its first sample, each note still sounding
+                // struck once; from there on all is on its own sample.
+                const auto late = timing.sampleOf (take.lateUntil);
+                ASSERT_EQ (between (heard, late + 1, end), between (expected, late + 1, end))
+                    << "heard:\n" << text (heard) << "expected:\n" << text (expected);
+                for (const auto& r : between (heard, late, late + 1))
+                {
+                    const auto earlier = between (expected, begin, late + 1);
+                    EXPECT_NE (std::find_if (earlier.begin(), earlier.end(), [&] (const Received& e) { return e.bytes == r.bytes; }),
+                               earlier.end())
+                        << "played late, but not due: " << text (std::vector<Received> { r });
+                }
+            }
+            EXPECT_EQ (noteBalance (between (take.received, 0, end)), "") << text (take.received);
         }
     }
 }
