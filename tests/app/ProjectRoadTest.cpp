@@ -40,10 +40,12 @@ TEST (ProjectRoad, NewTrackSaveAsQuitStartAgainOpen)
         ASSERT_EQ (found.size(), 1);
 
         // New, from the main menu.
+        // Asked again only while the first editor is still there: keys taken late may have
+        // switched already.
         bool chosen = false;
-        for (int i = 0; i < 3 && ! chosen; ++i)
+        for (int i = 0; i < 3 && ! chosen && first != nullptr; ++i)
             chosen = chooseFromMenu (*window, first->getToolbar().getMenuButton(), { "Down", "Return" }, 1);
-        ASSERT_TRUE (chosen) << "the main menu did not open or did not take its keys: " << windowsShown();
+        ASSERT_TRUE (chosen || first == nullptr) << "the main menu did not open or did not take its keys: " << windowsShown();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return first == nullptr; }, 10000)) << "New did not switch";
         auto* editor = main.getRootEditor();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 3000));
