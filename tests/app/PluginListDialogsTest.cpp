@@ -140,16 +140,9 @@ TEST (PluginListDialogs, NoClosedDialogLeavesItsImageBehind)
 
     const auto check = [&] (juce::Component& shown, const juce::String& name, const juce::Array<juce::Component*>& above)
     {
-        // The pointer stays where the closed window was: nothing moves over that place. Looked
-        // at again until the message loop has run for three seconds, for a loaded machine's slow
-        // repaint: what is not painted again stays as it was.
+        // The pointer stays where the closed window was: nothing moves over that place.
         TestSupport::pump (500);
-        WindowTools::Difference d;
-        WindowTools::pollUntil ([&] {
-            d = ListDialogs::shownAgainstFreshPaint (shown, name, above);
-            return d.pixels < 20;
-        }, 3000, 300);
-        EXPECT_LT (d.pixels, 20) << name << ": " << d.pixels << " pixels differ from a fresh paint, within " << d.box.toString();
+        WindowTools::expectPaintedAgain (name, [&] { return ListDialogs::shownAgainstFreshPaint (shown, name, above); });
     };
 
     // Its options menu, closed with Escape.

@@ -52,18 +52,13 @@ TEST (RepaintAfterMenu, WhatAClosedMenuOrDialogCoveredIsPaintedAgainAtOnce)
     auto& toolbar = main.getRootEditor()->getToolbar();
     const auto folder = WindowTools::screenshotFolder();
 
-    // Looked at again until the message loop has run for three seconds, for a loaded machine's
-    // slow repaint: what is not painted again stays as it was, as nothing else paints that place.
     // The pointer stays where the menu was: nothing moves over it.
     const auto shownMatchesAFreshPaint = [&] (const juce::String& name)
     {
-        WindowTools::Difference d;
-        WindowTools::pollUntil ([&] {
+        WindowTools::expectPaintedAgain (name, [&] {
             const auto shown = WindowTools::screenshot (*window, folder.getChildFile ("after-" + name + ".png"));
-            d = WindowTools::differenceOf (shown, WindowTools::freshPaint (main));
-            return d.pixels < 20;
-        }, 3000, 300);
-        EXPECT_LT (d.pixels, 20) << name << ": " << d.pixels << " pixels differ from a fresh paint, within " << d.box.toString();
+            return WindowTools::differenceOf (shown, WindowTools::freshPaint (main));
+        });
     };
 
     // The main menu, opened with a click and closed with Escape.

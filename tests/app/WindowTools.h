@@ -304,6 +304,19 @@ inline Difference differenceOf (const juce::Image& shown, const juce::Image& pai
     return d;
 }
 
+// Fails unless what is shown matches a fresh paint (fewer than 20 pixels differ clearly) once
+// the message loop has run for up to three seconds: a loaded machine repaints slowly, and what
+// is not painted again stays as it was, as nothing else paints that place.
+inline void expectPaintedAgain (const juce::String& name, const std::function<Difference()>& look)
+{
+    Difference d;
+    pollUntil ([&] {
+        d = look();
+        return d.pixels < 20;
+    }, 3000, 300);
+    EXPECT_LT (d.pixels, 20) << name << ": " << d.pixels << " pixels differ from a fresh paint, within " << d.box.toString();
+}
+
 // The window on the desktop titled so, if it shows now.
 inline juce::Component* shownWindow (const juce::String& title)
 {
