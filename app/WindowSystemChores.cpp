@@ -4,6 +4,8 @@
 #include "WindowFit.h"
 #include "editor/FileChoosers.h"
 
+#include <algorithm>
+
 // The chores that speak to X live in WindowSystemChoresX11.cpp.
 
 namespace
@@ -26,21 +28,46 @@ WindowSystemChores::WindowSystemChores()
     modalWindows.start (keepModalWindowsOnTopMs / ChoreTimer::periodMs);
 }
 
-void WindowSystemChores::keepBuffers()
+WindowSystemChores::BufferKeeper::BufferKeeper (juce::ComponentPeer& p)
+    : peer (&p), peerId (p.getUniqueID()), keptAt (juce::Time::getMillisecondCounter())
+{
+    peer->addVBlankListener (this);
+}
+
+WindowSystemChores::BufferKeeper::~BufferKeeper()
+{
+    if (keepsAlive())
+        peer->removeVBlankListener (this);
+}
+
+bool WindowSystemChores::BufferKeeper::keepsAlive() const
+{
+    return juce::ComponentPeer::isValidPeer (peer) && peer->getUniqueID() == peerId;
+}
+
+void WindowSystemChores::BufferKeeper::onVBlank()
 {
     const auto now = juce::Time::getMillisecondCounter();
-    if (now - buffersKeptAt < (juce::uint32) keepBuffersMs)
+    if (now - keptAt < (juce::uint32) keepBuffersMs)
         return;
-    buffersKeptAt = now;
+    keptAt = now;
+    if (const auto frame = peer->getFrameSizeIfPresent(); frame && ! frame->isEmpty())
+        return;
+    peer->repaint ({ 0, 0, 1, 1 });
+}
+
+void WindowSystemChores::keepBuffers()
+{
+    bufferKeepers.erase (std::remove_if (bufferKeepers.begin(), bufferKeepers.end(), [] (const auto& k) { return ! k->keepsAlive(); }),
+                         bufferKeepers.end());
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
     {
         auto* peer = juce::ComponentPeer::getPeer (i);
         // A menu's window is placed by the application alone: no window manager moves it.
         if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
             continue;
-        if (const auto frame = peer->getFrameSizeIfPresent(); frame && ! frame->isEmpty())
-            continue;
-        peer->repaint ({ 0, 0, 1, 1 });
+        if (std::none_of (bufferKeepers.begin(), bufferKeepers.end(), [&] (const auto& k) { return k->keeps (*peer); }))
+            bufferKeepers.push_back (std::make_unique<BufferKeeper> (*peer));
     }
 }
 

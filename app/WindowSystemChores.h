@@ -5,7 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The application's mends of the framework's behaviour on the window system (X11), for its
 // main window and the dialogs shown over it, run as chores of one timer:
@@ -15,8 +17,11 @@
 //   that reports no frame size (_NET_FRAME_EXTENTS; twm, for one) takes that position for its
 //   frame's and puts the window a title bar lower: after each pause, the next click moved the
 //   window down (and was lost). One pixel of each such window painted again every second keeps
-//   its buffer in use: every second by the clock, as the framework counts its three, for on a
-//   loaded machine the timer's ticks come far less often than asked.
+//   its buffer in use: every second by the clock, as the framework counts its three, and asked
+//   for in the framework's own vertical-blank call, just before it looks whether to let the
+//   buffer go. A timer of ours could come too late: on a loaded machine ticks come far less
+//   often than asked, and after the message thread was held up for seconds at once that look
+//   may come before any other timer's turn.
 // - Queued events. The framework takes window-system events from the X connection when its
 //   socket has data. The round trips it makes at other times (while painting, or bringing a
 //   window to the front) read whatever else has arrived into Xlib's queue, where it then waits
@@ -80,8 +85,8 @@ public:
 
     // Each chore as the timer runs it.
 
-    // Asks each window of the application whose frame size is unknown for a one-pixel paint, once
-    // a second by the clock however often it is run.
+    // Has each window of the application (menus aside) ask, while its frame size is unknown, for
+    // a one-pixel paint once a second by the clock, as its vertical blank comes.
     void keepBuffers();
     // Wakes the framework's reading of events if some wait in the queue; true if it did.
     bool wakeIfEventsWait();
@@ -135,8 +140,25 @@ private:
     bool wasInPlace = false;
     int placeRunsLeft = 0, unchangedRuns = 0, frameMoves = 0;
 
-    // When keepBuffers last asked for paints (the millisecond counter).
-    juce::uint32 buffersKeptAt = 0;
+    // Keeps one window's paint buffer in use from the window's vertical-blank call.
+    class BufferKeeper : public juce::ComponentPeer::VBlankListener
+    {
+    public:
+        explicit BufferKeeper (juce::ComponentPeer& p);
+        ~BufferKeeper() override;
+
+        // Whether it keeps this window: a window made later may have a gone one's address.
+        bool keeps (const juce::ComponentPeer& p) const { return &p == peer && keepsAlive(); }
+        bool keepsAlive() const;
+        void onVBlank() override;
+
+    private:
+        juce::ComponentPeer* const peer;
+        const juce::uint32 peerId;
+        // When it last asked for a paint (the millisecond counter).
+        juce::uint32 keptAt;
+    };
+    std::vector<std::unique_ptr<BufferKeeper>> bufferKeepers;
 
     ChoreTimer timer;
     // The last dialog whose field got the keys.

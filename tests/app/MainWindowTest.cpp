@@ -184,7 +184,8 @@ TEST (MainWindow, APlaceOrSizeGivenAsTheWindowShowsIsKept)
 // than asked while the clock runs on; the framework lets go of a window's paint buffer after 3 s
 // without a paint, and as it makes a new one it asks the window system for the window's place
 // again, which twm takes as the frame's: the window drops by its title bar. An idle window
-// keeps its place through such a stretch, and through the paint after it.
+// keeps its place through such a stretch, through holds of the message thread longer than 3 s,
+// and through the paint after them.
 TEST (MainWindow, AnIdleWindowKeepsItsPlaceWhileTheMessageLoopIsSlow)
 {
     TRELIN_REQUIRE_X_INPUT();
@@ -205,6 +206,15 @@ TEST (MainWindow, AnIdleWindowKeepsItsPlaceWhileTheMessageLoopIsSlow)
     slow.startTimer (1);
     TestSupport::pump (8000);
     slow.stopTimer();
+
+    // The message thread held up for longer than 3 s at once (a round trip to a slow X server,
+    // the process left unscheduled), a few times: as the loop comes back, the framework's check
+    // of its buffer may come before any other timer's turn.
+    for (int stall = 0; stall < 4; ++stall)
+    {
+        juce::MessageManager::callAsync ([] { juce::Thread::sleep (3300); });
+        TestSupport::pump (300);
+    }
 
     window->getContentComponent()->repaint();
     juce::Rectangle<int> after;
