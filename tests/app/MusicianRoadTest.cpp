@@ -43,6 +43,10 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     const auto saved = folder.getChildFile ("Song.tlnproject");
     const auto shots = screenshotFolder();
     constexpr double bar = 4.0 * MusicalTime::ticksPerQuarterNote;
+    // What the audio runs through (the playhead's advance, a launch or stop at its quantised
+    // point, the capture's cycles) is waited for well past what the music takes: on a loaded
+    // machine the JACK clients may process far less than real time.
+    constexpr int audioWaitMs = 20000;
 
     ControllerEmulator controller; // its ports installed before the engine looks for them
     JackCapture capture;
@@ -91,21 +95,21 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
         double from = sync + std::ceil ((now - sync) / loopLength) * loopLength - bar / 4.0;
         if (from <= now)
             from += loopLength;
-        pumpUntil ([&] { return enginePlayhead.getWindowEnd() >= from; }, 10000);
+        pumpUntil ([&] { return enginePlayhead.getWindowEnd() >= from; }, audioWaitMs);
         const double seconds = loopLength / MusicalTime::ticksPerQuarterNote * 60.0 / (double) playhead()[ModelIds::bpm];
         const int wanted = (int) (seconds * capture.sampleRate());
         capture.startRecording (wanted);
-        pumpUntil ([&] { return capture.recordedSamples() >= wanted; }, (int) (seconds * 1000.0) + 10000);
+        pumpUntil ([&] { return capture.recordedSamples() >= wanted; }, (int) (seconds * 1000.0) + audioWaitMs);
         return JackCapture::notesHeard (capture.stopRecording(), capture.sampleRate());
     };
     const auto silentAfterRelease = [&]
     {
         // Past the synth's release, then a quarter of a second of silence.
         const auto from = capture.cycles();
-        pumpUntil ([&] { return capture.cycles() > from + 100; }, 5000);
+        pumpUntil ([&] { return capture.cycles() > from + 100; }, audioWaitMs);
         capture.resetPeaks();
         const auto quiet = capture.cycles();
-        pumpUntil ([&] { return capture.cycles() > quiet + 50; }, 5000);
+        pumpUntil ([&] { return capture.cycles() > quiet + 50; }, audioWaitMs);
         return capture.peak (0) < 0.001f;
     };
     // The cell's pixels in a screenshot: none of the background's colour at its centre.
@@ -171,7 +175,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     {
         const int wanted = (int) (0.3 * capture.sampleRate());
         capture.startRecording (wanted);
-        pumpUntil ([&] { return capture.recordedSamples() >= wanted; }, 5000);
+        pumpUntil ([&] { return capture.recordedSamples() >= wanted; }, audioWaitMs);
         EXPECT_EQ (JackCapture::notesHeard (capture.stopRecording(), capture.sampleRate()), std::vector<int> ({ 64 }));
     }
     controller.noteOff (64);
@@ -191,7 +195,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     controller.noteOn (60, 100);
     ASSERT_TRUE (pumpUntil ([&] { return recorder.getStartTick() != Recorder::unset; }, 3000)) << "the take did not start";
     const double takeStart = recorder.getStartTick();
-    const auto at = [&] (double bars) { return pumpUntil ([&] { return enginePlayhead.getWindowEnd() >= takeStart + bars * bar; }, 10000); };
+    const auto at = [&] (double bars) { return pumpUntil ([&] { return enginePlayhead.getWindowEnd() >= takeStart + bars * bar; }, audioWaitMs); };
     ASSERT_TRUE (at (0.5));
     controller.noteOff (60);
     ASSERT_TRUE (at (1.05));
@@ -202,7 +206,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     // bars hold the take.
     ASSERT_TRUE (at (1.4));
     click (recordButton);
-    ASSERT_TRUE (pumpUntil ([&] { return clipsOfTrack().getNumChildren() == 1; }, 5000)) << "no clip from the take";
+    ASSERT_TRUE (pumpUntil ([&] { return clipsOfTrack().getNumChildren() == 1; }, audioWaitMs)) << "no clip from the take";
     auto clip = clipsOfTrack().getChild (0);
     EXPECT_FALSE ((bool) playhead()[ModelIds::record]);
     EXPECT_DOUBLE_EQ ((double) clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP)[ModelIds::endTicks], 2.0 * bar);
@@ -219,7 +223,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     auto& loops = editor()->getLoopTab().getLoopMatrix();
     auto* clipCell = loops.getClipCell (0, 0);
     ASSERT_NE (clipCell, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return clipCell->isShowing() && (bool) clip[ModelIds::play] && (bool) clip[ModelIds::launch]; }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return clipCell->isShowing() && (bool) clip[ModelIds::play] && (bool) clip[ModelIds::launch]; }, audioWaitMs))
         << "the take's clip does not play on";
     EXPECT_TRUE (editor()->getRingTicker().isRunning());
     TestSupport::pump (300);
@@ -227,7 +231,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     ASSERT_TRUE (loopShot.isValid());
     EXPECT_TRUE (showsCell (loopShot, *clipCell));
     const double shotAt = enginePlayhead.getWindowEnd();
-    ASSERT_TRUE (pumpUntil ([&] { return enginePlayhead.getWindowEnd() > shotAt + bar / 2.0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return enginePlayhead.getWindowEnd() > shotAt + bar / 2.0; }, audioWaitMs));
     TestSupport::pump (100);
     const auto laterShot = screenshot (*window, shots.getChildFile ("road-loop-page-later.png"));
     ASSERT_TRUE (laterShot.isValid());
@@ -236,14 +240,14 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     // 5. A click on the cell stops the clip, and it falls silent; another launches it, and
     // the notes of the take are heard.
     click (*clipCell);
-    ASSERT_TRUE (pumpUntil ([&] { return ! (bool) clip[ModelIds::play]; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! (bool) clip[ModelIds::play]; }, audioWaitMs));
     EXPECT_TRUE (silentAfterRelease());
     click (*clipCell);
-    ASSERT_TRUE (pumpUntil ([&] { return (bool) clip[ModelIds::play]; }, 5000)) << "launch " << clip[ModelIds::launch].toString();
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) clip[ModelIds::play]; }, audioWaitMs)) << "launch " << clip[ModelIds::launch].toString();
     const auto heardBefore = listenToLoop (clip);
     EXPECT_EQ (heardBefore, std::vector<int> ({ 60, 67 }));
     click (*clipCell);
-    ASSERT_TRUE (pumpUntil ([&] { return ! (bool) clip[ModelIds::play]; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! (bool) clip[ModelIds::play]; }, audioWaitMs));
 
     // 6. The snaps page: a double click on the new-scene cell makes a scene, a click launches
     // it. "Edit Snap" opens the snapshot of the scene playing, where a click on the clip's cell
@@ -256,7 +260,7 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     ASSERT_TRUE (pumpUntil ([&] { return sceneList.getNumChildren() == 1; }, 3000));
     auto scene = sceneList.getChild (0);
     click (*scenes.getSceneCell (0));
-    ASSERT_TRUE (pumpUntil ([&] { return (bool) scene[ModelIds::play] && (bool) scene[ModelIds::launchFromRemote]; }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) scene[ModelIds::play] && (bool) scene[ModelIds::launchFromRemote]; }, audioWaitMs))
         << "launch " << scene[ModelIds::launch].toString();
     click (sceneTab.getEditSnap().getButton());
     ASSERT_TRUE (pumpUntil ([&] { return juce::VariantConverter<Page>::fromVar (root()[ModelIds::menu]) == Page::sceneLoop; }, 3000));
@@ -284,13 +288,13 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     // Playing and launched: a click unlaunches, the next stops, the next launches anew.
     click (*scenes.getSceneCell (0));
     click (*scenes.getSceneCell (0));
-    ASSERT_TRUE (pumpUntil ([&] { return ! (bool) scene[ModelIds::play]; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! (bool) scene[ModelIds::play]; }, audioWaitMs));
     click (*scenes.getSceneCell (0));
-    ASSERT_TRUE (pumpUntil ([&] { return (bool) scene[ModelIds::play] && (double) scene[ModelIds::followTicks] > 0.0; }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) scene[ModelIds::play] && (double) scene[ModelIds::followTicks] > 0.0; }, audioWaitMs))
         << "follow " << scene[ModelIds::followTicks].toString();
-    EXPECT_TRUE (pumpUntil ([&] { return (bool) clip[ModelIds::play]; }, 5000)) << "the snapshot did not launch the clip";
+    EXPECT_TRUE (pumpUntil ([&] { return (bool) clip[ModelIds::play]; }, audioWaitMs)) << "the snapshot did not launch the clip";
     auto next = sceneList.getChild (1);
-    EXPECT_TRUE (pumpUntil ([&] { return (bool) next[ModelIds::play] && ! (bool) scene[ModelIds::play]; }, 15000))
+    EXPECT_TRUE (pumpUntil ([&] { return (bool) next[ModelIds::play] && ! (bool) scene[ModelIds::play]; }, audioWaitMs))
         << "scene 1 play " << scene[ModelIds::play].toString() << ", scene 2 play " << next[ModelIds::play].toString();
     // Made while the first scene played the clip, the second one holds it launched.
     EXPECT_TRUE ((bool) clip.getChildWithName (ModelIds::CLIP_SNAP_LIST).getChild (1)[ModelIds::launch]);
@@ -355,8 +359,8 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     auto* reopenedCell = editor()->getLoopTab().getLoopMatrix().getClipCell (0, 0);
     ASSERT_NE (reopenedCell, nullptr);
     click (*reopenedCell);
-    ASSERT_TRUE (pumpUntil ([&] { return (bool) clip[ModelIds::play]; }, 5000)) << "launch " << clip[ModelIds::launch].toString();
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) clip[ModelIds::play]; }, audioWaitMs)) << "launch " << clip[ModelIds::launch].toString();
     EXPECT_EQ (listenToLoop (clip), heardBefore);
     click (*reopenedCell);
-    EXPECT_TRUE (pumpUntil ([&] { return ! (bool) clip[ModelIds::play]; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! (bool) clip[ModelIds::play]; }, audioWaitMs));
 }
