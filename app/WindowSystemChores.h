@@ -147,8 +147,8 @@ private:
         explicit BufferKeeper (juce::ComponentPeer& p);
         ~BufferKeeper() override;
 
-        // Whether it keeps this window: a window made later may have a gone one's address.
-        bool keeps (const juce::ComponentPeer& p) const { return &p == peer && keepsAlive(); }
+        // Whether it keeps this live window: a window made later may have a gone one's address.
+        bool keeps (const juce::ComponentPeer& p) const { return &p == peer && p.getUniqueID() == peerId; }
         bool keepsAlive() const;
         void onVBlank() override;
 
