@@ -29,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <vector>
 
 TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
@@ -85,22 +87,36 @@ TEST (MusicianRoad, RecordLaunchScenesSaveAndOpenAgain)
     };
     // The notes heard while the device plays the clip's two-bar loop once, from a quarter of a
     // bar before the loop starts again (no note sounds there): a clip launched mid-loop skips
-    // the notes begun before it started.
+    // the notes begun before it started. The capture starts in the JACK cycle that plays that
+    // point (the application's client runs before the capture in each cycle). A pass that
+    // spans a late cycle (an xrun, frequent without realtime scheduling) may drop or cut a note
+    // into what sounds like another: what such a pass heard counts once another pass heard it
+    // alike, up to six passes.
     const auto listenToLoop = [&] (const juce::ValueTree& clip)
     {
         auto& enginePlayhead = main->getRootProcessor()->getPlayhead();
         const double loopLength = clip.getChildWithName (ModelIds::MIDI_MESSAGE_LOOP)[ModelIds::endTicks];
         const double sync = clip[ModelIds::syncTicks];
-        const double now = enginePlayhead.getWindowEnd();
-        double from = sync + std::ceil ((now - sync) / loopLength) * loopLength - bar / 4.0;
-        if (from <= now)
-            from += loopLength;
-        pumpUntil ([&] { return enginePlayhead.getWindowEnd() >= from; }, audioWaitMs);
         const double seconds = loopLength / MusicalTime::ticksPerQuarterNote * 60.0 / (double) playhead()[ModelIds::bpm];
         const int wanted = (int) (seconds * capture.sampleRate());
-        capture.startRecording (wanted);
-        pumpUntil ([&] { return capture.recordedSamples() >= wanted; }, (int) (seconds * 1000.0) + audioWaitMs);
-        return JackCapture::notesHeard (capture.stopRecording(), capture.sampleRate());
+        std::vector<std::vector<int>> heardWithLateCycles;
+        for (int pass = 0; pass < 6; ++pass)
+        {
+            const double now = enginePlayhead.getWindowEnd();
+            double from = sync + std::ceil ((now - sync) / loopLength) * loopLength - bar / 4.0;
+            if (from <= now)
+                from += loopLength;
+            const auto xrunsBefore = capture.xruns();
+            capture.startRecordingWhen (wanted, [&enginePlayhead, from] { return enginePlayhead.getWindowEnd() > from; });
+            pumpUntil ([&] { return capture.recordedSamples() >= wanted; }, (int) (seconds * 2000.0) + audioWaitMs);
+            const auto heard = JackCapture::notesHeard (capture.stopRecording(), capture.sampleRate());
+            const auto lateCycles = capture.xruns() - xrunsBefore;
+            if (lateCycles == 0 || std::find (heardWithLateCycles.begin(), heardWithLateCycles.end(), heard) != heardWithLateCycles.end())
+                return heard;
+            std::cout << "pass " << pass + 1 << " with " << lateCycles << " late JACK cycles heard " << ::testing::PrintToString (heard) << std::endl;
+            heardWithLateCycles.push_back (heard);
+        }
+        return heardWithLateCycles.back();
     };
     const auto silentAfterRelease = [&]
     {

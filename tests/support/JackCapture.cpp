@@ -54,6 +54,7 @@ JackCapture::JackCapture()
         inputs[i] = jack_port_register (client, ("in_" + std::to_string (i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
 
     jack_set_process_callback (client, &JackCapture::process, this);
+    jack_set_xrun_callback (client, &JackCapture::xrun, this);
     if (jack_activate (client) != 0)
     {
         jack_client_close (client);
@@ -106,18 +107,28 @@ void JackCapture::resetPeaks() noexcept
 
 void JackCapture::startRecording (int maxSamples)
 {
+    startRecordingWhen (maxSamples, nullptr);
+}
+
+void JackCapture::startRecordingWhen (int maxSamples, std::function<bool()> when)
+{
     if (state.load() != idle)
         return;
     samples.assign ((size_t) juce::jmax (0, maxSamples), 0.0f);
     numRecorded.store (0);
-    state.store (recording);
+    startsHere = std::move (when);
+    state.store (startsHere != nullptr ? waiting : recording);
 }
 
 std::vector<float> JackCapture::stopRecording()
 {
     int expected = recording;
     if (! state.compare_exchange_strong (expected, stopping))
-        return {};
+    {
+        expected = waiting;
+        if (! state.compare_exchange_strong (expected, stopping))
+            return {};
+    }
     // No timer: JACK's thread acknowledges in its next cycle, a few milliseconds away.
     const auto until = juce::Time::getMillisecondCounter() + 1000;
     while (state.load() != idle && juce::Time::getMillisecondCounter() < until)
@@ -185,11 +196,19 @@ std::vector<int> JackCapture::notesHeard (const std::vector<float>& recorded, do
 int JackCapture::process (jack_nframes_t frames, void* arg)
 {
     auto& self = *static_cast<JackCapture*> (arg);
-    if (const auto s = self.state.load(); s == stopping)
+    auto s = self.state.load();
+    if (s == stopping)
     {
         self.state.store (idle);
     }
-    else if (s == recording)
+    else if (s == waiting && self.startsHere())
+    {
+        // Unless the test's thread has stopped it meanwhile.
+        int expected = waiting;
+        if (self.state.compare_exchange_strong (expected, recording))
+            s = recording;
+    }
+    if (s == recording)
     {
         const auto* left = static_cast<const float*> (jack_port_get_buffer (self.inputs[0], frames));
         const auto done = self.numRecorded.load();
@@ -210,5 +229,11 @@ int JackCapture::process (jack_nframes_t frames, void* arg)
         }
     }
     self.cycleCount.fetch_add (1);
+    return 0;
+}
+
+int JackCapture::xrun (void* arg)
+{
+    static_cast<JackCapture*> (arg)->xrunCount.fetch_add (1);
     return 0;
 }
