@@ -78,10 +78,11 @@ TEST (ChooserNewFolder, ANameTypedAtOnceThenReturnMakesTheFolder)
 
         // The field with the name in it, once the window manager has put the dialog up over the
         // other windows and the application has painted it: the screenshot shows what the dialog
-        // paints, but for the blinking caret.
+        // paints, but for the blinking caret. Polled with the message loop's time counted: on a
+        // loaded machine one screenshot can take most of a wait counted by the clock.
         constexpr int caretPixels = 100;
         juce::StringArray notSeen;
-        pumpUntil ([&] {
+        pollUntil ([&] {
             if (alert == nullptr)
                 return true;
             const auto shown = screenshot (*alert, shots.getChildFile (chooser.shot));

@@ -140,9 +140,11 @@ TEST (ChooserSave, ANameTypedAtOnceThenReturnSavesUnderIt)
         }, 3000);
         ASSERT_NE (dialog, nullptr);
         // Centred over the main window as the X server has them (a window manager's title bar of
-        // leeway), once the window manager has framed it.
+        // leeway), once the window manager has framed it. This and the screenshots below are
+        // polled with the message loop's time counted: on a loaded machine the X tools can take
+        // most of a wait counted by the clock.
         juce::Point<int> offCentre;
-        pumpUntil ([&] {
+        pollUntil ([&] {
             offCentre = juce::Rectangle<int> (xPositionOf (*dialog), xPositionOf (*dialog) + dialog->getLocalBounds().getBottomRight()).getCentre()
                         - juce::Rectangle<int> (xPositionOf (*app.window), xPositionOf (*app.window) + app.window->getLocalBounds().getBottomRight()).getCentre();
             return std::abs (offCentre.x) <= 2 && std::abs (offCentre.y) <= 30;
@@ -166,7 +168,7 @@ TEST (ChooserSave, ANameTypedAtOnceThenReturnSavesUnderIt)
         // The field with the name in it and the keys, as the X server shows it: a box.
         const auto fieldBox = dialog->getLocalArea (field, field->getLocalBounds());
         juce::StringArray notSeen;
-        pumpUntil ([&] {
+        pollUntil ([&] {
             const auto shown = screenshot (*dialog, shots.getChildFile (juce::String (chooser.title).replaceCharacter (' ', '-').toLowerCase() + "-typed.png"));
             notSeen = sidesNotSeen (shown, fieldBox, dialog->findColour (juce::ResizableWindow::backgroundColourId));
             return notSeen.isEmpty();
