@@ -98,8 +98,26 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source != &deviceManager)
         return;
 
-    if (const auto state = deviceManager.createStateXml())
-        state->writeTo (settingsFolderCreated().getChildFile ("deviceManagerState.xml")); // written atomically; failure ignored
+    const auto state = deviceManager.createStateXml();
+    if (state == nullptr)
+        return;
+
+    // The framework keeps the channels its JACK device found connected the moment it opened. On
+    // a loaded machine the server has not applied the connections by then and the device
+    // reports none; it corrects itself when they apply (another change message), but the state
+    // it keeps does not, and the next start would open no channel. So an open device's channels
+    // are written as they are now, and nothing while it reports none: it opens only for some.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isOpen())
+    {
+        const auto setup = deviceManager.getAudioDeviceSetup();
+        if (setup.inputChannels.isZero() && setup.outputChannels.isZero())
+            return;
+        for (const auto& [attribute, channels] : { std::pair ("audioDeviceInChans", setup.inputChannels),
+                                                   std::pair ("audioDeviceOutChans", setup.outputChannels) })
+            if (state->hasAttribute (attribute))
+                state->setAttribute (attribute, channels.toString (2));
+    }
+    state->writeTo (settingsFolderCreated().getChildFile ("deviceManagerState.xml")); // written atomically; failure ignored
 }
 
 juce::String MainComponent::missingPluginsText (const juce::StringArray& lines)

@@ -13,7 +13,12 @@ int settledSetupOutputs (juce::AudioDeviceManager& dm, int expected)
 {
     const auto setupOutputs = [&] { return dm.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(); };
     TestSupport::pumpUntil ([&] { return setupOutputs() == expected; }, 3000);
-    return setupOutputs();
+    const auto outputs = setupOutputs();
+    if (auto* device = dm.getCurrentAudioDevice(); device != nullptr && outputs != expected)
+        ADD_FAILURE() << "The device is " << (device->isOpen() ? "open" : "not open") << ", with active outputs "
+                      << device->getActiveOutputChannels().toString (2) << "; the saved state: "
+                      << MainComponent::deviceStateFile().loadFileAsString();
+    return outputs;
 }
 } // namespace
 
@@ -53,6 +58,9 @@ TEST (DeviceSetup, AChangeIsWrittenAndRestoredAtTheNextStart)
         const auto xml = juce::parseXML (file);
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (xml->hasTagName ("DEVICESETUP"));
+        // The channel chosen, not what the device found connected at the instant it opened (on
+        // a loaded machine, before the server had connected it: none).
+        EXPECT_EQ (xml->getStringAttribute ("audioDeviceOutChans"), "1");
         // The framework's default text format: CR LF line ends.
         EXPECT_TRUE (file.loadFileAsString().contains ("\r\n"));
     }
