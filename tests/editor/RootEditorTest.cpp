@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
 #include "app/MainComponent.h"
+#include "app/WindowTools.h"
 #include "editor/RootEditor.h"
 #include "model/ColourConverter.h"
 #include "model/Constants.h"
@@ -164,11 +165,12 @@ TEST (RootEditor, TakesTheKeyboardFocusWhenShownAndAfterAProjectSwitch)
     app.main.setBounds (0, 0, 1135, 830);
     app.main.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     app.main.setVisible (true);
-    auto* peer = app.main.getPeer();
-    ASSERT_NE (peer, nullptr);
-    // The window manager activates the window: the window's peer takes the focus for itself.
-    peer->grabFocus();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return app.editor().hasKeyboardFocus (true); }, 3000));
+    ASSERT_NE (app.main.getPeer(), nullptr);
+    // The window manager activates the window as the pointer moves into it. (A window's own ask
+    // for the focus is refused while the window manager has not yet mapped it: on a loaded
+    // machine, with the pointer elsewhere, the window was then left without the focus.)
+    WindowTools::focus (app.main);
+    ASSERT_TRUE (WindowTools::pollUntil ([&] { return app.editor().hasKeyboardFocus (true); }, 3000));
 
     app.main.loadProject (ModelDefaults::createRoot());
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return app.editor().hasKeyboardFocus (true); }, 3000));
